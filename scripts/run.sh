@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets everything up on Debian 12, builds Corvane and runs the viewer on the built-in demo card.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+# The installer's role: seed the per-user settings file once.
+CONFIG_DIR="${XDG_CONFIG_HOME:-$HOME/.config}/corvane"
+mkdir -p "$CONFIG_DIR"
+[ -f "$CONFIG_DIR/corvane.ini" ] || cp resources/corvane.ini "$CONFIG_DIR/corvane.ini"
+
+BIN="$BUILD_DIR/bin"
+if [ ! -x "$BIN/Corvane_Main" ]; then
+  echo "Built: $(ls "$BIN" 2>/dev/null | tr '\n' ' ')"
+  echo "The viewer is not built yet; run ./scripts/test.sh to exercise the libraries."
+  exit 0
+fi
+
+DEMO_CARD="$BUILD_DIR/demo-card"
+if [ -x "$BIN/make_demo_card" ] && [ ! -d "$DEMO_CARD" ]; then
+  "$BIN/make_demo_card" "$DEMO_CARD"
+fi
+export CORVANE_CARD_ROOTS="$DEMO_CARD"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running under a virtual X server (xvfb-run)."
+  exec xvfb-run -a "$BIN/Corvane_Main"
+fi
+exec "$BIN/Corvane_Main"
