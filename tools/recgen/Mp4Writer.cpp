@@ -1,0 +1,197 @@
+#include "tools/recgen/RecGen.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace recgen {
+
+namespace {
+
+struct OutputFree {
+    void operator()(AVFormatContext* oc) const {
+        if (oc->pb) avio_closep(&oc->pb);
+        avformat_free_context(oc);
+    }
+};
+struct CodecCtxFree { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct PacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+bool SetExtradata(AVCodecParameters* par, const std::vector<uint8_t>& data) {
+    if (data.empty()) return true;
+    par->extradata = static_cast<uint8_t*>(av_mallocz(data.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!par->extradata) return false;
+    std::copy(data.begin(), data.end(), par->extradata);
+    par->extradata_size = static_cast<int>(data.size());
+    return true;
+}
+
+// The tx3g sample description that FFmpeg's own timed-text encoder writes.
+std::vector<uint8_t> MovTextDescription() {
+    std::vector<uint8_t> out;
+    const AVCodec* enc = avcodec_find_encoder(AV_CODEC_ID_MOV_TEXT);
+    if (!enc) return out;
+    std::unique_ptr<AVCodecContext, CodecCtxFree> ctx(avcodec_alloc_context3(enc));
+    ctx->time_base = AVRational{1, 1000};
+    ctx->width = 160;
+    ctx->height = 32;
+    if (avcodec_open2(ctx.get(), enc, nullptr) < 0) return out;
+    out.assign(ctx->extradata, ctx->extradata + ctx->extradata_size);
+    return out;
+}
+
+}  // namespace
+
+bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, std::string* error) {
+    const VideoGop& gop = EncodedSecond(o.codec, o.width, o.height, o.fps, true, o.bitRate, error);
+    if (gop.frames.empty()) return false;
+    AudioTrack audio;
+    if (o.audio) {
+        audio = EncodeAac(16000, 1, drive.seconds, error);
+        if (audio.packets.empty()) return false;
+    }
+    const std::string tmp = path + ".part";
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", tmp.c_str());
+    if (rc < 0 || !raw) {
+        if (error) *error = "mp4 muxer: " + AvError(rc);
+        return false;
+    }
+    std::unique_ptr<AVFormatContext, OutputFree> oc(raw);
+
+    AVStream* vs = avformat_new_stream(oc.get(), nullptr);
+    vs->time_base = AVRational{1, o.fps * 1000};
+    vs->avg_frame_rate = AVRational{o.fps, 1};
+    AVCodecParameters* vp = vs->codecpar;
+    vp->codec_type = AVMEDIA_TYPE_VIDEO;
+    vp->codec_id = o.codec == VideoCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
+    if (o.codec == VideoCodec::HEVC) vp->codec_tag = MKTAG('h', 'v', 'c', '1');
+    vp->width = o.width;
+    vp->height = o.height;
+    vp->format = AV_PIX_FMT_YUV420P;
+    if (!SetExtradata(vp, gop.extradata)) return false;
+
+    AVStream* as = nullptr;
+    if (o.audio) {
+        as = avformat_new_stream(oc.get(), nullptr);
+        as->time_base = AVRational{1, audio.sampleRate};
+        AVCodecParameters* ap = as->codecpar;
+        ap->codec_type = AVMEDIA_TYPE_AUDIO;
+        ap->codec_id = AV_CODEC_ID_AAC;
+        ap->sample_rate = audio.sampleRate;
+        av_channel_layout_default(&ap->ch_layout, audio.channels);
+        ap->frame_size = audio.frameSize;
+        ap->format = AV_SAMPLE_FMT_FLTP;
+        if (!SetExtradata(ap, audio.extradata)) return false;
+    }
+
+    AVStream* ts = nullptr;
+    std::vector<TextSample> lines;
+    if (o.text) {
+        ts = avformat_new_stream(oc.get(), nullptr);
+        ts->time_base = AVRational{1, 1000};
+        AVCodecParameters* tp = ts->codecpar;
+        tp->codec_type = AVMEDIA_TYPE_SUBTITLE;
+        tp->codec_id = AV_CODEC_ID_MOV_TEXT;
+        tp->width = o.width;
+        tp->height = 32;
+        if (!SetExtradata(tp, MovTextDescription())) return false;
+        lines = Mp4TextSamples(drive, o.textOptions);
+    }
+
+    if ((rc = avio_open(&oc->pb, tmp.c_str(), AVIO_FLAG_WRITE)) < 0) {
+        if (error) *error = "cannot create " + tmp + ": " + AvError(rc);
+        return false;
+    }
+    auto fail = [&](const std::string& what, int code) {
+        if (error) *error = what + ": " + AvError(code);
+        avio_closep(&oc->pb);
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        return false;
+    };
+    if ((rc = avformat_write_header(oc.get(), nullptr)) < 0) return fail("mp4 header", rc);
+
+    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    auto write = [&](AVStream* st, const std::vector<uint8_t>& data, int64_t ts, int64_t dur, AVRational tb, bool key) {
+        if (av_new_packet(pkt.get(), static_cast<int>(data.size())) < 0) return AVERROR(ENOMEM);
+        std::copy(data.begin(), data.end(), pkt->data);
+        pkt->stream_index = st->index;
+        pkt->pts = pkt->dts = av_rescale_q(ts, tb, st->time_base);
+        pkt->duration = av_rescale_q(dur, tb, st->time_base);
+        pkt->flags = key ? AV_PKT_FLAG_KEY : 0;
+        return av_interleaved_write_frame(oc.get(), pkt.get());
+    };
+
+    // Merge the three streams in time order, a second at a time.
+    const AVRational frameTb{1, o.fps};
+    size_t ai = 0, ti = 0;
+    for (int s = 0; s < drive.seconds; ++s) {
+        for (int f = 0; f < o.fps; ++f) {
+            const auto& fr = gop.frames[size_t(f)];
+            if ((rc = write(vs, fr.data, int64_t(s) * o.fps + f, 1, frameTb, fr.key)) < 0) return fail("video packet", rc);
+        }
+        if (as) {
+            const AVRational atb{1, audio.sampleRate};
+            while (ai < audio.packets.size() && audio.packets[ai].pts < int64_t(s + 1) * audio.sampleRate) {
+                const auto& ap = audio.packets[ai++];
+                if ((rc = write(as, ap.data, ap.pts, audio.frameSize, atb, true)) < 0) return fail("audio packet", rc);
+            }
+        }
+        if (ts) {
+            while (ti < lines.size() && lines[ti].ms < int64_t(s + 1) * 1000) {
+                const auto& line = lines[ti++];
+                if ((rc = write(ts, Tx3gSample(line.text), line.ms, 100, AVRational{1, 1000}, true)) < 0)
+                    return fail("text sample", rc);
+            }
+        }
+    }
+    if ((rc = av_write_trailer(oc.get())) < 0) return fail("mp4 trailer", rc);
+    avio_closep(&oc->pb);
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        if (error) *error = "cannot rename to " + path + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string RecordingName(const std::string& prefix, int64_t utc, const std::string& channel,
+                          const std::string& extension, bool compact) {
+    const time_t t = static_cast<time_t>(utc);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, compact ? "%04d%02d%02d_%02d%02d%02d" : "%04d_%02d_%02d_%02d_%02d_%02d",
+                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return prefix + "_" + buf + "_" + channel + "." + extension;
+}
+
+bool WriteMp4Pair(const std::string& folder, const std::string& prefix, const Drive& drive, const Mp4Options& o,
+                  const PairNames& names, std::string* firstPath, std::string* secondPath, std::string* error) {
+    const std::string a = (std::filesystem::path(folder) /
+                           RecordingName(prefix, drive.startUtc, names.side ? "SL" : "F", "mp4", names.compact)).string();
+    const std::string b = (std::filesystem::path(folder) /
+                           RecordingName(prefix, drive.startUtc, names.side ? "SR" : "R", "mp4", names.compact)).string();
+    if (!WriteMp4(a, drive, o, error) || !WriteMp4(b, drive, o, error)) return false;
+    if (firstPath) *firstPath = a;
+    if (secondPath) *secondPath = b;
+    return true;
+}
+
+}  // namespace recgen

@@ -1,0 +1,73 @@
+#pragma once
+// Generator of dash-camera recordings for tests, benchmarks and the demo card.
+//
+// From C++ (library corvane_tools_recgen):
+//   auto drive = recgen::MakeDrive(startUtc, 5);                 // 5 s of GPS and G-sensor data
+//   recgen::WriteMp4("REC_..._F.mp4", drive, {}, &err);          // H.264 + AAC + tx3g text track
+//   recgen::Mp4Options o; o.codec = recgen::VideoCodec::HEVC; o.audio = false;
+//   recgen::WriteMp4Pair(dir, "REC", drive, o, &front, &rear, &err);  // _F/_R pair
+//   recgen::AviOptions a; a.videoStreams = 2; a.telemetry = recgen::AviTelemetry::Blocks;
+//   recgen::WriteAvi("EVT_....avi", drive, a, &err);             // own muxer, H.264 + PCM + text
+// What a file carries is also available without writing it (Mp4TextSamples, AviLayoutFor), so
+// tests can compare extraction results with what was written.
+//
+// From the shell (build/bin/recgen):
+//   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
+//                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]
+//   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
+//   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
+//                       [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]
+// Every file is written beside its target and renamed into place when complete.
+
+#include "tools/recgen/AviWriter.h"
+#include "tools/recgen/Drive.h"
+#include "tools/recgen/Encoder.h"
+#include "tools/recgen/Telemetry.h"
+
+#include <string>
+
+namespace recgen {
+
+struct Mp4Options {
+    int width = 160, height = 96, fps = 10;
+    VideoCodec codec = VideoCodec::H264;
+    int64_t bitRate = 0;          // 0: the encoder's quality default
+    bool audio = true;            // AAC
+    bool text = true;             // the tx3g telemetry track
+    Mp4TextOptions textOptions;
+};
+
+bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);
+
+// Writes <prefix>_<date>_<time>_F.mp4 and _R.mp4 (SL/SR with side) into folder, named from the
+// drive's start time in local time; compact uses the YYYYMMDD_hhmmss form.
+struct PairNames {
+    bool compact = false;
+    bool side = false;
+};
+std::string RecordingName(const std::string& prefix, int64_t utc, const std::string& channel,
+                          const std::string& extension, bool compact);
+bool WriteMp4Pair(const std::string& folder, const std::string& prefix, const Drive& drive, const Mp4Options& options,
+                  const PairNames& names, std::string* firstPath, std::string* secondPath, std::string* error);
+
+enum class AviTelemetry {
+    Blocks,     // 72-byte binary blocks, idx1 offsets from the file start
+    Lines,      // "GPRMC,..." and "gsensor,x,y,z" text chunks, idx1 offsets from movi
+    Combined,   // 112-byte RMC + G-sensor chunks each second, gsensor lines between
+    Legacy,     // the older recorder: "G$GPRMC,..." and binary 'M' lines (use a Rec_/Event_ name)
+    None,
+};
+
+struct AviOptions {
+    int width = 160, height = 96, fps = 10;
+    int videoStreams = 1;
+    bool audio = true;            // 16-bit PCM
+    AviTelemetry telemetry = AviTelemetry::Blocks;
+    int64_t bitRate = 0;
+};
+
+// The AVI a drive becomes, before it is written (tests change it to make damaged files).
+AviLayout AviLayoutFor(const Drive& drive, const AviOptions& options, std::string* error);
+bool WriteAvi(const std::string& path, const Drive& drive, const AviOptions& options, std::string* error);
+
+}  // namespace recgen

@@ -1,0 +1,118 @@
+// recgen: writes generated dash-camera recordings (see tools/recgen/RecGen.h for the options).
+#include "tools/recgen/RecGen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fputs(
+        "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
+        "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]\n"
+        "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
+        "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
+        "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n",
+        stderr);
+    return 2;
+}
+
+bool ParseStart(const char* text, int64_t* utc) {
+    std::tm tm{};
+    if (std::strlen(text) != 14 ||
+        std::sscanf(text, "%4d%2d%2d%2d%2d%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                    &tm.tm_sec) != 6)
+        return false;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    const time_t t = std::mktime(&tm);
+    if (t == time_t(-1)) return false;
+    *utc = t;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string kind = argv[1], out = argv[2];
+    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1;
+    int64_t start = 1797235200;  // 2026-12-14 08:00:00 UTC
+    int64_t bitRate = 0;
+    uint32_t seed = 1;
+    bool hevc = false, audio = true, text = true, gnrmc = false, compact = false, side = false;
+    std::string prefix = "REC", telemetry = "blocks";
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--seconds" && (v = next())) seconds = std::atoi(v);
+        else if (a == "--size" && (v = next())) { if (std::sscanf(v, "%dx%d", &width, &height) != 2) return Usage(); }
+        else if (a == "--fps" && (v = next())) fps = std::atoi(v);
+        else if (a == "--streams" && (v = next())) streams = std::atoi(v);
+        else if (a == "--seed" && (v = next())) seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+        else if (a == "--bitrate" && (v = next())) bitRate = std::atoll(v);
+        else if (a == "--start" && (v = next())) { if (!ParseStart(v, &start)) return Usage(); }
+        else if (a == "--prefix" && (v = next())) prefix = v;
+        else if (a == "--telemetry" && (v = next())) telemetry = v;
+        else if (a == "--hevc") hevc = true;
+        else if (a == "--no-audio") audio = false;
+        else if (a == "--no-text") text = false;
+        else if (a == "--gnrmc") gnrmc = true;
+        else if (a == "--compact") compact = true;
+        else if (a == "--side") side = true;
+        else return Usage();
+    }
+    if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2)
+        return Usage();
+    recgen::DriveOptions d;
+    d.seed = seed;
+    const recgen::Drive drive = recgen::MakeDrive(start, seconds, d);
+    std::string error;
+    bool ok = false;
+    if (kind == "mp4" || kind == "pair") {
+        recgen::Mp4Options o;
+        o.width = width;
+        o.height = height;
+        o.fps = fps;
+        o.codec = hevc ? recgen::VideoCodec::HEVC : recgen::VideoCodec::H264;
+        o.audio = audio;
+        o.text = text;
+        o.bitRate = bitRate;
+        o.textOptions.gnrmc = gnrmc;
+        if (kind == "mp4") {
+            ok = recgen::WriteMp4(out, drive, o, &error);
+        } else {
+            std::string a, b;
+            ok = recgen::WriteMp4Pair(out, prefix, drive, o, {compact, side}, &a, &b, &error);
+            if (ok) std::printf("%s\n%s\n", a.c_str(), b.c_str());
+        }
+    } else if (kind == "avi") {
+        recgen::AviOptions o;
+        o.width = width;
+        o.height = height;
+        o.fps = fps;
+        o.videoStreams = streams;
+        o.audio = audio;
+        o.bitRate = bitRate;
+        if (telemetry == "blocks") o.telemetry = recgen::AviTelemetry::Blocks;
+        else if (telemetry == "lines") o.telemetry = recgen::AviTelemetry::Lines;
+        else if (telemetry == "combined") o.telemetry = recgen::AviTelemetry::Combined;
+        else if (telemetry == "legacy") o.telemetry = recgen::AviTelemetry::Legacy;
+        else if (telemetry == "none") o.telemetry = recgen::AviTelemetry::None;
+        else return Usage();
+        ok = recgen::WriteAvi(out, drive, o, &error);
+    } else {
+        return Usage();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "recgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
