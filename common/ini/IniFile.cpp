@@ -91,6 +91,23 @@ void CIniFile::Clear() {
     m_cacheSection = nullptr;
 }
 
+BOOL CIniFile::RemoveSection(const CString& name) {
+    const auto it = m_sections.find(name);
+    if (it == m_sections.end()) return FALSE;
+    if (m_defaultSection == it->second.get()) m_defaultSection = nullptr;
+    if (m_cacheSection == it->second.get()) {
+        m_cacheSection = nullptr;
+        m_cacheName.Empty();
+    }
+    m_sections.erase(it);
+    return TRUE;
+}
+
+BOOL CIniFile::RemoveKey(const SectionName& section, const CString& key) {
+    CIniSection* s = FindSection(section);
+    return (s && s->Remove(key)) ? TRUE : FALSE;
+}
+
 CIniSection* CIniFile::FindSection(const SectionName& name) {
     if (!name) return m_defaultSection;
     if (m_cacheSection && m_cacheName.EqualsNoCaseAscii(*name)) return m_cacheSection;

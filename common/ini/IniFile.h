@@ -31,6 +31,7 @@ public:
     const IniKeyMap& Keys() const { return m_keys; }
     const CString* Find(const CString& key) const;
     void Set(const CString& key, const CString& value);
+    bool Remove(const CString& key) { return m_keys.erase(key) > 0; }
 
 private:
     CString m_name;
@@ -78,6 +79,9 @@ public:
 
     // Deletes every section and forgets the default section and the cache.
     void Clear();
+    // Deletes one section / one key; FALSE when it does not exist.
+    BOOL RemoveSection(const CString& name);
+    BOOL RemoveKey(const SectionName& section, const CString& key);
 
     // Find or create / find only (a hit is remembered in the cache). No name: the default section.
     CIniSection* GetSection(const SectionName& name);
