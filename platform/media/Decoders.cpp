@@ -1,0 +1,133 @@
+#include "platform/media/Decoders.h"
+
+#include <algorithm>
+
+namespace corvane::media {
+namespace {
+
+std::vector<Codec> AcceptedCodecs(DecoderRole role)
+{
+    switch (role) {
+    case DecoderRole::Mp4Video: return {Codec::H264, Codec::HEVC};
+    case DecoderRole::AviVideo: return {Codec::H264};
+    case DecoderRole::Mp4Audio: return {Codec::AAC, Codec::PCM, Codec::MP3};
+    case DecoderRole::AviAudio:
+        return {Codec::PCM, Codec::ALaw, Codec::MuLaw, Codec::AdpcmIma, Codec::AdpcmMs, Codec::MP3, Codec::AAC};
+    }
+    return {};
+}
+
+bool IsVideo(DecoderRole role) { return role == DecoderRole::Mp4Video || role == DecoderRole::AviVideo; }
+
+const char* RoleName(DecoderRole role)
+{
+    switch (role) {
+    case DecoderRole::Mp4Video: return "MP4 video decoder";
+    case DecoderRole::AviVideo: return "H.264 video decoder";
+    case DecoderRole::Mp4Audio: return "MP4 audio decoder";
+    case DecoderRole::AviAudio: return "audio wrapper";
+    }
+    return "decoder";
+}
+
+}  // namespace
+
+std::vector<std::string> DecoderFilter::ChainFor(Codec codec)
+{
+    switch (codec) {
+    case Codec::H264: return {"queue", "h264parse", "avdec_h264"};
+    case Codec::HEVC: return {"queue", "h265parse", "avdec_h265"};
+    case Codec::AAC: return {"queue", "aacparse", "avdec_aac"};
+    case Codec::PCM: return {"queue"};
+    case Codec::MP3: return {"queue", "mpegaudioparse", "avdec_mp3"};
+    case Codec::ALaw: return {"queue", "alawdec"};
+    case Codec::MuLaw: return {"queue", "mulawdec"};
+    case Codec::AdpcmIma: return {"queue", "avdec_adpcm_ima_wav"};
+    case Codec::AdpcmMs: return {"queue", "avdec_adpcm_ms"};
+    default: return {};
+    }
+}
+
+DecoderFilter::DecoderFilter(DecoderRole role) : Filter(RoleName(role)), m_role(role)
+{
+    m_sink = AddGhostPad("sink", GST_PAD_SINK);
+    m_src = AddGhostPad("src", GST_PAD_SRC);
+    const StreamKind kind = IsVideo(role) ? StreamKind::Video : StreamKind::Audio;
+    AddPin(PinDirection::Input, "Input", MediaType{kind, Codec::None});
+    AddPin(PinDirection::Output, "Output", MediaType{kind, Codec::Raw});
+}
+
+std::shared_ptr<DecoderFilter> DecoderFilter::Create(DecoderRole role, const std::vector<Codec>& required,
+                                                     CreateError* error)
+{
+    std::vector<std::string> needed;
+    for (Codec c : required)
+        for (auto& e : ChainFor(c))
+            needed.push_back(e);
+    auto missing = MissingElements(needed);
+    if (!missing.empty()) {
+        if (error) {
+            error->code = REGDB_E_CLASSNOTREG;
+            error->missingElements = missing;
+        }
+        return nullptr;
+    }
+    return std::shared_ptr<DecoderFilter>(new DecoderFilter(role));
+}
+
+bool DecoderFilter::Accepts(Codec codec) const
+{
+    const auto accepted = AcceptedCodecs(m_role);
+    return std::find(accepted.begin(), accepted.end(), codec) != accepted.end();
+}
+
+HRESULT DecoderFilter::CheckInput(const Pin& in, const Pin& upstream) const
+{
+    if (HRESULT hr = Filter::CheckInput(in, upstream); Failed(hr))
+        return hr;
+    return Accepts(upstream.Type().codec) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
+{
+    ClearChain();
+    std::vector<GstElement*> elements;
+    for (const auto& factory : ChainFor(upstream.Type().codec))
+        elements.push_back(MakeElement(factory.c_str()));
+    const bool complete = !elements.empty() &&
+                          std::none_of(elements.begin(), elements.end(), [](GstElement* e) { return e == nullptr; });
+    if (!complete) {
+        for (GstElement* e : elements)
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        return REGDB_E_CLASSNOTREG;
+    }
+    if (!AddChain(elements)) {
+        m_chain = elements;   // all in the bin now
+        ClearChain();
+        return VFW_E_CANNOT_CONNECT;
+    }
+    m_chain = elements;
+    GstPad* in = gst_element_get_static_pad(m_chain.front(), "sink");
+    GstPad* out = gst_element_get_static_pad(m_chain.back(), "src");
+    gst_ghost_pad_set_target(GST_GHOST_PAD(m_sink), in);
+    gst_ghost_pad_set_target(GST_GHOST_PAD(m_src), out);
+    gst_object_unref(in);
+    gst_object_unref(out);
+    return S_OK;
+}
+
+void DecoderFilter::ReleaseInput(Pin&) { ClearChain(); }
+
+void DecoderFilter::ClearChain()
+{
+    gst_ghost_pad_set_target(GST_GHOST_PAD(m_sink), nullptr);
+    gst_ghost_pad_set_target(GST_GHOST_PAD(m_src), nullptr);
+    for (GstElement* e : m_chain) {
+        gst_element_set_state(e, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(m_bin), e);
+    }
+    m_chain.clear();
+}
+
+}  // namespace corvane::media

@@ -1,0 +1,328 @@
+#include "platform/media/FilterGraph.h"
+
+#include "platform/media/AudioRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace corvane::media {
+
+FilterGraph::FilterGraph()
+{
+    EnsureGstreamer();
+    m_pipeline = gst_pipeline_new(nullptr);
+    gst_object_ref_sink(m_pipeline);
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, &FilterGraph::OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+}
+
+FilterGraph::~FilterGraph()
+{
+    SetNotifyWindow(nullptr, 0, 0);
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    while (!m_filters.empty())
+        RemoveFilter(*m_filters.back());
+    gst_object_unref(m_pipeline);
+}
+
+bool FilterGraph::Contains(const Filter& filter) const
+{
+    return std::any_of(m_filters.begin(), m_filters.end(), [&](const auto& f) { return f.get() == &filter; });
+}
+
+HRESULT FilterGraph::AddFilter(const std::shared_ptr<Filter>& filter, const std::string& name)
+{
+    if (!filter)
+        return E_POINTER;
+    if (filter->m_graph)
+        return filter->m_graph == this ? S_FALSE : E_INVALIDARG;
+    if (!gst_bin_add(GST_BIN(m_pipeline), filter->m_bin))
+        return E_FAIL;
+    filter->m_graph = this;
+    filter->m_name = name;
+    m_filters.push_back(filter);
+    return S_OK;
+}
+
+HRESULT FilterGraph::RemoveFilter(Filter& filter)
+{
+    if (!Contains(filter))
+        return VFW_E_NOT_IN_GRAPH;
+    for (int i = 0; i < filter.InputPinCount(); ++i)
+        Disconnect(*filter.InputPin(i));
+    for (int i = 0; i < filter.OutputPinCount(); ++i)
+        Disconnect(*filter.OutputPin(i));
+    gst_element_set_state(filter.m_bin, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pipeline), filter.m_bin);
+    filter.m_graph = nullptr;
+    // Erase last: this may drop the final reference to the filter.
+    auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const auto& f) { return f.get() == &filter; });
+    auto keep = *it;
+    m_filters.erase(it);
+    return S_OK;
+}
+
+HRESULT FilterGraph::Connect(Pin& out, Pin& in)
+{
+    if (out.Direction() != PinDirection::Output || in.Direction() != PinDirection::Input)
+        return E_INVALIDARG;
+    if (!Contains(out.Owner()) || !Contains(in.Owner()))
+        return VFW_E_NOT_IN_GRAPH;
+    if (m_state != GraphState::Stopped)
+        return VFW_E_WRONG_STATE;
+    if (out.m_peer || in.m_peer)
+        return VFW_E_ALREADY_CONNECTED;
+    Filter& downstream = in.Owner();
+    if (HRESULT hr = downstream.CheckInput(in, out); Failed(hr))
+        return hr;
+    if (HRESULT hr = downstream.PrepareInput(in, out); Failed(hr))
+        return hr;
+    if (HRESULT hr = out.Owner().LinkOutput(out, in); Failed(hr)) {
+        downstream.ReleaseInput(in);
+        return hr;
+    }
+    out.m_peer = &in;
+    in.m_peer = &out;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Disconnect(Pin& pin)
+{
+    Pin* peer = pin.m_peer;
+    if (!peer)
+        return S_FALSE;
+    Pin& out = pin.Direction() == PinDirection::Output ? pin : *peer;
+    Pin& in = pin.Direction() == PinDirection::Output ? *peer : pin;
+    out.Owner().UnlinkOutput(out);
+    in.Owner().ReleaseInput(in);
+    out.m_peer = nullptr;
+    in.m_peer = nullptr;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Abort() { return S_OK; }
+
+// ---------------------------------------------------------------------------------------
+
+HRESULT FilterGraph::WaitForState(int timeoutMs)
+{
+    GstState current = GST_STATE_VOID_PENDING;
+    const GstStateChangeReturn r =
+        gst_element_get_state(m_pipeline, &current, nullptr, static_cast<GstClockTime>(timeoutMs) * GST_MSECOND);
+    if (r == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    if (r == GST_STATE_CHANGE_ASYNC) {
+        QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, "the media did not start in time"});
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT FilterGraph::EnsurePrerolled()
+{
+    if (m_prerolled)
+        return S_OK;
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        Failed(WaitForState(kPrerollTimeoutMs))) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        return E_FAIL;
+    }
+    m_prerolled = true;
+    if (m_pendingStart > 0 || m_rate != 1.0) {
+        if (Failed(DoSeek(m_pendingStart)) || Failed(WaitForState(kPrerollTimeoutMs)))
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT FilterGraph::Run()
+{
+    if (HRESULT hr = EnsurePrerolled(); Failed(hr))
+        return hr;
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    m_state = GraphState::Running;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Pause()
+{
+    if (HRESULT hr = EnsurePrerolled(); Failed(hr))
+        return hr;
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    m_state = GraphState::Paused;
+    return S_OK;
+}
+
+HRESULT FilterGraph::Stop()
+{
+    // A later run continues where this one stopped.
+    std::int64_t position = 0;
+    if (m_prerolled && Succeeded(GetCurrentPosition(position)))
+        m_pendingStart = position;
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    m_prerolled = false;
+    m_seekInFlight = false;
+    m_state = GraphState::Stopped;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+
+HRESULT FilterGraph::GetDuration(std::int64_t& duration) const
+{
+    std::int64_t longest = -1;
+    for (const auto& f : m_filters)
+        longest = std::max(longest, f->Duration());
+    if (longest < 0)
+        return E_NOTIMPL;
+    duration = longest;
+    return S_OK;
+}
+
+HRESULT FilterGraph::GetCurrentPosition(std::int64_t& position)
+{
+    if (!m_prerolled) {
+        position = m_pendingStart;
+        return S_OK;
+    }
+    if (m_seekInFlight) {
+        const GstStateChangeReturn r = gst_element_get_state(m_pipeline, nullptr, nullptr, 0);
+        if (r == GST_STATE_CHANGE_ASYNC) {
+            position = m_seekTarget;   // the flushing seek has not settled yet
+            return S_OK;
+        }
+        m_seekInFlight = false;
+    }
+    gint64 pos = 0;
+    if (gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &pos) && pos >= 0)
+        m_lastPosition = pos / 100;
+    position = m_lastPosition;
+    return S_OK;
+}
+
+HRESULT FilterGraph::DoSeek(std::int64_t position)
+{
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                          static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        return E_FAIL;
+    m_seekTarget = position;
+    m_lastPosition = position;
+    m_seekInFlight = true;
+    return S_OK;
+}
+
+HRESULT FilterGraph::SetPositions(std::int64_t current)
+{
+    current = std::max<std::int64_t>(current, 0);
+    if (!m_prerolled) {
+        m_pendingStart = current;
+        return S_OK;
+    }
+    return DoSeek(current);
+}
+
+HRESULT FilterGraph::SetRate(double rate)
+{
+    if (!(rate > 0.0))
+        return E_INVALIDARG;
+    const double previous = m_rate;
+    m_rate = rate;
+    if (!m_prerolled || rate == previous)
+        return S_OK;
+    std::int64_t position = 0;
+    GetCurrentPosition(position);
+    if (Failed(DoSeek(position))) {
+        m_rate = previous;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT FilterGraph::GetRate(double& rate) const
+{
+    rate = m_rate;
+    return S_OK;
+}
+
+HRESULT FilterGraph::put_Volume(long volume)
+{
+    HRESULT hr = E_NOTIMPL;
+    for (const auto& f : m_filters)
+        if (auto* audio = dynamic_cast<AudioRenderer*>(f.get()))
+            hr = audio->put_Volume(volume);
+    return hr;
+}
+
+HRESULT FilterGraph::get_Volume(long& volume) const
+{
+    for (const auto& f : m_filters)
+        if (auto* audio = dynamic_cast<AudioRenderer*>(f.get()))
+            return audio->get_Volume(volume);
+    return E_NOTIMPL;
+}
+
+// ---------------------------------------------------------------------------------------
+
+HRESULT FilterGraph::SetNotifyWindow(INotifyWindow* window, MessageId message, MessageLParam lParam)
+{
+    std::lock_guard lock(m_eventMutex);
+    m_notify = window;
+    m_notifyMessage = message;
+    m_notifyParam = lParam;
+    return S_OK;
+}
+
+void FilterGraph::QueueEvent(GraphEvent event)
+{
+    std::lock_guard lock(m_eventMutex);
+    m_events.push_back(std::move(event));
+    m_eventReady.notify_all();
+    if (m_notify)
+        m_notify->PostMessage(m_notifyMessage, 0, m_notifyParam);
+}
+
+HRESULT FilterGraph::GetEvent(GraphEvent& event, int timeoutMs)
+{
+    std::unique_lock lock(m_eventMutex);
+    if (!m_eventReady.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                               [this] { return !m_events.empty(); }))
+        return E_ABORT;
+    event = std::move(m_events.front());
+    m_events.pop_front();
+    return S_OK;
+}
+
+GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+{
+    auto* self = static_cast<FilterGraph*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        self->QueueEvent(GraphEvent{EC_COMPLETE, S_OK, 0, {}});
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        std::string text = error && error->message ? error->message : "playback error";
+        if (GST_MESSAGE_SRC(message))
+            text = std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " + text;
+        if (error)
+            g_error_free(error);
+        g_free(debug);
+        self->QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, std::move(text)});
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+}  // namespace corvane::media

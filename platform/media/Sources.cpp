@@ -1,0 +1,264 @@
+#include "platform/media/Sources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace corvane::media {
+namespace {
+
+// The pad name a demuxer gives the n-th stream of a kind.
+bool ParsePadName(const char* name, StreamKind& kind, int& index)
+{
+    static const struct { const char* prefix; StreamKind kind; } kPrefixes[] = {
+        {"video_", StreamKind::Video}, {"audio_", StreamKind::Audio},
+        {"subtitle_", StreamKind::Text}, {"text_", StreamKind::Text}};
+    for (const auto& p : kPrefixes) {
+        const std::size_t n = std::strlen(p.prefix);
+        if (std::strncmp(name, p.prefix, n) == 0) {
+            kind = p.kind;
+            index = std::atoi(name + n);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Fail(CreateError* error, HRESULT code, std::vector<std::string> missing = {})
+{
+    if (error) {
+        error->code = code;
+        error->missingElements = std::move(missing);
+    }
+    return false;
+}
+
+HRESULT CheckReadable(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+        return VFW_E_NOT_FOUND;
+    return S_OK;
+}
+
+}  // namespace
+
+DemuxFilter::DemuxFilter(std::string kindName, GstElement* demux) : Filter(std::move(kindName)), m_demux(demux)
+{
+    g_signal_connect(m_demux, "pad-added", G_CALLBACK(&DemuxFilter::OnPadAdded), this);
+    g_signal_connect(m_demux, "pad-removed", G_CALLBACK(&DemuxFilter::OnPadRemoved), this);
+}
+
+DemuxFilter::~DemuxFilter()
+{
+    // Stop the streaming threads before the handlers lose their object.
+    gst_element_set_state(m_bin, GST_STATE_NULL);
+    g_signal_handlers_disconnect_by_data(m_demux, this);
+    std::lock_guard lock(m_linkMutex);
+    for (auto& [pin, pad] : m_targets)
+        gst_object_unref(pad);
+    m_targets.clear();
+}
+
+void DemuxFilter::CreateOutputPins(const std::vector<StreamInfo>& streams)
+{
+    RemoveOutputPins();
+    int n = 0;
+    for (const auto& s : streams) {
+        std::string name = std::string(media::KindName(s.kind)) + " " + std::to_string(n++);
+        AddPin(PinDirection::Output, name, MediaType{s.kind, s.codec}, s.kindIndex);
+    }
+}
+
+Pin* DemuxFilter::PinForPad(const char* padName) const
+{
+    StreamKind kind;
+    int index;
+    if (!ParsePadName(padName, kind, index))
+        return nullptr;
+    for (int i = 0; i < OutputPinCount(); ++i) {
+        Pin* pin = OutputPin(i);
+        if (pin->Type().kind == kind && pin->KindIndex() == index)
+            return pin;
+    }
+    return nullptr;
+}
+
+HRESULT DemuxFilter::LinkOutput(Pin& out, Pin& in)
+{
+    GstPad* sink = in.Owner().InputPad(in);
+    if (!sink)
+        return VFW_E_NOT_FOUND;
+    std::lock_guard lock(m_linkMutex);
+    auto it = m_targets.find(&out);
+    if (it != m_targets.end())
+        gst_object_unref(it->second);
+    m_targets[&out] = GST_PAD(gst_object_ref(sink));
+    return S_OK;
+}
+
+void DemuxFilter::UnlinkOutput(Pin& out)
+{
+    std::lock_guard lock(m_linkMutex);
+    auto it = m_targets.find(&out);
+    if (it == m_targets.end())
+        return;
+    if (GstPad* peer = gst_pad_get_peer(it->second)) {
+        gst_pad_unlink(peer, it->second);
+        if (GST_IS_GHOST_PAD(peer) && GST_OBJECT_PARENT(peer) == GST_OBJECT(m_bin))
+            gst_element_remove_pad(m_bin, peer);
+        gst_object_unref(peer);
+    }
+    gst_object_unref(it->second);
+    m_targets.erase(it);
+}
+
+void DemuxFilter::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* self = static_cast<DemuxFilter*>(data);
+    gchar* padName = gst_pad_get_name(pad);
+    Pin* pin = self->PinForPad(padName);
+    std::lock_guard lock(self->m_linkMutex);
+    auto it = pin ? self->m_targets.find(pin) : self->m_targets.end();
+    if (it != self->m_targets.end() && !gst_pad_is_linked(it->second)) {
+        GstPad* ghost = gst_ghost_pad_new(padName, pad);
+        gst_pad_set_active(ghost, TRUE);
+        gst_element_add_pad(self->m_bin, ghost);
+        gst_pad_link(ghost, it->second);
+    }
+    g_free(padName);
+}
+
+void DemuxFilter::OnPadRemoved(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* self = static_cast<DemuxFilter*>(data);
+    gchar* padName = gst_pad_get_name(pad);
+    std::lock_guard lock(self->m_linkMutex);
+    if (GstPad* ghost = gst_element_get_static_pad(self->m_bin, padName)) {
+        if (GstPad* peer = gst_pad_get_peer(ghost)) {
+            gst_pad_unlink(ghost, peer);
+            gst_object_unref(peer);
+        }
+        gst_pad_set_active(ghost, FALSE);
+        gst_element_remove_pad(self->m_bin, ghost);
+        gst_object_unref(ghost);
+    }
+    g_free(padName);
+}
+
+// ---------------------------------------------------------------------------------------
+
+Mp4Source::Mp4Source(GstElement* src, GstElement* demux) : DemuxFilter("MP4 source", demux), m_src(src)
+{
+    AddChain({src, demux});
+}
+
+std::shared_ptr<Mp4Source> Mp4Source::Create(CreateError* error)
+{
+    auto missing = MissingElements({"filesrc", "qtdemux"});
+    if (!missing.empty()) {
+        Fail(error, REGDB_E_CLASSNOTREG, missing);
+        return nullptr;
+    }
+    return std::shared_ptr<Mp4Source>(new Mp4Source(MakeElement("filesrc"), MakeElement("qtdemux")));
+}
+
+HRESULT Mp4Source::Load(const std::string& path)
+{
+    if (HRESULT hr = CheckReadable(path); Failed(hr))
+        return hr;
+    auto info = ProbeMedia(path);
+    if (!info)
+        return VFW_E_UNSUPPORTED_STREAM;
+    if (info->container != Container::Mp4)
+        return VFW_E_UNSUPPORTED_STREAM;
+    // Pins by kind as the splitter always numbered them: video first, then audio, then the rest.
+    std::vector<StreamInfo> ordered = info->streams;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const StreamInfo& a, const StreamInfo& b) { return a.kind < b.kind; });
+    CreateOutputPins(ordered);
+    m_info = std::move(info);
+    m_path = path;
+    g_object_set(m_src, "location", path.c_str(), nullptr);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+
+FileSource::FileSource(GstElement* src) : Filter("file source"), m_src(src)
+{
+    AddChain({src});
+    GstPad* ghost = AddGhostPad("src", GST_PAD_SRC);
+    GstPad* target = gst_element_get_static_pad(src, "src");
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    gst_object_unref(target);
+    AddPin(PinDirection::Output, "Output", MediaType{StreamKind::Stream, Codec::None});
+}
+
+std::shared_ptr<FileSource> FileSource::Create(CreateError* error)
+{
+    auto missing = MissingElements({"filesrc"});
+    if (!missing.empty()) {
+        Fail(error, REGDB_E_CLASSNOTREG, missing);
+        return nullptr;
+    }
+    return std::shared_ptr<FileSource>(new FileSource(MakeElement("filesrc")));
+}
+
+HRESULT FileSource::Load(const std::string& path)
+{
+    if (HRESULT hr = CheckReadable(path); Failed(hr))
+        return hr;
+    m_info = ProbeMedia(path);
+    m_path = path;
+    g_object_set(m_src, "location", path.c_str(), nullptr);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+
+AviSplitter::AviSplitter(GstElement* demux) : DemuxFilter("AVI splitter", demux)
+{
+    AddChain({demux});
+    GstPad* ghost = AddGhostPad("sink", GST_PAD_SINK);
+    GstPad* target = gst_element_get_static_pad(demux, "sink");
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    gst_object_unref(target);
+    AddPin(PinDirection::Input, "Input", MediaType{StreamKind::Stream, Codec::None});
+}
+
+std::shared_ptr<AviSplitter> AviSplitter::Create(CreateError* error)
+{
+    auto missing = MissingElements({"avidemux"});
+    if (!missing.empty()) {
+        Fail(error, REGDB_E_CLASSNOTREG, missing);
+        return nullptr;
+    }
+    return std::shared_ptr<AviSplitter>(new AviSplitter(MakeElement("avidemux")));
+}
+
+HRESULT AviSplitter::CheckInput(const Pin& in, const Pin& upstream) const
+{
+    if (HRESULT hr = Filter::CheckInput(in, upstream); Failed(hr))
+        return hr;
+    const auto* file = dynamic_cast<const FileSource*>(&upstream.Owner());
+    if (!file || !file->Info() || file->Info()->container != Container::Avi)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    return S_OK;
+}
+
+HRESULT AviSplitter::PrepareInput(Pin&, const Pin& upstream)
+{
+    const auto& file = dynamic_cast<const FileSource&>(upstream.Owner());
+    if (file.Path() == m_loadedPath && OutputPinCount() > 0)
+        return S_OK;   // reconnecting the same file keeps the pins and their connections
+    for (int i = 0; i < OutputPinCount(); ++i)
+        if (OutputPin(i)->ConnectedTo())
+            return VFW_E_ALREADY_CONNECTED;
+    CreateOutputPins(file.Info()->streams);   // the file's stream order
+    m_info = file.Info();
+    m_loadedPath = file.Path();
+    return S_OK;
+}
+
+}  // namespace corvane::media

@@ -1,0 +1,79 @@
+#pragma once
+// Source side of the graph: the MP4 source (file + demuxer, pins video, audio, text),
+// the plain file source and the AVI splitter (pins in the file's stream order).
+
+#include "platform/media/Filter.h"
+
+#include <map>
+#include <optional>
+
+namespace corvane::media {
+
+// A filter around a demuxer whose pads appear once data flows. A connected pin is
+// linked when its pad appears and unlinked when it goes away.
+class DemuxFilter : public Filter {
+public:
+    ~DemuxFilter() override;
+    const std::optional<MediaInfo>& Info() const { return m_info; }
+    std::int64_t Duration() const override { return m_info ? m_info->duration100ns : -1; }
+
+protected:
+    DemuxFilter(std::string kindName, GstElement* demux);
+    HRESULT LinkOutput(Pin& out, Pin& in) override;
+    void UnlinkOutput(Pin& out) override;
+    // Output pins for the streams, in the given order.
+    void CreateOutputPins(const std::vector<StreamInfo>& streams);
+
+    GstElement* m_demux = nullptr;   // owned by the bin
+    std::optional<MediaInfo> m_info;
+
+private:
+    static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
+    static void OnPadRemoved(GstElement* element, GstPad* pad, gpointer self);
+    Pin* PinForPad(const char* padName) const;
+
+    std::mutex m_linkMutex;
+    std::map<const Pin*, GstPad*> m_targets;   // pin -> downstream sink pad (reference held)
+};
+
+class Mp4Source : public DemuxFilter {
+public:
+    static std::shared_ptr<Mp4Source> Create(CreateError* error = nullptr);
+    // Reads the file's header and makes the pins: video, audio, then text and others.
+    HRESULT Load(const std::string& path);
+    const std::string& Path() const { return m_path; }
+
+private:
+    Mp4Source(GstElement* src, GstElement* demux);
+    GstElement* m_src = nullptr;
+    std::string m_path;
+};
+
+class FileSource : public Filter {
+public:
+    static std::shared_ptr<FileSource> Create(CreateError* error = nullptr);
+    HRESULT Load(const std::string& path);
+    const std::string& Path() const { return m_path; }
+    const std::optional<MediaInfo>& Info() const { return m_info; }
+
+private:
+    explicit FileSource(GstElement* src);
+    GstElement* m_src = nullptr;
+    std::string m_path;
+    std::optional<MediaInfo> m_info;
+};
+
+class AviSplitter : public DemuxFilter {
+public:
+    static std::shared_ptr<AviSplitter> Create(CreateError* error = nullptr);
+
+protected:
+    HRESULT CheckInput(const Pin& in, const Pin& upstream) const override;
+    HRESULT PrepareInput(Pin& in, const Pin& upstream) override;
+
+private:
+    explicit AviSplitter(GstElement* demux);
+    std::string m_loadedPath;
+};
+
+}  // namespace corvane::media

@@ -1,0 +1,156 @@
+#include "platform/media/VideoFrame.h"
+
+#include "platform/media/Gst.h"
+
+#include <gst/video/video.h>
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace corvane::media {
+
+struct VideoFrame::Data {
+    GstSample* sample = nullptr;
+    GstVideoInfo info{};
+    std::int64_t streamTime = -1;
+    ~Data() { if (sample) gst_sample_unref(sample); }
+};
+
+VideoFrame VideoFrame::FromSample(GstSample* sample)
+{
+    VideoFrame frame;
+    if (!sample)
+        return frame;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    auto data = std::make_shared<Data>();
+    if (!caps || !buffer || !gst_video_info_from_caps(&data->info, caps))
+        return frame;
+    data->sample = gst_sample_ref(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
+        guint64 st = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
+        if (GST_CLOCK_TIME_IS_VALID(st))
+            data->streamTime = static_cast<std::int64_t>(st / 100);
+    }
+    frame.m_data = std::move(data);
+    return frame;
+}
+
+int VideoFrame::Width() const { return m_data ? GST_VIDEO_INFO_WIDTH(&m_data->info) : 0; }
+int VideoFrame::Height() const { return m_data ? GST_VIDEO_INFO_HEIGHT(&m_data->info) : 0; }
+
+QSize VideoFrame::DisplaySize() const
+{
+    if (!m_data)
+        return {};
+    int w = Width();
+    const int n = GST_VIDEO_INFO_PAR_N(&m_data->info);
+    const int d = GST_VIDEO_INFO_PAR_D(&m_data->info);
+    if (n > 0 && d > 0 && n != d)
+        w = static_cast<int>(static_cast<std::int64_t>(w) * n / d);
+    return {w, Height()};
+}
+
+std::int64_t VideoFrame::StreamTime() const { return m_data ? m_data->streamTime : -1; }
+
+namespace {
+
+struct ConverterFree {
+    void operator()(GstVideoConverter* c) const { if (c) gst_video_converter_free(c); }
+};
+
+// One converter per thread, rebuilt when the input or output geometry changes.
+struct ConverterCache {
+    std::unique_ptr<GstVideoConverter, ConverterFree> converter;
+    GstVideoInfo in{};
+    GstVideoInfo out{};
+};
+
+GstVideoConverter* ConverterFor(const GstVideoInfo& in, const GstVideoInfo& out)
+{
+    thread_local ConverterCache cache;
+    if (!cache.converter || !gst_video_info_is_equal(&cache.in, &in) || !gst_video_info_is_equal(&cache.out, &out)) {
+        cache.converter.reset(gst_video_converter_new(const_cast<GstVideoInfo*>(&in), const_cast<GstVideoInfo*>(&out), nullptr));
+        cache.in = in;
+        cache.out = out;
+    }
+    return cache.converter.get();
+}
+
+}  // namespace
+
+QImage VideoFrame::ToImage(QSize size) const
+{
+    if (!m_data)
+        return {};
+    if (size.isEmpty())
+        size = QSize(Width(), Height());
+    QImage image(size, QImage::Format_RGB32);   // B, G, R, x in memory on little-endian: BGRx
+    if (image.isNull())
+        return {};
+
+    GstVideoInfo outInfo;
+    gst_video_info_set_format(&outInfo, GST_VIDEO_FORMAT_BGRx, size.width(), size.height());
+    outInfo.stride[0] = static_cast<gint>(image.bytesPerLine());
+    outInfo.size = static_cast<gsize>(image.sizeInBytes());
+
+    GstBuffer* buffer = gst_sample_get_buffer(m_data->sample);
+    GstVideoFrame in;
+    if (!gst_video_frame_map(&in, const_cast<GstVideoInfo*>(&m_data->info), buffer, GST_MAP_READ))
+        return {};
+    GstMiniPtr<GstBuffer> outBuffer(gst_buffer_new_wrapped_full(
+        static_cast<GstMemoryFlags>(0), image.bits(), outInfo.size, 0, outInfo.size, nullptr, nullptr));
+    GstVideoFrame out;
+    bool ok = gst_video_frame_map(&out, &outInfo, outBuffer.get(), GST_MAP_WRITE);
+    if (ok) {
+        GstVideoConverter* conv = ConverterFor(m_data->info, outInfo);
+        ok = conv != nullptr;
+        if (ok)
+            gst_video_converter_frame(conv, &in, &out);
+        gst_video_frame_unmap(&out);
+    }
+    gst_video_frame_unmap(&in);
+    return ok ? image : QImage();
+}
+
+QRect PictureRect(QSize picture, const QRect& dest, bool letterbox)
+{
+    if (!letterbox || picture.isEmpty() || dest.isEmpty())
+        return dest;
+    const std::int64_t pw = picture.width(), ph = picture.height();
+    const std::int64_t dw = dest.width(), dh = dest.height();
+    std::int64_t w = dw, h = dh;
+    if (pw * dh > ph * dw)
+        h = std::max<std::int64_t>(1, dw * ph / pw);   // wider than the destination: bars above and below
+    else
+        w = std::max<std::int64_t>(1, dh * pw / ph);   // taller: bars left and right
+    return QRect(static_cast<int>(dest.left() + (dw - w) / 2), static_cast<int>(dest.top() + (dh - h) / 2),
+                 static_cast<int>(w), static_cast<int>(h));
+}
+
+void ComposeVideo(QImage& surface, const VideoFrame& frame, const VideoPlacement& placement)
+{
+    if (surface.isNull())
+        return;
+    surface.fill(Qt::black);
+    if (!frame.IsValid())
+        return;
+    const QRect dest = placement.destination.isEmpty() ? surface.rect() : placement.destination;
+    const QRect target = PictureRect(frame.DisplaySize(), dest, placement.letterbox);
+    const QRect visible = target.intersected(surface.rect());
+    if (visible.isEmpty())
+        return;
+    // Convert only at the size shown; a zoomed picture larger than the pane is cut by the painter.
+    QImage picture = frame.ToImage(target.size());
+    if (picture.isNull())
+        return;
+    if (placement.mirrored)
+        picture = picture.mirrored(true, false);
+    QPainter painter(&surface);
+    painter.drawImage(target.topLeft(), picture);
+}
+
+}  // namespace corvane::media

@@ -1,0 +1,290 @@
+#include "GstTestUtil.h"
+#include "MediaFixtures.h"
+#include "TestPane.h"
+
+#include "platform/media/AudioRenderer.h"
+#include "platform/media/Decoders.h"
+#include "platform/media/FilterGraph.h"
+#include "platform/media/Sources.h"
+#include "platform/media/VideoRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace corvane::media;
+using corvane::testing::Fixtures;
+using corvane::testing::TestPane;
+using corvane::testing::WaitUntil;
+
+namespace {
+
+constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kFrame = kSecond / 10;   // the fixtures run at 10 frames a second
+
+// A notify window that counts what it receives.
+class CountingWindow : public QueuedNotifyWindow {
+public:
+    int received = 0;
+    MessageId lastMessage = 0;
+
+protected:
+    MessageResult WindowProc(MessageId message, MessageWParam, MessageLParam) override
+    {
+        ++received;
+        lastMessage = message;
+        return 0;
+    }
+};
+
+// Video of one or two MP4 files into two panes, audio of the first file.
+struct Mp4Graph {
+    FilterGraph graph;
+    std::shared_ptr<Mp4Source> src1, src2;
+    std::shared_ptr<DecoderFilter> dec1, dec2, audioDec;
+    std::shared_ptr<AudioRenderer> audio;
+    std::shared_ptr<VideoRenderer> ren1, ren2;
+    TestPane pane1, pane2;
+
+    HRESULT Build(const std::string& file1, const std::string& file2, bool withAudio = true)
+    {
+        corvane::testing::EnsureApp();
+        src1 = Mp4Source::Create();
+        dec1 = DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264});
+        ren1 = VideoRenderer::Create();
+        if (!src1 || !dec1 || !ren1)
+            return E_FAIL;
+        graph.AddFilter(src1, "source 1");
+        graph.AddFilter(dec1, "decoder 1");
+        graph.AddFilter(ren1, "renderer 1");
+        ren1->SetVideoClippingWindow(&pane1);
+        HRESULT hr = src1->Load(file1);
+        if (Failed(hr))
+            return hr;
+        if (Failed(hr = graph.Connect(*src1->OutputPin(0), *dec1->InputPin(0))) ||
+            Failed(hr = graph.Connect(*dec1->OutputPin(0), *ren1->InputPin(0))))
+            return hr;
+        if (!file2.empty()) {
+            src2 = Mp4Source::Create();
+            dec2 = DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264});
+            ren2 = VideoRenderer::Create();
+            graph.AddFilter(src2, "source 2");
+            graph.AddFilter(dec2, "decoder 2");
+            graph.AddFilter(ren2, "renderer 2");
+            ren2->SetVideoClippingWindow(&pane2);
+            if (Failed(hr = src2->Load(file2)) ||
+                Failed(hr = graph.Connect(*src2->OutputPin(0), *dec2->InputPin(0))) ||
+                Failed(hr = graph.Connect(*dec2->OutputPin(0), *ren2->InputPin(0))))
+                return hr;
+        }
+        if (withAudio) {
+            audioDec = DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC});
+            audio = AudioRenderer::Create();
+            graph.AddFilter(audioDec, "audio decoder");
+            graph.AddFilter(audio, "audio renderer");
+            if (Failed(hr = graph.Connect(*src1->OutputPin(1), *audioDec->InputPin(0))) ||
+                Failed(hr = graph.Connect(*audioDec->OutputPin(0), *audio->InputPin(0))))
+                return hr;
+        }
+        return S_OK;
+    }
+};
+
+bool Near(std::int64_t a, std::int64_t b, std::int64_t tolerance) { return std::llabs(a - b) <= tolerance; }
+
+}  // namespace
+
+TEST(FilterGraph, PausePrerollsBothPanesAtTheStart)
+{
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(Fixtures().pairFront, Fixtures().pairRear), S_OK);
+    ASSERT_EQ(g.graph.Pause(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.presented > 0 && g.pane2.presented > 0; }));
+    EXPECT_EQ(g.pane1.LastTime(), 0);
+    EXPECT_EQ(g.pane2.LastTime(), 0);
+    EXPECT_EQ(g.pane1.last.Width(), 160);
+    std::int64_t duration = 0;
+    ASSERT_EQ(g.graph.GetDuration(duration), S_OK);
+    EXPECT_TRUE(Near(duration, 5 * kSecond, kSecond / 5)) << duration;
+}
+
+TEST(FilterGraph, PanesStayTogetherAfterSeeksAndRateChanges)
+{
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(Fixtures().pairFront, Fixtures().pairRear), S_OK);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.LastTime() >= 3 * kFrame && g.pane2.LastTime() >= 3 * kFrame; }));
+
+    // An accurate seek while paused: both panes show the frame at the new position.
+    ASSERT_EQ(g.graph.Pause(), S_OK);
+    ASSERT_EQ(g.graph.SetPositions(2 * kSecond), S_OK);
+    std::int64_t pos = 0;
+    ASSERT_EQ(g.graph.GetCurrentPosition(pos), S_OK);
+    EXPECT_EQ(pos, 2 * kSecond);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.LastTime() == 2 * kSecond && g.pane2.LastTime() == 2 * kSecond; }))
+        << g.pane1.LastTime() << " " << g.pane2.LastTime();
+
+    // Twice the rate: playback continues from there, twice as fast, the panes within a frame.
+    ASSERT_EQ(g.graph.SetRate(2.0), S_OK);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.LastTime() >= 4 * kSecond; }));
+    EXPECT_LT(timer.elapsed(), 1900);   // 2 s of recording at 2x takes 1 s
+    corvane::testing::ProcessEventsFor(50);
+    EXPECT_TRUE(Near(g.pane1.LastTime(), g.pane2.LastTime(), 2 * kFrame))
+        << g.pane1.LastTime() << " " << g.pane2.LastTime();
+    for (std::size_t i = 1; i < g.pane1.times.size(); ++i) {
+        if (g.pane1.times[i - 1] >= 2 * kSecond) {
+            EXPECT_GE(g.pane1.times[i], g.pane1.times[i - 1]);   // never backwards after the seek
+        }
+    }
+}
+
+TEST(FilterGraph, EndOfStreamQueuesCompleteAndNotifies)
+{
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(Fixtures().shortClip, {}), S_OK);
+    CountingWindow window;
+    g.graph.SetNotifyWindow(&window, 1030, 0);
+    ASSERT_EQ(g.graph.SetPositions(15 * kFrame), S_OK);   // stored until the graph runs
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return window.received > 0; }, 5000));
+    EXPECT_EQ(window.lastMessage, 1030u);
+    GraphEvent ev;
+    ASSERT_EQ(g.graph.GetEvent(ev, 0), S_OK);
+    EXPECT_EQ(ev.code, EC_COMPLETE);
+    EXPECT_EQ(g.graph.GetEvent(ev, 0), E_ABORT);
+    EXPECT_GE(g.pane1.LastTime(), 19 * kFrame);
+    ASSERT_FALSE(g.pane1.times.empty());
+    EXPECT_GE(g.pane1.times.front(), 15 * kFrame);   // the stored start position was used
+}
+
+TEST(FilterGraph, BrokenFileReportsAnErrorInsteadOfPlaying)
+{
+    // The file goes bad after it was opened, as when the card is pulled.
+    const std::string copy = Fixtures().dir + "/broken.mp4";
+    std::filesystem::copy_file(Fixtures().single, copy, std::filesystem::copy_options::overwrite_existing);
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(copy, {}, false), S_OK);
+    std::filesystem::resize_file(copy, 64);
+    CountingWindow window;
+    g.graph.SetNotifyWindow(&window, 1030, 0);
+    EXPECT_TRUE(Failed(g.graph.Run()));
+    ASSERT_TRUE(WaitUntil([&] { return window.received > 0; }));
+    GraphEvent ev;
+    ASSERT_EQ(g.graph.GetEvent(ev, 0), S_OK);
+    EXPECT_EQ(ev.code, EC_ERRORABORT);
+    EXPECT_FALSE(ev.text.empty());
+}
+
+TEST(FilterGraph, ConnectionRulesAndDisconnect)
+{
+    Mp4Graph g;
+    corvane::testing::EnsureApp();
+    auto src = Mp4Source::Create();
+    auto audioDec = DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC});
+    auto video = DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264});
+    g.graph.AddFilter(src, "src");
+    g.graph.AddFilter(audioDec, "adec");
+    ASSERT_EQ(src->Load(Fixtures().noAudio), S_OK);
+    // The text track is not audio.
+    EXPECT_EQ(g.graph.Connect(*src->OutputPin(1), *audioDec->InputPin(0)), VFW_E_TYPE_NOT_ACCEPTED);
+    // A filter outside the graph cannot be connected.
+    EXPECT_EQ(g.graph.Connect(*src->OutputPin(0), *video->InputPin(0)), VFW_E_NOT_IN_GRAPH);
+    g.graph.AddFilter(video, "vdec");
+    ASSERT_EQ(g.graph.Connect(*src->OutputPin(0), *video->InputPin(0)), S_OK);
+    EXPECT_EQ(src->OutputPin(0)->ConnectedTo(), video->InputPin(0));
+    EXPECT_EQ(g.graph.Connect(*src->OutputPin(0), *video->InputPin(0)), VFW_E_ALREADY_CONNECTED);
+    EXPECT_EQ(g.graph.Disconnect(*src->OutputPin(0)), S_OK);
+    EXPECT_EQ(g.graph.Disconnect(*video->InputPin(0)), S_FALSE);
+    EXPECT_EQ(video->InputPin(0)->ConnectedTo(), nullptr);
+    // Removing a filter drops its connections.
+    ASSERT_EQ(g.graph.Connect(*src->OutputPin(0), *video->InputPin(0)), S_OK);
+    EXPECT_EQ(g.graph.RemoveFilter(*src), S_OK);
+    EXPECT_EQ(video->InputPin(0)->ConnectedTo(), nullptr);
+    EXPECT_EQ(g.graph.RemoveFilter(*src), VFW_E_NOT_IN_GRAPH);
+}
+
+TEST(FilterGraph, AviSplitterPinsFollowTheFileAndFeedTwoPanes)
+{
+    corvane::testing::EnsureApp();
+    FilterGraph graph;
+    auto file = FileSource::Create();
+    auto split = AviSplitter::Create();
+    graph.AddFilter(file, "file");
+    graph.AddFilter(split, "split");
+    ASSERT_EQ(file->Load(Fixtures().avi2), S_OK);
+    ASSERT_EQ(graph.Connect(*file->OutputPin(0), *split->InputPin(0)), S_OK);
+    ASSERT_EQ(split->OutputPinCount(), 4);
+    EXPECT_EQ(split->OutputPin(0)->Type().kind, StreamKind::Video);
+    EXPECT_EQ(split->OutputPin(1)->Type().kind, StreamKind::Video);
+    EXPECT_EQ(split->OutputPin(2)->Type().kind, StreamKind::Audio);
+    EXPECT_EQ(split->OutputPin(3)->Type().kind, StreamKind::Text);
+
+    TestPane panes[2];
+    std::shared_ptr<DecoderFilter> decs[2];
+    std::shared_ptr<VideoRenderer> rens[2];
+    for (int i = 0; i < 2; ++i) {
+        decs[i] = DecoderFilter::Create(DecoderRole::AviVideo, {Codec::H264});
+        rens[i] = VideoRenderer::Create();
+        graph.AddFilter(decs[i], "dec" + std::to_string(i));
+        graph.AddFilter(rens[i], "ren" + std::to_string(i));
+        rens[i]->SetVideoClippingWindow(&panes[i]);
+        ASSERT_EQ(graph.Connect(*split->OutputPin(i), *decs[i]->InputPin(0)), S_OK);
+        ASSERT_EQ(graph.Connect(*decs[i]->OutputPin(0), *rens[i]->InputPin(0)), S_OK);
+    }
+    auto wrapper = DecoderFilter::Create(DecoderRole::AviAudio, {Codec::PCM});
+    auto audio = AudioRenderer::Create();
+    graph.AddFilter(wrapper, "wrap");
+    graph.AddFilter(audio, "audio");
+    EXPECT_EQ(graph.Connect(*split->OutputPin(3), *wrapper->InputPin(0)), VFW_E_TYPE_NOT_ACCEPTED);
+    ASSERT_EQ(graph.Connect(*split->OutputPin(2), *wrapper->InputPin(0)), S_OK);
+    ASSERT_EQ(graph.Connect(*wrapper->OutputPin(0), *audio->InputPin(0)), S_OK);
+
+    ASSERT_EQ(graph.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return panes[0].LastTime() >= kSecond && panes[1].LastTime() >= kSecond; }));
+    EXPECT_TRUE(Near(panes[0].LastTime(), panes[1].LastTime(), 2 * kFrame));
+}
+
+TEST(FilterGraph, MissingDecoderFailsCreationWithItsPackage)
+{
+    corvane::testing::HiddenElement hidden("avdec_h265");
+    ASSERT_TRUE(hidden.Hidden());
+    CreateError error;
+    EXPECT_FALSE(DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::HEVC}, &error));
+    EXPECT_EQ(error.code, REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(error.missingElements, std::vector<std::string>{"avdec_h265"});
+    EXPECT_EQ(PackagesForElements(error.missingElements), std::vector<std::string>{"gstreamer1.0-libav"});
+    // H.264 recordings do not need it.
+    EXPECT_TRUE(DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264}));
+}
+
+TEST(FilterGraph, VolumeGoesToTheAudioRenderer)
+{
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(Fixtures().single, {}), S_OK);
+    // The volume element inside the renderer carries the amplitude factor.
+    GstElement* volume = nullptr;
+    GstIterator* it = gst_bin_iterate_all_by_element_factory_name(GST_BIN(g.audio->Element()), "volume");
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+        volume = GST_ELEMENT(g_value_get_object(&item));
+    ASSERT_NE(volume, nullptr);
+    struct Case { long volume; double linear; };
+    for (const Case c : {Case{0, 1.0}, Case{-2000, 0.1}, Case{-602, 0.5}, Case{-10000, 0.0}}) {
+        ASSERT_EQ(g.graph.put_Volume(c.volume), S_OK);
+        double v = -1;
+        g_object_get(volume, "volume", &v, nullptr);
+        EXPECT_NEAR(v, c.linear, 0.001) << c.volume;
+        long back = 1;
+        EXPECT_EQ(g.graph.get_Volume(back), S_OK);
+        EXPECT_EQ(back, c.volume);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    EXPECT_EQ(g.graph.put_Volume(1), E_INVALIDARG);
+    FilterGraph empty;
+    EXPECT_EQ(empty.put_Volume(0), E_NOTIMPL);
+}

@@ -1,0 +1,125 @@
+#include "MediaFixtures.h"
+
+#include "platform/media/Decoders.h"
+#include "platform/media/Gst.h"
+#include "platform/media/MediaProbe.h"
+#include "platform/media/Sources.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::media;
+using corvane::testing::Fixtures;
+
+namespace {
+
+std::vector<StreamKind> Kinds(const MediaInfo& info)
+{
+    std::vector<StreamKind> k;
+    for (const auto& s : info.streams)
+        k.push_back(s.kind);
+    return k;
+}
+
+}  // namespace
+
+TEST(MediaProbe, DescribesMp4StreamsAndDuration)
+{
+    auto info = ProbeMedia(Fixtures().pairFront);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->container, Container::Mp4);
+    bool video = false, audio = false, text = false;
+    for (const auto& s : info->streams) {
+        video |= s.kind == StreamKind::Video && s.codec == Codec::H264;
+        audio |= s.kind == StreamKind::Audio && s.codec == Codec::AAC;
+        text |= s.kind == StreamKind::Text;
+    }
+    EXPECT_TRUE(video && audio && text);
+    EXPECT_NEAR(static_cast<double>(info->duration100ns), 5e7, 2e6);
+}
+
+TEST(MediaProbe, TellsHevcAndAviStreamOrder)
+{
+    auto hevc = ProbeMedia(Fixtures().hevcRear);
+    ASSERT_TRUE(hevc);
+    ASSERT_FALSE(hevc->streams.empty());
+    EXPECT_EQ(hevc->streams[0].codec, Codec::HEVC);
+
+    auto avi = ProbeMedia(Fixtures().avi2);
+    ASSERT_TRUE(avi);
+    EXPECT_EQ(avi->container, Container::Avi);
+    const std::vector<StreamKind> expected{StreamKind::Video, StreamKind::Video, StreamKind::Audio, StreamKind::Text};
+    EXPECT_EQ(Kinds(*avi), expected);
+    EXPECT_EQ(avi->streams[1].kindIndex, 1);   // the second video stream is the demuxer's video_1
+    EXPECT_EQ(avi->streams[2].codec, Codec::PCM);
+}
+
+TEST(MediaProbe, RejectsMissingAndNonMediaFiles)
+{
+    EXPECT_FALSE(ProbeMedia(Fixtures().dir + "/nothing-here.mp4"));
+    const std::string junk = Fixtures().dir + "/junk.mp4";
+    FILE* f = std::fopen(junk.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("this is not a movie", f);
+    std::fclose(f);
+    EXPECT_FALSE(ProbeMedia(junk));
+}
+
+TEST(Mp4Source, NumbersPinsVideoThenAudioThenText)
+{
+    auto src = Mp4Source::Create();
+    ASSERT_TRUE(src);
+    ASSERT_EQ(src->Load(Fixtures().pairFront), S_OK);
+    ASSERT_EQ(src->OutputPinCount(), 3);
+    EXPECT_EQ(src->OutputPin(0)->Type().kind, StreamKind::Video);
+    EXPECT_EQ(src->OutputPin(1)->Type().kind, StreamKind::Audio);
+    EXPECT_EQ(src->OutputPin(2)->Type().kind, StreamKind::Text);
+
+    // Without audio, pin 1 is the text track: an audio connection to it must fail.
+    auto silent = Mp4Source::Create();
+    ASSERT_EQ(silent->Load(Fixtures().noAudio), S_OK);
+    ASSERT_EQ(silent->OutputPinCount(), 2);
+    EXPECT_EQ(silent->OutputPin(1)->Type().kind, StreamKind::Text);
+}
+
+TEST(Mp4Source, LoadFailsForMissingOrForeignFiles)
+{
+    auto src = Mp4Source::Create();
+    EXPECT_EQ(src->Load(Fixtures().dir + "/absent.mp4"), VFW_E_NOT_FOUND);
+    EXPECT_EQ(src->Load(Fixtures().avi1), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_EQ(src->OutputPinCount(), 0);
+}
+
+TEST(Plugins, MissingElementsNameTheirDebianPackages)
+{
+    EXPECT_TRUE(MissingElements({"queue", "avdec_h264"}).empty());
+    const auto missing = MissingElements({"queue", "no_such_element_xyz", "no_such_element_xyz"});
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0], "no_such_element_xyz");
+
+    const auto packages = PackagesForElements({"avdec_h265", "h265parse", "qtdemux", "avdec_aac"});
+    const std::vector<std::string> expected{"gstreamer1.0-libav", "gstreamer1.0-plugins-bad",
+                                            "gstreamer1.0-plugins-good"};
+    EXPECT_EQ(packages, expected);
+}
+
+TEST(Decoders, ChainsPerCodec)
+{
+    struct Case { Codec codec; std::vector<std::string> chain; };
+    const Case cases[] = {
+        {Codec::H264, {"queue", "h264parse", "avdec_h264"}},
+        {Codec::HEVC, {"queue", "h265parse", "avdec_h265"}},
+        {Codec::AAC, {"queue", "aacparse", "avdec_aac"}},
+        {Codec::PCM, {"queue"}},
+        {Codec::Text, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecoderFilter::ChainFor(c.codec), c.chain) << CodecName(c.codec);
+
+    auto aviVideo = DecoderFilter::Create(DecoderRole::AviVideo, {Codec::H264});
+    ASSERT_TRUE(aviVideo);
+    EXPECT_TRUE(aviVideo->Accepts(Codec::H264));
+    EXPECT_FALSE(aviVideo->Accepts(Codec::HEVC));
+    auto mp4Audio = DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC});
+    ASSERT_TRUE(mp4Audio);
+    EXPECT_FALSE(mp4Audio->Accepts(Codec::Text));
+}

@@ -1,0 +1,95 @@
+#include "MediaFixtures.h"
+
+#include "platform/media/Gst.h"
+#include "platform/media/VideoFrame.h"
+
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+using namespace corvane::media;
+
+namespace {
+
+// An I420 frame whose left half is white and right half black.
+VideoFrame HalfWhiteFrame(int w, int h, int parN = 1, int parD = 1)
+{
+    EnsureGstreamer();
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, GST_VIDEO_FORMAT_I420, w, h);
+    info.par_n = parN;
+    info.par_d = parD;
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, info.size, nullptr);
+    GstVideoFrame frame;
+    gst_video_frame_map(&frame, &info, buffer, GST_MAP_WRITE);
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        for (int x = 0; x < w; ++x)
+            row[x] = x < w / 2 ? 235 : 16;
+    }
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < h / 2; ++y)
+            memset(static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p)) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p),
+                   128, w / 2);
+    gst_video_frame_unmap(&frame);
+    GST_BUFFER_PTS(buffer) = 3 * GST_SECOND;
+    GstCaps* caps = gst_video_info_to_caps(&info);
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    GstSample* sample = gst_sample_new(buffer, caps, &segment, nullptr);
+    VideoFrame result = VideoFrame::FromSample(sample);
+    gst_sample_unref(sample);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return result;
+}
+
+int Gray(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)); }
+
+}  // namespace
+
+TEST(VideoFrame, CarriesSizeTimeAndConvertsToRgb)
+{
+    VideoFrame f = HalfWhiteFrame(64, 36);
+    ASSERT_TRUE(f.IsValid());
+    EXPECT_EQ(f.Width(), 64);
+    EXPECT_EQ(f.Height(), 36);
+    EXPECT_EQ(f.StreamTime(), 30'000'000);
+    QImage img = f.ToImage(QSize(32, 18));
+    ASSERT_EQ(img.size(), QSize(32, 18));
+    EXPECT_GT(Gray(img, 2, 9), 240);
+    EXPECT_LT(Gray(img, 29, 9), 15);
+    EXPECT_FALSE(VideoFrame().IsValid());
+    EXPECT_TRUE(VideoFrame().ToImage().isNull());
+}
+
+TEST(VideoFrame, PictureRectLetterboxes)
+{
+    struct Case { QSize picture; QRect dest; bool letterbox; QRect expected; };
+    const Case cases[] = {
+        {{160, 90}, {0, 0, 320, 180}, true, {0, 0, 320, 180}},      // same aspect
+        {{160, 90}, {0, 0, 320, 320}, true, {0, 70, 320, 180}},     // bars above and below
+        {{90, 160}, {0, 0, 320, 180}, true, {109, 0, 101, 180}},    // bars left and right
+        {{160, 90}, {0, 0, 320, 320}, false, {0, 0, 320, 320}},     // stretched
+        {{160, 90}, {10, 20, 640, 360}, true, {10, 20, 640, 360}},  // zoomed, offset
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureRect(c.picture, c.dest, c.letterbox), c.expected) << c.dest.width() << "x" << c.dest.height();
+}
+
+TEST(VideoFrame, ComposeMirrorsAndLetterboxes)
+{
+    VideoFrame f = HalfWhiteFrame(64, 36);
+    QImage pane(QSize(100, 100), QImage::Format_RGB32);
+    ComposeVideo(pane, f, VideoPlacement{QRect(0, 0, 100, 100), true, false});
+    // 100 wide at 16:9 is 56 high, centred: rows 22..77.
+    EXPECT_LT(Gray(pane, 5, 5), 10);          // bar
+    EXPECT_GT(Gray(pane, 5, 50), 240);        // white half on the left
+    EXPECT_LT(Gray(pane, 95, 50), 15);
+
+    ComposeVideo(pane, f, VideoPlacement{QRect(0, 0, 100, 100), true, true});
+    EXPECT_LT(Gray(pane, 5, 50), 15);         // mirrored: white on the right
+    EXPECT_GT(Gray(pane, 95, 50), 240);
+
+    // A pixel aspect ratio of 2:1 doubles the displayed width.
+    EXPECT_EQ(HalfWhiteFrame(64, 36, 2, 1).DisplaySize(), QSize(128, 36));
+}
