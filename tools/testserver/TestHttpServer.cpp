@@ -440,6 +440,7 @@ void TestHttpServer::Serve(int fd)
     std::string data;
     std::size_t headEnd = std::string::npos;
     std::size_t bodyStart = 0;
+    bool endedByBareLineFeed = false;
     char chunk[16 * 1024];
     while (headEnd == std::string::npos) {
         if (data.size() > kMaxHead)
@@ -454,6 +455,7 @@ void TestHttpServer::Serve(int fd)
             if (data[i + 1] == '\n') {
                 headEnd = i;
                 bodyStart = i + 2;
+                endedByBareLineFeed = true;   // the empty line was a lone LF
                 break;
             }
             if (data[i + 1] == '\r' && i + 2 < data.size() && data[i + 2] == '\n') {
@@ -465,6 +467,7 @@ void TestHttpServer::Serve(int fd)
     }
 
     RecordedRequest req;
+    req.bareLineFeed = endedByBareLineFeed;
     {
         std::vector<std::string> lines;
         std::size_t start = 0;
