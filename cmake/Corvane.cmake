@@ -59,3 +59,62 @@ static const char corvane_version_record[] =
 " @ONLY)
   target_sources(${target} PRIVATE ${_file})
 endfunction()
+
+# corvane_image_add_files(<folder> <file>... [DEPENDS <target>...])
+#   Puts files into the image library VmImage.rcc as ":/VmImage/<folder>/<file name>"
+#   (folder "" for the top). DEPENDS names the targets that produce generated files.
+function(corvane_image_add_files folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  foreach(_f IN LISTS ARG_UNPARSED_ARGUMENTS)
+    get_filename_component(_abs "${_f}" ABSOLUTE)
+    get_filename_component(_name "${_f}" NAME)
+    if(folder)
+      set(_alias "${folder}/${_name}")
+    else()
+      set(_alias "${_name}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY CORVANE_IMAGE_FILES "${_alias}|${_abs}")
+  endforeach()
+  if(ARG_DEPENDS)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_IMAGE_DEPENDS ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# corvane_rcc(<target> OUTPUT <file.rcc> PREFIX <prefix> ENTRIES <alias|file>... [DEPENDS <target>...])
+#   A Qt binary resource file built from a generated resource list.
+function(corvane_rcc target)
+  cmake_parse_arguments(ARG "" "OUTPUT;PREFIX" "ENTRIES;DEPENDS" ${ARGN})
+  set(_qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}.qrc)
+  set(_content "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"${ARG_PREFIX}\">\n")
+  set(_files)
+  foreach(_e IN LISTS ARG_ENTRIES)
+    string(FIND "${_e}" "|" _bar)
+    string(SUBSTRING "${_e}" 0 ${_bar} _alias)
+    math(EXPR _start "${_bar} + 1")
+    string(SUBSTRING "${_e}" ${_start} -1 _abs)
+    list(APPEND _files "${_abs}")
+    foreach(_x _alias _abs)
+      string(REPLACE "&" "&amp;" ${_x} "${${_x}}")
+      string(REPLACE "<" "&lt;" ${_x} "${${_x}}")
+      string(REPLACE "\"" "&quot;" ${_x} "${${_x}}")
+    endforeach()
+    string(APPEND _content "  <file alias=\"${_alias}\">${_abs}</file>\n")
+  endforeach()
+  string(APPEND _content "</qresource>\n</RCC>\n")
+  file(GENERATE OUTPUT ${_qrc} CONTENT "${_content}")
+  add_custom_command(OUTPUT ${ARG_OUTPUT}
+    COMMAND Qt6::rcc --binary -o ${ARG_OUTPUT} ${_qrc}
+    DEPENDS ${_qrc} ${_files} ${ARG_DEPENDS}
+    COMMENT "Building ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()
+
+# Called once at the end of the top-level configure (resources/image defers it): builds
+# VmImage.rcc in the program folder from every file given to corvane_image_add_files.
+function(corvane_image_build)
+  get_property(_entries GLOBAL PROPERTY CORVANE_IMAGE_FILES)
+  get_property(_deps GLOBAL PROPERTY CORVANE_IMAGE_DEPENDS)
+  corvane_rcc(corvane_image OUTPUT ${CORVANE_BIN_DIR}/VmImage.rcc PREFIX /VmImage
+              ENTRIES ${_entries} DEPENDS ${_deps})
+endfunction()
