@@ -1,13 +1,13 @@
 // The viewer's fourteen compiled-in language texts: their raw form, their exact key sets, their
 // font and layout numbers, and that the non-English ones are translations.
 
+#include "tests/resources/lang/GuiApplication.h"
 #include "tests/resources/lang/LangResourceCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QRawFont>
 
 #include <cstdio>
@@ -222,11 +222,7 @@ TEST_P(ViewerLanguage, LanguageMenuNamesAreDistinct) {
 
 // The font face must exist on this system (fontconfig) and cover the language's own letters.
 TEST_P(ViewerLanguage, FontFaceExistsAndCoversTheTexts) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "test";
-    static char* argv[] = {arg0, nullptr};
-    static QGuiApplication app(argc, argv);
+    EnsureGuiApplication();
 
     const QString face = values_["font/DEFAULT_UI_FACENAME"];
     ASSERT_TRUE(QFontDatabase::families().contains(face)) << face.toStdString() << " is not installed";
