@@ -1,0 +1,33 @@
+#pragma once
+// Installing downloaded packages onto the memory card so that a failure or a cancel leaves the
+// card as it was: a firmware package is unpacked (with the zip reader's confined extraction)
+// into a staging folder on the card and moved into place only once every entry is complete;
+// a file it replaces is kept aside until the whole move succeeded, and put back otherwise.
+
+#include <atomic>
+#include <filesystem>
+#include <vector>
+
+namespace launcher {
+
+enum class InstallResult { Ok, Cancelled, Failed };
+
+// What one run created on the card (files and folders that did not exist before), in the
+// order created. Only these may be removed by a later clean-up.
+using CreatedPaths = std::vector<std::filesystem::path>;
+
+// Unpacks package onto cardRoot. cancel is read between entries and before the move phase.
+// On Ok, created lists what the package added; otherwise the card is unchanged and created
+// is left empty.
+InstallResult UnpackPackageToCard(const std::filesystem::path& package, const std::filesystem::path& cardRoot,
+                                  const std::atomic<bool>& cancel, CreatedPaths& created);
+
+// Copies source onto cardRoot/relative (found case-insensitively), creating its folders, through
+// a temporary file and a rename. Adds the file and folders it created to created.
+bool CopyFileToCard(const std::filesystem::path& source, const std::filesystem::path& cardRoot,
+                    const char16_t* relative, CreatedPaths& created);
+
+// Whether any existing component of path below root is a symbolic link (a card has none).
+bool PathCrossesLink(const std::filesystem::path& root, const std::filesystem::path& path);
+
+}  // namespace launcher
