@@ -161,7 +161,7 @@ bool CHttpClient::Open(std::shared_ptr<Transfer>& transfer)
         options.body = std::string(m_pszBody);
     options.headers = {
         "Accept: */*",
-        "Cache-Control: no-cache",
+        "Cache-Control: no_cache",
         "User-Agent: Pellor",
         "Accept-Language: UTF-16",
         "Connection: Keep-Alive",

@@ -131,19 +131,6 @@ DownloadOutcome DownloadToFile(const std::string& url, const std::filesystem::pa
     std::uint64_t lastTotal = UINT64_MAX;
     std::uint64_t total = 0;
 
-    auto onHead = [&](long status, std::int64_t length) {
-        out.httpStatus = status;
-        if (status < 200 || status > 299) {
-            stop = Stop::Status;
-            return false;
-        }
-        if (length > 0 && static_cast<std::uint64_t>(length) > options.maxBytes) {
-            stop = Stop::TooLarge;
-            return false;
-        }
-        total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
-        return true;
-    };
     auto report = [&](std::uint64_t received, std::uint64_t announced) {
         if (options.cancel && options.cancel->load()) {
             stop = Stop::Cancel;
@@ -158,6 +145,19 @@ DownloadOutcome DownloadToFile(const std::string& url, const std::filesystem::pa
             }
         }
         return true;
+    };
+    auto onHead = [&](long status, std::int64_t length) {
+        out.httpStatus = status;
+        if (status < 200 || status > 299) {
+            stop = Stop::Status;
+            return false;
+        }
+        if (length > 0 && static_cast<std::uint64_t>(length) > options.maxBytes) {
+            stop = Stop::TooLarge;
+            return false;
+        }
+        total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+        return report(0, total);   // the first report: nothing yet, and the size if named
     };
     auto onData = [&](const char* data, std::size_t size) {
         if (out.bytes + size > options.maxBytes) {

@@ -31,8 +31,9 @@ struct DownloadOptions {
     long lowSpeedBytesPerSecond = 1;
     std::chrono::seconds lowSpeedTime{60};
     std::uint64_t maxBytes = std::uint64_t{1} << 30;
-    // Called on the downloading thread whenever the byte count or the announced total
-    // changes; total is 0 while the server has named no size. Return false to cancel.
+    // Called on the downloading thread: first with (0, total) when the answer's head arrives,
+    // then whenever the byte count changes; total is 0 when the server names no size.
+    // Return false to cancel.
     std::function<bool(std::uint64_t received, std::uint64_t total)> progress;
     // Optional flag another thread sets to cancel; read at least every 200 ms.
     const std::atomic<bool>* cancel = nullptr;

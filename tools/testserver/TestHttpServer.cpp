@@ -362,16 +362,16 @@ void TestHttpServer::Stop()
     }
     if (m_acceptThread.joinable())
         m_acceptThread.join();
-    std::vector<std::thread> threads;
+    std::vector<Connection> connections;
     {
         std::lock_guard lock(m_mutex);
         for (const int fd : m_openFds)
             ::shutdown(fd, SHUT_RDWR);
-        threads.swap(m_connections);
+        connections.swap(m_connections);
     }
     m_cv.notify_all();
-    for (auto& t : threads)
-        t.join();
+    for (auto& c : connections)
+        c.thread.join();
     if (m_listenFd >= 0)
         ::close(m_listenFd);
     m_listenFd = -1;
@@ -404,7 +404,19 @@ void TestHttpServer::AcceptLoop()
             return;
         }
         m_openFds.push_back(fd);
-        m_connections.emplace_back([this, fd] { Serve(fd); });
+        // Join connections that have ended, so a long test does not pile up thread stacks.
+        std::erase_if(m_connections, [](Connection& c) {
+            if (!c.finished->load())
+                return false;
+            c.thread.join();
+            return true;
+        });
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        m_connections.push_back({std::thread([this, fd, finished] {
+                                     Serve(fd);
+                                     finished->store(true);
+                                 }),
+                                 finished});
     }
 }
 

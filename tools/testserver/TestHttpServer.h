@@ -155,7 +155,11 @@ private:
     std::map<std::string, Response> m_answers;
     std::vector<RecordedRequest> m_log;
     std::vector<int> m_openFds;
-    std::vector<std::thread> m_connections;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Connection> m_connections;
     std::thread m_acceptThread;
 };
 

@@ -79,7 +79,9 @@ TEST_F(DownloadTest, WholeFileArrivesWithProgressUpToItsSize)
     EXPECT_EQ(out.httpStatus, 200);
     EXPECT_EQ(out.bytes, size);
     EXPECT_EQ(ReadFile(dest), Generated(size));
-    ASSERT_FALSE(reports.empty());
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front().received, 0u);
+    EXPECT_EQ(reports.front().total, size);
     for (std::size_t i = 1; i < reports.size(); ++i)
         EXPECT_LE(reports[i - 1].received, reports[i].received);
     EXPECT_EQ(reports.back().received, size);
