@@ -278,11 +278,8 @@ ZipResult ExtractToMemory(ZipReader& z, int index, void* buffer, std::uint32_t s
     }
     bool end = false;
     const std::int64_t n = z.cd->ReadCurrentEntry(buffer, size, end);
-    if (n <= 0) z.CloseOpenEntry();
-    if (n < 0) {
-        z.CloseOpenEntry();
-        return ReadStatusResult(n);
-    }
+    if (n <= 0) z.CloseOpenEntry();   // the end, or an error: the next call starts afresh
+    if (n < 0) return ReadStatusResult(n);
     if (end) return ZIP_OK;
     return n > 0 ? ZIP_MORE : ZIP_ERR_FLATE;
 }
@@ -295,8 +292,11 @@ ZipHandleData::~ZipHandleData() = default;
 
 ZipHandle OpenZip(const CString& fileName, const char* password) {
     const std::string path = ToSlashes(fileName);
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // O_NONBLOCK: a FIFO under the name must fail, not wait for a writer.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        if (fd >= 0) ::close(fd);
         StoreResult(ZIP_ERR_OPEN);
         return nullptr;
     }

@@ -164,6 +164,8 @@ TEST(ZipReader, FilesThatAreNotArchivesFailToOpen) {
         EXPECT_EQ(ResultText(1), "Couldn't create/open file") << name;
     }
     EXPECT_EQ(OpenZip(CString(dir.path().string()), nullptr), nullptr);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(OpenZip(CString((dir / "fifo").string()), nullptr), nullptr);   // must not wait for a writer
 }
 
 TEST(ZipReader, EmptyArchiveHasNoEntries) {
