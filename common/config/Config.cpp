@@ -9,7 +9,6 @@ CString g_strLanguageName;
 
 namespace {
 
-constexpr const char16_t* kConfigFileName = u"corvane.ini";
 constexpr const char16_t* kInstallSection = u"install";
 
 CCriticalSection& LanguageNameLock() {
@@ -30,13 +29,6 @@ BOOL SetInstallValue(const CString& key, const CString& value) {
 }
 
 BOOL SaveConfig() { return g_configIni.Save(corvane::FromPath(ConfigFilePath())); }
-
-BOOL SaveConfig(const CString& folder) {
-    CString path = folder;
-    if (!path.IsEmpty() && path.Right(1) != "/" && path.Right(1) != "\\") path += u'/';
-    path += CString(kConfigFileName);
-    return g_configIni.Save(path);
-}
 
 BOOL LoadLanguage(const CString& name) {
     if (!g_languageIni.LoadResources(name, CString(u"english"))) return FALSE;

@@ -27,10 +27,9 @@ BOOL LoadConfig();
 CString GetInstallValue(const CString& key);
 // Sets the key of section "install" in memory; FALSE when the settings are not loaded.
 BOOL SetInstallValue(const CString& key, const CString& value);
-// Saves the settings back to the file LoadConfig read. FALSE when not loaded or not writable.
+// Saves the settings back to the file LoadConfig read (the config folder, never the program
+// folder). FALSE when not loaded or not writable.
 BOOL SaveConfig();
-// Saves the settings to folder + "corvane.ini" (a separator is added when the folder lacks one).
-BOOL SaveConfig(const CString& folder);
 
 // Loads the "LANGUAGE" resource of that name (any letter case) over the current texts, with
 // ENGLISH behind it. On success the name is kept as given.

@@ -168,7 +168,6 @@ TEST_F(ConfigFolderFixture, MissingSettingsFileIsNeverCreated) {
     EXPECT_EQ(GetInstallValue(CString(u"language")), "Error Loading");
     EXPECT_FALSE(SetInstallValue(CString(u"language"), CString(u"korean")));
     EXPECT_FALSE(SaveConfig());
-    EXPECT_FALSE(SaveConfig(corvane::FromPath(Folder())));
     EXPECT_FALSE(fs::exists(Folder() / "corvane.ini"));
     EXPECT_FALSE(fs::exists(Folder()));
 }
@@ -187,11 +186,7 @@ TEST_F(ConfigFolderFixture, SettingsReadChangedAndSaved) {
     EXPECT_EQ(GetInstallValue(CString(u"hevc_alert")), "false");
     EXPECT_EQ(GetInstallValue(CString(u"language")), "korean");
 
-    // Saving into a folder given with or without its separator names the same file.
-    EXPECT_TRUE(SetInstallValue(CString(u"unit"), CString(u"km/h")));
-    ASSERT_TRUE(SaveConfig(corvane::FromPath(Folder()) + CString(u"/")));
-    ASSERT_TRUE(LoadConfig());
-    EXPECT_EQ(GetInstallValue(CString(u"unit")), "km/h");
+    EXPECT_EQ(GetInstallValue(CString(u"unit")), "mph") << "untouched keys are kept";
 }
 
 TEST_F(ConfigFolderFixture, UnloadableSettingsFileLeavesStoreUnloaded) {

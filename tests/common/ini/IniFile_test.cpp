@@ -152,7 +152,8 @@ TEST(IniFile, Utf16StopsAtNul) {
 }
 
 TEST(IniFile, EightBitReadAsUtf8UpToFirstZero) {
-    const std::string bytes("[s]\nk=caf\xC3\xA9\nbad=a\xFF\x62\n\0hidden=1\n", 34);
+    static const char kText[] = "[s]\nk=caf\xC3\xA9\nbad=a\xFF\x62\n\0hidden=1\n";
+    const std::string bytes(kText, sizeof kText - 1);
     CIniFile ini;
     ASSERT_TRUE(ini.LoadBuffer(bytes.data(), bytes.size()));
     EXPECT_EQ(ini.GetValue(CString(u"s"), CString(u"k")).ToU16(), u"caf\u00E9");

@@ -114,7 +114,8 @@ TEST(VersionRecord, RecordTextRules) {
     std::map<std::string, std::string> values;
     using corvane::ParseVersionRecord;
     using corvane::VersionRecordStatus;
-    EXPECT_EQ(ParseVersionRecord(std::string("CORVANE-VERSION-RECORD-1\nFileVersion=3.2\n\0\0pad", 48), values),
+    static const char kPadded[] = "CORVANE-VERSION-RECORD-1\nFileVersion=3.2\n\0\0pad";
+    EXPECT_EQ(ParseVersionRecord(std::string_view(kPadded, sizeof kPadded - 1), values),
               VersionRecordStatus::Ok);
     EXPECT_EQ(values["FileVersion"], "3.2");
     EXPECT_EQ(ParseVersionRecord("CORVANE-VERSION-RECORD-1\nFileVersion=3.", values), VersionRecordStatus::BadRecord)
