@@ -1,0 +1,96 @@
+#include "platform/win/FileDialog.h"
+
+#include "platform/win/Registry.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<IFileDialogs*> g_provider{nullptr};
+
+CString ExtensionOf(const CString& defaultExt) {
+    CString first = defaultExt;
+    const int comma = first.Find(u',');
+    if (comma >= 0) first = first.Left(comma);
+    first.Trim();
+    while (!first.IsEmpty() && (first[0] == u'*' || first[0] == u'.')) first = first.Mid(1);
+    return first;
+}
+
+std::optional<std::vector<CString>> ShowQt(const FileDialogRequest& r) {
+    CWnd* owner = CWnd::FromHandle(r.owner);
+    QFileDialog dialog(owner ? owner->GetQWidget() : nullptr);
+    dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(r.open ? ((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
+                              : QFileDialog::AnyFile);
+    if (!r.filters.empty()) dialog.setNameFilter(ToQtFileFilter(r.filters).ToQString());
+    if (!r.defaultExtension.IsEmpty()) dialog.setDefaultSuffix(r.defaultExtension.ToQString());
+    if (!r.folder.IsEmpty()) dialog.setDirectory(r.folder.ToQString());
+    if (!r.fileName.IsEmpty()) dialog.selectFile(r.fileName.ToQString());
+    if (!r.open && (r.flags & OFN_OVERWRITEPROMPT) == 0) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<CString> paths;
+    for (const QString& f : dialog.selectedFiles()) paths.emplace_back(f);
+    if (paths.empty()) return std::nullopt;
+    return paths;
+}
+
+}  // namespace
+
+std::vector<FileFilter> ParseFileFilter(const CString& filter) {
+    std::vector<FileFilter> out;
+    const QStringList parts = filter.ToQString().split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;   // the closing "||"
+        FileFilter f;
+        f.description = CString(parts[i]);
+        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) f.patterns.emplace_back(p.trimmed());
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+CString ToQtFileFilter(const std::vector<FileFilter>& filters) {
+    QStringList entries;
+    for (const FileFilter& f : filters) {
+        QStringList patterns;
+        for (const CString& p : f.patterns) patterns << p.ToQString();
+        // Qt reads the patterns from the last parentheses of an entry.
+        entries << f.description.ToQString() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return CString(entries.join(QStringLiteral(";;")));
+}
+
+IFileDialogs* SetFileDialogs(IFileDialogs* provider) { return g_provider.exchange(provider); }
+
+CFileDialog::CFileDialog(BOOL openDialog, const CString& defaultExt, const CString& fileName, DWORD flags,
+                         const CString& filter, CWnd* parent) {
+    m_request.open = openDialog != FALSE;
+    m_request.owner = parent ? parent->GetSafeHwnd() : nullptr;
+    m_request.filters = ParseFileFilter(filter);
+    m_request.defaultExtension = ExtensionOf(defaultExt);
+    m_request.fileName = fileName;
+    m_request.flags = flags;
+}
+
+INT_PTR CFileDialog::DoModal() {
+    std::optional<std::vector<CString>> result;
+    corvane::win::RunOnUiThread([&] {
+        if (IFileDialogs* p = g_provider.load()) result = p->Show(m_request);
+        else if (!std::getenv("CORVANE_TEST") && qApp) result = ShowQt(m_request);
+    });
+    m_paths.clear();
+    if (!result || result->empty()) return IDCANCEL;
+    m_paths = *result;
+    if (!m_request.open && !m_request.defaultExtension.IsEmpty()) {
+        // A saved name without an extension gets the default one.
+        CString& path = m_paths.front();
+        const int slash = path.ReverseFind(u'/');
+        if (path.Mid(slash + 1).Find(u'.') < 0) path += CString(".") + m_request.defaultExtension;
+    }
+    return IDOK;
+}

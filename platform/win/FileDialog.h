@@ -1,0 +1,59 @@
+#pragma once
+// Open and save dialogs behind a replaceable provider (tests answer them). The default
+// provider uses QFileDialog; with CORVANE_TEST set and no provider, dialogs are cancelled.
+
+#include "platform/win/CWnd.h"
+
+#include <optional>
+#include <vector>
+
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+// One entry of a filter string "Text (*.a, *.b)|*.a;*.b|...||".
+struct FileFilter {
+    CString description;
+    std::vector<CString> patterns;
+};
+std::vector<FileFilter> ParseFileFilter(const CString& filter);
+// The same filter in Qt's form ("Text (*.a, *.b) (*.a *.b);;...").
+CString ToQtFileFilter(const std::vector<FileFilter>& filters);
+
+struct FileDialogRequest {
+    bool open = true;
+    HWND owner = nullptr;
+    std::vector<FileFilter> filters;
+    CString defaultExtension;   // without "*." and ".": "mp4"
+    CString fileName;           // initial name (save) or selection
+    CString folder;             // initial folder, may be empty
+    DWORD flags = 0;
+};
+
+class IFileDialogs {
+public:
+    virtual ~IFileDialogs() = default;
+    // The chosen paths (one unless OFN_ALLOWMULTISELECT), or nothing when cancelled.
+    virtual std::optional<std::vector<CString>> Show(const FileDialogRequest& request) = 0;
+};
+
+IFileDialogs* SetFileDialogs(IFileDialogs* provider);   // null: the default; returns the previous
+
+class CFileDialog {
+public:
+    // defaultExt may be written "*.avi" or "*.avi,*.mp4" (the first one is used).
+    CFileDialog(BOOL openDialog, const CString& defaultExt = CString(), const CString& fileName = CString(),
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const CString& filter = CString(),
+                CWnd* parent = nullptr);
+    void SetInitialFolder(const CString& folder) { m_request.folder = folder; }
+    INT_PTR DoModal();   // IDOK or IDCANCEL
+    CString GetPathName() const { return m_paths.empty() ? CString() : m_paths.front(); }
+    const std::vector<CString>& GetPathNames() const { return m_paths; }
+
+private:
+    FileDialogRequest m_request;
+    std::vector<CString> m_paths;
+};

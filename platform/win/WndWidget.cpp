@@ -1,0 +1,258 @@
+#include "platform/win/WndWidget.h"
+
+#include "platform/win/CWnd.h"
+#include "platform/win/Registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace corvane::win {
+namespace {
+QPointer<WndWidget> g_mouseTarget;
+
+struct MouseTargetScope {
+    explicit MouseTargetScope(WndWidget* w) : previous(g_mouseTarget) { g_mouseTarget = w; }
+    ~MouseTargetScope() { g_mouseTarget = previous; }
+    QPointer<WndWidget> previous;
+};
+}  // namespace
+
+WndWidget* WndWidget::MouseTarget() { return g_mouseTarget.data(); }
+
+WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    WPARAM w = 0;
+    if (buttons & Qt::LeftButton) w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) w |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) w |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) w |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) w |= MK_CONTROL;
+    return w;
+}
+
+UINT VirtualKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_F1: return VK_F1;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    default: break;
+    }
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<UINT>(key);
+    return 0;
+}
+
+WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), m_wnd(wnd) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+WndWidget::~WndWidget() {
+    if (g_mouseTarget == this) g_mouseTarget = nullptr;
+    if (m_wnd) {
+        CWnd* wnd = m_wnd;
+        m_wnd = nullptr;
+        wnd->WidgetGone();
+    }
+}
+
+void WndWidget::TrackLeave(bool on) {
+    m_trackLeave = on;
+    if (on) CheckLeave();
+}
+
+void WndWidget::TrackHover(bool on, DWORD timeMs) {
+    m_trackHover = on;
+    if (!on || !m_wnd) return;
+    const HWND h = m_wnd->GetSafeHwnd();
+    QTimer::singleShot(timeMs == HOVER_DEFAULT ? 400 : static_cast<int>(timeMs), this, [this, h] {
+        if (!m_trackHover || !m_inside || !IsWindow(h)) return;
+        m_trackHover = false;
+        ::PostMessage(h, WM_MOUSEHOVER, MouseKeyState(QApplication::mouseButtons(), QApplication::keyboardModifiers()),
+                      MAKELPARAM(m_lastPoint.x, m_lastPoint.y));
+    });
+}
+
+void WndWidget::CheckLeave() {
+    if (!m_trackLeave || m_inside || !m_wnd) return;
+    if (CWnd::GetCapture() == m_wnd) return;   // leave comes once the capture is released
+    m_trackLeave = false;
+    m_trackHover = false;
+    ::PostMessage(m_wnd->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+}
+
+void WndWidget::paintEvent(QPaintEvent* e) {
+    if (!m_wnd) return;
+    m_wnd->PaintPending();
+    if (!m_wnd) return;
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    if (m_wnd->GetExStyle() & WS_EX_LAYERED) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        if (!m_wnd->m_layered.isNull()) {
+            p.setOpacity(m_wnd->m_layeredAlpha / 255.0);
+            p.drawImage(0, 0, m_wnd->m_layered);
+        }
+        return;
+    }
+    if (isWindow()) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::white);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    p.drawImage(0, 0, m_wnd->m_surface);
+}
+
+void WndWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (m_wnd) m_wnd->HandleQtResize(width(), height());
+}
+
+void WndWidget::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (m_wnd) m_wnd->HandleQtMove();
+}
+
+bool WndWidget::MouseActivate(UINT message) {
+    CWnd* top = m_wnd ? m_wnd->GetTopLevelParent() : nullptr;
+    QWidget* topWidget = top ? top->GetQWidget() : nullptr;
+    if (!topWidget || topWidget->isActiveWindow()) return true;
+    const HWND self = m_wnd->GetSafeHwnd();
+    const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->GetSafeHwnd()),
+                                         MAKELPARAM(HTCLIENT, static_cast<int>(message)));
+    if (!IsWindow(self)) return false;
+    if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) topWidget->activateWindow();
+    return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
+void WndWidget::Mouse(UINT message, QMouseEvent* e) {
+    if (!m_wnd) return;
+    e->accept();
+    MouseTargetScope scope(this);
+    const QPoint pt = e->position().toPoint();
+    m_lastPoint = CPoint(pt.x(), pt.y());
+    const bool inside = rect().contains(pt);
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        if (!MouseActivate(message)) return;
+        if (!m_wnd) return;
+    }
+    const HWND self = m_wnd->GetSafeHwnd();
+    DeliverQueued(m_wnd, message, MouseKeyState(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()));
+    if (!IsWindow(self) || !m_wnd) return;
+    if (message == WM_MOUSEMOVE) {
+        if (inside != m_inside) {
+            m_inside = inside;
+            if (!inside) CheckLeave();
+        }
+    }
+}
+
+void WndWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, e);
+    else if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, e);
+}
+
+void WndWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, e);
+    else if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, e);
+}
+
+void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONDBLCLK, e);
+    else if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONDBLCLK, e);
+}
+
+void WndWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (m_wnd && rect().contains(e->position().toPoint())) m_inside = true;
+    Mouse(WM_MOUSEMOVE, e);
+}
+
+void WndWidget::wheelEvent(QWheelEvent* e) {
+    if (!m_wnd) return;
+    e->accept();
+    MouseTargetScope scope(this);
+    const QPoint g = e->globalPosition().toPoint();
+    const int delta = e->angleDelta().y();
+    const WPARAM keys = MouseKeyState(e->buttons(), e->modifiers());
+    DeliverQueued(m_wnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(keys), static_cast<unsigned>(delta & 0xFFFF)),
+                  MAKELPARAM(g.x(), g.y()));
+}
+
+void WndWidget::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    m_inside = true;
+}
+
+void WndWidget::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    m_inside = false;
+    CheckLeave();
+}
+
+bool WndWidget::Key(UINT message, QKeyEvent* e) {
+    if (!m_wnd) return false;
+    const UINT vk = VirtualKeyOf(e->key());
+    if (vk == 0) return false;
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    const UINT msg = alt ? (message == WM_KEYDOWN ? WM_SYSKEYDOWN : WM_SYSKEYUP) : message;
+    DeliverQueued(m_wnd, msg, vk, 1);
+    return true;
+}
+
+void WndWidget::keyPressEvent(QKeyEvent* e) {
+    if (!Key(WM_KEYDOWN, e)) QWidget::keyPressEvent(e);
+}
+
+void WndWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!Key(WM_KEYUP, e)) QWidget::keyReleaseEvent(e);
+}
+
+void WndWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (!m_wnd || !isWindow()) return;
+    if (e->type() == QEvent::ActivationChange) {
+        CWnd* other = nullptr;
+        if (auto* w = dynamic_cast<WndWidget*>(QApplication::activeWindow()); w && w != this) other = w->Wnd();
+        const UINT state = isActiveWindow() ? WA_ACTIVE : WA_INACTIVE;
+        m_wnd->SendMessage(WM_ACTIVATE, MAKEWPARAM(state, isMinimized() ? 1u : 0u),
+                           reinterpret_cast<LPARAM>(other ? other->GetSafeHwnd() : nullptr));
+    } else if (e->type() == QEvent::WindowStateChange) {
+        const UINT type = isMinimized() ? SIZE_MINIMIZED : (isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+        m_wnd->SendMessage(WM_SIZE, type, MAKELPARAM(width(), height()));
+    }
+}
+
+void WndWidget::closeEvent(QCloseEvent* e) {
+    // The window system asks to close: the window decides (WM_CLOSE); Qt must not hide it.
+    e->ignore();
+    if (m_wnd) ::PostMessage(m_wnd->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+void WndWidget::timerEvent(QTimerEvent* e) {
+    if (!m_wnd) return;
+    for (const auto& [id, qtId] : m_wnd->m_timers) {
+        if (qtId == e->timerId()) {
+            DeliverQueued(m_wnd, WM_TIMER, id, 0);
+            return;
+        }
+    }
+}
+
+}  // namespace corvane::win

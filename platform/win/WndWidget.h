@@ -1,0 +1,61 @@
+#pragma once
+// The QWidget behind a CWnd (internal to the window layer): turns Qt events into messages.
+
+#include "platform/win/WinTypes.h"
+
+#include <QWidget>
+
+class CWnd;
+
+namespace corvane::win {
+
+class WndWidget : public QWidget {
+public:
+    WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags);
+    ~WndWidget() override;
+
+    CWnd* Wnd() const { return m_wnd; }
+    void Detach() { m_wnd = nullptr; }
+
+    // Mouse tracking state (TrackMouseEvent).
+    void TrackLeave(bool on);
+    void TrackHover(bool on, DWORD timeMs);
+    bool PointerInside() const { return m_inside; }
+    void CheckLeave();        // posts WM_MOUSELEAVE when tracked, outside and not captured
+    CPoint LastPoint() const { return m_lastPoint; }
+
+    static WndWidget* MouseTarget();   // the widget handling mouse input now, if any
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    bool MouseActivate(UINT message);
+    void Mouse(UINT message, QMouseEvent* e);
+    bool Key(UINT message, QKeyEvent* e);
+
+    CWnd* m_wnd;
+    bool m_inside = false;
+    bool m_trackLeave = false;
+    bool m_trackHover = false;
+    CPoint m_lastPoint;
+};
+
+WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+UINT VirtualKeyOf(int qtKey);
+
+}  // namespace corvane::win

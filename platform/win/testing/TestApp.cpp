@@ -1,0 +1,32 @@
+#include "platform/win/testing/TestApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace corvane::wintest {
+
+QApplication& EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "corvane-test";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* app = new QApplication(argc, argv);   // lives for the process
+    return *app;
+}
+
+void ProcessEvents(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        if (timer.elapsed() < ms) QThread::msleep(2);
+    } while (timer.elapsed() < ms);
+}
+
+}  // namespace corvane::wintest

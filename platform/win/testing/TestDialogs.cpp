@@ -1,0 +1,22 @@
+#include "platform/win/testing/TestDialogs.h"
+
+namespace corvane::wintest {
+
+int TestMessageBoxes::Show(const MessageBoxRequest& request) {
+    m_shown.push_back(request);
+    if (m_answers.empty()) return m_default;
+    const int a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+std::optional<std::vector<CString>> TestFileDialogs::Show(const FileDialogRequest& request) {
+    m_shown.push_back(request);
+    if (m_answers.empty()) return std::nullopt;
+    std::vector<CString> paths = std::move(m_answers.front());
+    m_answers.pop_front();
+    if (paths.empty()) return std::nullopt;
+    return std::optional<std::vector<CString>>(std::move(paths));
+}
+
+}  // namespace corvane::wintest

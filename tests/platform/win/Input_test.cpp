@@ -1,0 +1,193 @@
+#include "WinTestFixture.h"
+
+#include "platform/win/Input.h"
+#include "platform/win/testing/SpyWnd.h"
+#include "platform/win/testing/SyntheticInput.h"
+
+#include <QApplication>
+#include <QWidget>
+
+using corvane::wintest::CSpyWnd;
+using corvane::wintest::ProcessEvents;
+using corvane::wintest::SyntheticInput;
+
+namespace {
+// A window that asks for a leave notification on every move, as the controls do.
+class Tracking : public CSpyWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_MOUSEMOVE) {
+            TRACKMOUSEEVENT tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = GetSafeHwnd();
+            TrackMouseEvent(&tme);
+        }
+        return CSpyWnd::WindowProc(message, wParam, lParam);
+    }
+};
+}  // namespace
+
+class InputTest : public WinTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(top.CreateEx(0, CString(), CString("top"), WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, 0));
+        ASSERT_TRUE(button.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &top, 1001));
+        input.MoveTo(CPoint(5, 5));   // outside everything
+        top.Clear();
+        button.Clear();
+    }
+    void TearDown() override {
+        ReleaseCapture();
+        WinTest::TearDown();
+    }
+    CSpyWnd top;
+    Tracking button;
+    SyntheticInput input;
+};
+
+TEST_F(InputTest, MouseMessagesCarryClientCoordinatesAndKeyState) {
+    input.MoveTo(CPoint(120, 115));   // button client (10, 5)
+    input.LeftDown();
+    input.LeftUp();
+    const auto seq = button.Sequence({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+    EXPECT_EQ(seq, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    const auto down = button.Only(WM_LBUTTONDOWN)[0];
+    EXPECT_EQ(GET_X_LPARAM(down.lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(down.lParam), 5);
+    EXPECT_TRUE(down.wParam & MK_LBUTTON);
+    EXPECT_FALSE(button.Only(WM_LBUTTONUP)[0].wParam & MK_LBUTTON);
+    EXPECT_EQ(top.Count(WM_LBUTTONDOWN), 0);   // the child got it, not the parent
+}
+
+TEST_F(InputTest, DoubleClickArrivesAsDownUpDoubleClickUp) {
+    input.LeftDoubleClick(CPoint(120, 115));
+    EXPECT_EQ(button.Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+}
+
+TEST_F(InputTest, LeavingATrackedWindowPostsOneMouseLeave) {
+    input.MoveTo(CPoint(120, 115));
+    input.MoveTo(CPoint(125, 118));
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 0);
+    input.MoveTo(CPoint(200, 180));   // over the parent, outside the button
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 0);   // posted, not sent
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);
+    input.MoveTo(CPoint(210, 180));
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);   // tracking ended with the notification
+}
+
+TEST_F(InputTest, TrackingWhileOutsidePostsTheLeaveAtOnce) {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = button.GetSafeHwnd();
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);
+}
+
+TEST_F(InputTest, CaptureKeepsMovesComingAndDelaysTheLeaveUntilReleased) {
+    input.MoveTo(CPoint(120, 115));
+    input.LeftDown();
+    button.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &button);
+    input.MoveTo(CPoint(250, 250));   // outside the button and the top window
+    ProcessEvents();
+    const auto moves = button.Only(WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 140);   // 250 - 110
+    EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 140);
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 0);
+    input.LeftUp();
+    EXPECT_EQ(button.Count(WM_LBUTTONUP), 1);   // the release outside reaches the captured window
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);
+}
+
+TEST_F(InputTest, HidingOrDisablingTheCaptureWindowReleasesIt) {
+    button.SetCapture();
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    button.EnableWindow(TRUE);
+    button.SetCapture();
+    button.ShowWindow(SW_HIDE);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(InputTest, DisabledWindowsGetNoMouseInput) {
+    button.EnableWindow(FALSE);
+    button.Clear();
+    input.LeftClick(CPoint(120, 115));
+    EXPECT_EQ(button.Count(WM_LBUTTONDOWN), 0);
+}
+
+TEST_F(InputTest, WheelGoesToTheParentWhenTheChildLeavesIt) {
+    input.MoveTo(CPoint(120, 115));
+    input.Wheel(-120);
+    ASSERT_EQ(button.Count(WM_MOUSEWHEEL), 1);
+    ASSERT_EQ(top.Count(WM_MOUSEWHEEL), 1);
+    const auto w = top.Only(WM_MOUSEWHEEL)[0];
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w.wParam), -120);
+    EXPECT_EQ(GET_X_LPARAM(w.lParam), 120);   // screen coordinates
+    EXPECT_EQ(GET_Y_LPARAM(w.lParam), 115);
+}
+
+TEST_F(InputTest, KeysArriveAsVirtualKeys) {
+    input.Key(&top, Qt::Key_Return);
+    input.Key(&top, Qt::Key_Delete);
+    input.Key(&top, Qt::Key_Return, Qt::AltModifier);
+    const auto down = top.Only(WM_KEYDOWN);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_EQ(down[0].wParam, VK_RETURN);
+    EXPECT_EQ(down[1].wParam, VK_DELETE);
+    ASSERT_EQ(top.Count(WM_SYSKEYDOWN), 1);
+    EXPECT_EQ(top.Only(WM_SYSKEYDOWN)[0].wParam, VK_RETURN);
+}
+
+TEST_F(InputTest, MouseActivationIsAskedOfAnInactiveWindowAndCanBeRefused) {
+    CSpyWnd popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(), WS_POPUP | WS_VISIBLE, 500, 100,
+                               50, 50, nullptr, 0));
+    popup.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    top.SetForegroundWindow();
+    ProcessEvents();
+    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    input.LeftClick(CPoint(520, 120));
+    ProcessEvents();
+    EXPECT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
+    EXPECT_EQ(popup.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(CWnd::GetActiveWindow(), &top);
+    popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
+    input.LeftClick(CPoint(520, 120));
+    ProcessEvents();
+    EXPECT_EQ(CWnd::GetActiveWindow(), &popup);
+    // top saw its deactivation, naming the window that takes over
+    const auto act = top.Only(WM_ACTIVATE);
+    ASSERT_FALSE(act.empty());
+    EXPECT_EQ(LOWORD(act.back().wParam), WA_INACTIVE);
+}
+
+class HandOverMe : public CSpyWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_MOUSEMOVE) SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return CSpyWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(InputTest, CursorsAndItsVisibilityCounter) {
+    EXPECT_NE(LoadCursor(nullptr, IDC_HAND), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(LoadCursor(nullptr, 12345), 0);
+    HandOverMe hand;
+    ASSERT_TRUE(hand.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(100, 100, 150, 150), &top, 7));
+    input.MoveTo(CPoint(220, 220));
+    EXPECT_EQ(hand.GetQWidget()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
