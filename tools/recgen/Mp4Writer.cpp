@@ -99,7 +99,7 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
     }
 
     AVStream* ts = nullptr;
-    std::vector<TextSample> lines;
+    std::vector<Mp4Options::RawSample> rawText;
     if (o.text) {
         ts = avformat_new_stream(oc.get(), nullptr);
         ts->time_base = AVRational{1, 1000};
@@ -109,7 +109,11 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
         tp->width = o.width;
         tp->height = 32;
         if (!SetExtradata(tp, MovTextDescription())) return false;
-        lines = Mp4TextSamples(drive, o.textOptions);
+        if (o.rawText.empty()) {
+            for (const auto& line : Mp4TextSamples(drive, o.textOptions)) rawText.push_back({line.ms, Tx3gSample(line.text)});
+        } else {
+            rawText = o.rawText;
+        }
     }
 
     if ((rc = avio_open(&oc->pb, tmp.c_str(), AVIO_FLAG_WRITE)) < 0) {
@@ -136,7 +140,8 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
         return av_interleaved_write_frame(oc.get(), pkt.get());
     };
 
-    // Merge the three streams in time order, a second at a time.
+    // Merge the three streams in time order, a second at a time. FFmpeg's muxer ends each text
+    // sample with an empty 2-byte sample when other streams move on, as in files it writes.
     const AVRational frameTb{1, o.fps};
     size_t ai = 0, ti = 0;
     for (int s = 0; s < drive.seconds; ++s) {
@@ -152,9 +157,9 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
             }
         }
         if (ts) {
-            while (ti < lines.size() && lines[ti].ms < int64_t(s + 1) * 1000) {
-                const auto& line = lines[ti++];
-                if ((rc = write(ts, Tx3gSample(line.text), line.ms, 100, AVRational{1, 1000}, true)) < 0)
+            while (ti < rawText.size() && (rawText[ti].ms < int64_t(s + 1) * 1000 || s + 1 == drive.seconds)) {
+                const auto& sample = rawText[ti++];
+                if ((rc = write(ts, sample.bytes, sample.ms, 100, AVRational{1, 1000}, true)) < 0)
                     return fail("text sample", rc);
             }
         }

@@ -35,6 +35,13 @@ struct Mp4Options {
     bool audio = true;            // AAC
     bool text = true;             // the tx3g telemetry track
     Mp4TextOptions textOptions;
+    // When not empty, the text track holds exactly these samples (bytes as given) instead of
+    // the drive's lines.
+    struct RawSample {
+        int64_t ms = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<RawSample> rawText;
 };
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);

@@ -1,0 +1,86 @@
+#include "recording/mp4core/Mp4Input.h"
+
+#include "platform/sys/Paths.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace corvane::recording {
+
+namespace {
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+}  // namespace
+
+Mp4Input::~Mp4Input() {
+    if (m_ctx) avformat_close_input(&m_ctx);
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+std::unique_ptr<Mp4Input> Mp4Input::Open(const CString& path, int bufferSize) { return Open(ToPath(path), bufferSize); }
+
+std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int bufferSize) {
+    std::unique_ptr<Mp4Input> in(new Mp4Input());
+    in->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in->m_fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(in->m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    in->m_size = st.st_size;
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(bufferSize)));
+    if (!buffer) return nullptr;
+    in->m_io = avio_alloc_context(buffer, bufferSize, 0, in.get(), &Mp4Input::Read, nullptr, &Mp4Input::Seek);
+    if (!in->m_io) {
+        av_free(buffer);
+        return nullptr;
+    }
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx) return nullptr;
+    ctx->pb = in->m_io;
+    ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+    ctx->io_open = &RefuseNestedOpen;
+    ctx->format_whitelist = av_strdup("mov,mp4,m4a,3gp,3g2,mj2");
+    if (avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) return nullptr;  // frees ctx
+    in->m_ctx = ctx;
+    return in;
+}
+
+int Mp4Input::Read(void* opaque, uint8_t* buf, int size) {
+    auto* self = static_cast<Mp4Input*>(opaque);
+    for (;;) {
+        const ssize_t n = ::pread(self->m_fd, buf, static_cast<size_t>(size), self->m_pos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        if (n == 0) return AVERROR_EOF;
+        self->m_pos += n;
+        self->m_bytesRead += static_cast<uint64_t>(n);
+        return static_cast<int>(n);
+    }
+}
+
+int64_t Mp4Input::Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<Mp4Input*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return self->m_size;
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += self->m_pos; break;
+        case SEEK_END: offset += self->m_size; break;
+        default: return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    self->m_pos = offset;
+    return offset;
+}
+
+}  // namespace corvane::recording

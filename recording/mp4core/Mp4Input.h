@@ -1,0 +1,45 @@
+#pragma once
+// An FFmpeg input over a file that we open ourselves. The file name never reaches FFmpeg's
+// protocol layer (a card file named "pipe:..." or "concat:..." is just a file), nested opens
+// are refused, only the MP4 family of demuxers is tried, and the read buffer is small so that
+// a reader that needs a few samples does not pull in the media data around them.
+
+#include "platform/sys/CString.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace corvane::recording {
+
+class Mp4Input {
+public:
+    ~Mp4Input();
+    Mp4Input(const Mp4Input&) = delete;
+    Mp4Input& operator=(const Mp4Input&) = delete;
+
+    // Null when the file cannot be opened or is not of the MP4 family.
+    static std::unique_ptr<Mp4Input> Open(const std::filesystem::path& path, int bufferSize = 4096);
+    static std::unique_ptr<Mp4Input> Open(const CString& path, int bufferSize = 4096);
+
+    AVFormatContext* Context() const { return m_ctx; }
+    int64_t FileSize() const { return m_size; }
+    uint64_t BytesRead() const { return m_bytesRead; }
+
+private:
+    Mp4Input() = default;
+    static int Read(void* opaque, uint8_t* buf, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+
+    int m_fd = -1;
+    int64_t m_size = 0;
+    int64_t m_pos = 0;
+    uint64_t m_bytesRead = 0;
+    AVIOContext* m_io = nullptr;
+    AVFormatContext* m_ctx = nullptr;
+};
+
+}  // namespace corvane::recording

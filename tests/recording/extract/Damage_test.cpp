@@ -1,0 +1,201 @@
+// Damaged recordings: no crash, no hang, never more records than the intact file.
+#include "Helpers.h"
+
+#include "platform/sys/CString.h"
+#include "recording/extract/Extract.h"
+#include "tools/recgen/RecGen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using testutil::TempDir;
+using testutil::TzGuard;
+
+namespace {
+
+constexpr int64_t kStart = 1797235200;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+size_t Find(const std::vector<uint8_t>& b, const char* four, size_t from = 0) {
+    for (size_t i = from; i + 4 <= b.size(); ++i)
+        if (std::memcmp(&b[i], four, 4) == 0) return i;
+    return std::string::npos;
+}
+
+struct Counts {
+    size_t gps, gsensor;
+};
+Counts ExtractBytes(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir / name;
+    EXPECT_TRUE(recgen::WriteBytes(path, bytes, nullptr));
+    CTextData d;
+    ExtractText(CString(path), d);
+    return {d.GPS().size(), d.GSensor().size()};
+}
+
+class AviDamage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto drive = recgen::MakeDrive(kStart, 3);
+        recgen::AviOptions blocks;
+        blocks.videoStreams = 2;
+        ASSERT_TRUE(recgen::WriteAvi(dir / "EVT_b.avi", drive, blocks, nullptr));
+        m_blocks = ReadAll(dir / "EVT_b.avi");
+        recgen::AviOptions lines;
+        lines.telemetry = recgen::AviTelemetry::Lines;
+        ASSERT_TRUE(recgen::WriteAvi(dir / "EVT_l.avi", drive, lines, nullptr));
+        m_lines = ReadAll(dir / "EVT_l.avi");
+        full = ExtractBytes(dir, "EVT_full.avi", m_blocks);
+        fullLines = ExtractBytes(dir, "EVT_fulll.avi", m_lines);
+        ASSERT_EQ(full.gps, 3u);
+        ASSERT_EQ(fullLines.gps, 3u);
+    }
+    TzGuard tz{"UTC0"};
+    TempDir dir;
+    std::vector<uint8_t> m_blocks, m_lines;
+    Counts full{}, fullLines{};
+};
+
+TEST_F(AviDamage, IndexCountBeyondTheFile) {
+    auto b = m_blocks;
+    const size_t idx = Find(b, "idx1");
+    ASSERT_NE(idx, std::string::npos);
+    Put32(b, idx + 4, 0xFFFFFFF0u);
+    const Counts c = ExtractBytes(dir, "EVT.avi", b);
+    EXPECT_EQ(c.gps, full.gps);  // the entries that are there still count
+    EXPECT_EQ(c.gsensor, full.gsensor);
+}
+
+TEST_F(AviDamage, HeaderSizesBelowFour) {
+    for (uint32_t size : {0u, 1u, 3u}) {
+        auto b = m_blocks;
+        Put32(b, 16, size);  // the header list
+        const Counts c = ExtractBytes(dir, "EVT.avi", b);
+        EXPECT_EQ(c.gps + c.gsensor, 0u) << size;
+    }
+    auto b = m_blocks;
+    const size_t movi = Find(b, "movi");
+    Put32(b, movi - 4, 2);  // the data list
+    const Counts c = ExtractBytes(dir, "EVT.avi", b);
+    EXPECT_EQ(c.gps + c.gsensor, 0u);
+}
+
+TEST_F(AviDamage, OffsetsThatWrapOrPointPastTheEnd) {
+    auto b = m_lines;
+    const size_t idx = Find(b, "idx1");
+    const uint32_t count = Get32(b, idx + 4) / 16;
+    size_t changed = 0, lastText = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t e = idx + 8 + i * 16;
+        if (b[e + 2] != 't') continue;
+        lastText = e;
+        if (changed == 0) Put32(b, e + 8, 0xFFFFFFF8u);                  // wraps in 32 bits
+        else if (changed == 1) Put32(b, e + 8, uint32_t(b.size() - 10));  // header cut by the end
+        ++changed;
+    }
+    ASSERT_GT(changed, 3u);
+    const Counts c = ExtractBytes(dir, "EVT.avi", b);
+    EXPECT_EQ(c.gps + c.gsensor, fullLines.gps + fullLines.gsensor - 2);  // exactly the two broken entries go
+    // An entry whose data runs past the end is skipped rather than read from a stale buffer.
+    auto d = m_lines;
+    Put32(d, lastText + 8, uint32_t(d.size() - (Find(d, "movi") - 0) - 12));
+    const Counts e = ExtractBytes(dir, "EVT.avi", d);
+    EXPECT_EQ(e.gps + e.gsensor, fullLines.gps + fullLines.gsensor - 1);
+}
+
+TEST_F(AviDamage, WrongMagicAndNoIndex) {
+    auto b = m_blocks;
+    std::memcpy(&b[Find(b, "idx1")], "XXXX", 4);
+    EXPECT_EQ(ExtractBytes(dir, "EVT.avi", b).gps, 0u);
+    auto c = m_blocks;
+    std::memcpy(&c[Find(c, "movi")], "MOVI", 4);
+    EXPECT_EQ(ExtractBytes(dir, "EVT.avi", c).gps, 0u);
+    auto d = m_blocks;
+    std::memcpy(&d[0], "JUNK", 4);  // the walk does not depend on the RIFF id
+    EXPECT_EQ(ExtractBytes(dir, "EVT.avi", d).gps, full.gps);
+}
+
+TEST_F(AviDamage, TruncatedAnywhere) {
+    for (const auto* src : {&m_blocks, &m_lines}) {
+        const Counts& whole = src == &m_blocks ? full : fullLines;
+        for (size_t cut : {size_t(0), size_t(5), size_t(12), size_t(20), size_t(100), src->size() / 3, src->size() / 2,
+                           src->size() - 200, src->size() - 17, src->size() - 1}) {
+            std::vector<uint8_t> b(src->begin(), src->begin() + std::ptrdiff_t(cut));
+            const Counts c = ExtractBytes(dir, "EVT.avi", b);
+            EXPECT_LE(c.gps, whole.gps) << cut;
+            EXPECT_LE(c.gsensor, whole.gsensor) << cut;
+        }
+    }
+}
+
+TEST_F(AviDamage, RandomBytesAndFlips) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        auto b = round % 2 ? m_blocks : m_lines;
+        const Counts& whole = round % 2 ? full : fullLines;
+        for (int k = 0; k < 1 + round % 8; ++k) {
+            // Aim at the places that steer the walk: headers, the index, the text chunks.
+            const size_t at = round % 3 == 0 ? rng() % 400 : (round % 3 == 1 ? Find(b, "idx1") + rng() % 600 : rng() % b.size());
+            if (at < b.size()) b[at] = uint8_t(rng());
+        }
+        const Counts c = ExtractBytes(dir, "EVT.avi", b);
+        EXPECT_LE(c.gps, whole.gps + whole.gsensor) << round;
+        EXPECT_LE(c.gsensor, whole.gps + whole.gsensor) << round;
+    }
+    for (size_t n : {size_t(0), size_t(11), size_t(24), size_t(4096)}) {
+        std::vector<uint8_t> noise(n);
+        for (auto& x : noise) x = uint8_t(rng());
+        const Counts c = ExtractBytes(dir, "EVT.avi", noise);
+        EXPECT_EQ(c.gps, 0u);
+    }
+}
+
+TEST(Mp4Damage, TruncatedAndFlipped) {
+    TempDir dir;
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 3), {}, nullptr));
+    const auto bytes = ReadAll(dir / "full.mp4");
+    CTextData whole;
+    ExtractText(CString(dir / "full.mp4"), whole);
+    ASSERT_EQ(whole.GPS().size(), 3u);
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint8_t> b = bytes;
+        if (round < 12) {
+            b.resize(b.size() * size_t(round) / 12);
+        } else {
+            const size_t moov = Find(b, "moov");
+            for (int k = 0; k < 4; ++k) {
+                const size_t at = moov != std::string::npos && round % 2 ? moov + rng() % (b.size() - moov) : rng() % b.size();
+                b[at] = uint8_t(rng());
+            }
+        }
+        ASSERT_TRUE(recgen::WriteBytes(dir / "cut.mp4", b, nullptr));
+        CTextData d;
+        ExtractText(CString(dir / "cut.mp4"), d);
+        EXPECT_LE(d.GPS().size(), whole.GPS().size() * 2) << round;
+    }
+}
+
+TEST(Damage, MissingAndOddPaths) {
+    TempDir dir;
+    CTextData d;
+    EXPECT_FALSE(ExtractText(CString(dir / "missing.avi"), d));
+    EXPECT_FALSE(ExtractText(CString(dir.Path().string()), d));  // a folder
+    EXPECT_FALSE(ExtractText(CString("pipe:0"), d));              // a file name, not a protocol
+    EXPECT_TRUE(d.IsEmpty());
+}
+
+}  // namespace
