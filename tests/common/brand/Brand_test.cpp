@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,14 +23,19 @@ const fs::path kProgramLibrary = fs::path(CORVANE_BIN_DIR) / "VmImage.rcc";
 
 class FixtureLibrary : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_lib = corvane::ImageLibrary::Open(kFixture).release(); }
+    static void SetUpTestSuite() {
+        s_owner = corvane::ImageLibrary::Open(kFixture);
+        s_lib = s_owner.get();
+    }
     static void TearDownTestSuite() {
-        delete s_lib;
         s_lib = nullptr;
+        s_owner.reset();
     }
     void SetUp() override { ASSERT_NE(s_lib, nullptr) << kFixture; }
+    static std::unique_ptr<corvane::ImageLibrary> s_owner;
     static const corvane::ImageLibrary* s_lib;
 };
+std::unique_ptr<corvane::ImageLibrary> FixtureLibrary::s_owner;
 const corvane::ImageLibrary* FixtureLibrary::s_lib = nullptr;
 
 // Sets an environment variable for the scope.
