@@ -29,7 +29,7 @@ bool ZipCentralDirectory::FindEndRecord(std::uint64_t& position) {
     const std::uint64_t limit = std::min(size, kMaxCommentSearch);
     std::vector<unsigned char> window(kSearchStep + 4);
     std::uint64_t back = 4;
-    // Windows overlap by four bytes so that a signature across two windows is still found.
+    // Search windows overlap by four bytes so that a signature across two windows is still found.
     while (back < limit) {
         back = std::min(back + kSearchStep, limit);
         const std::uint64_t readPos = size - back;

@@ -45,7 +45,7 @@ std::size_t ZipSource::Read(void* buffer, std::size_t n) {
     std::size_t done = 0;
     if (n <= kWindowSize / 8) {
         if (!(offset >= m_windowOffset && offset + n <= m_windowOffset + m_windowLength)) {
-            if (!m_window) m_window.reset(new unsigned char[kWindowSize]);
+            if (!m_window) m_window = std::make_unique<unsigned char[]>(kWindowSize);
             m_windowOffset = offset;
             m_windowLength = ReadFile(m_window.get(), offset, kWindowSize);
         }
