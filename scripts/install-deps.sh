@@ -19,6 +19,8 @@ PACKAGES=(
   zlib1g-dev libcjson-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
   # tests
   libgtest-dev libgmock-dev python3 zip unzip xvfb xauth
+  # map pages
+  libjs-leaflet
   # fonts that cover the fourteen interface languages
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
