@@ -189,6 +189,8 @@ std::string RecordingName(const std::string& prefix, int64_t utc, const std::str
 
 bool WriteMp4Pair(const std::string& folder, const std::string& prefix, const Drive& drive, const Mp4Options& o,
                   const PairNames& names, std::string* firstPath, std::string* secondPath, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
     const std::string a = (std::filesystem::path(folder) /
                            RecordingName(prefix, drive.startUtc, names.side ? "SL" : "F", "mp4", names.compact)).string();
     const std::string b = (std::filesystem::path(folder) /
