@@ -1,0 +1,219 @@
+#include "recording/mp4core/Probes.h"
+#include "recording/mp4core/VMMP4SourceCore.h"
+#include "tools/recgen/RecGen.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace FilterCore;
+
+namespace {
+
+class Mp4CoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string tmpl = (fs::temp_directory_path() / "corvane-mp4core-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        const auto drive = recgen::MakeDrive(1797235200, 2);
+        recgen::Mp4Options o;
+        ASSERT_TRUE(recgen::WriteMp4((dir / "h264.mp4").string(), drive, o, nullptr));
+        o.audio = false;
+        ASSERT_TRUE(recgen::WriteMp4((dir / "noaudio.mp4").string(), drive, o, nullptr));
+        o.codec = recgen::VideoCodec::HEVC;
+        o.audio = true;
+        ASSERT_TRUE(recgen::WriteMp4((dir / "hevc.mp4").string(), drive, o, nullptr));
+        ASSERT_TRUE(recgen::WriteAvi((dir / "clip.avi").string(), drive, {}, nullptr));
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static CString P(const std::string& name) { return CString((dir / name).string()); }
+    // Makes a file with the ffmpeg program; false when it cannot.
+    static bool Ffmpeg(const QStringList& args) {
+        QProcess p;
+        p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    static fs::path dir;
+};
+fs::path Mp4CoreTest::dir;
+
+TEST_F(Mp4CoreTest, ProbeTable) {
+    struct Case {
+        const char* file;
+        bool open, audio, hevc;
+    } cases[] = {
+        {"h264.mp4", true, true, false},
+        {"hevc.mp4", true, true, true},
+        {"noaudio.mp4", true, false, false},
+        {"clip.avi", false, false, false},
+        {"missing.mp4", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool audio = !c.audio;
+        EXPECT_EQ(OpenMP4Recording(P(c.file), &audio), c.open);
+        if (c.open) {
+            EXPECT_EQ(audio, c.audio);
+        }
+        EXPECT_EQ(IsHEVCRecording(P(c.file)), c.hevc);
+        EXPECT_EQ(IsHevcRecordingPath(P(c.file)), c.hevc);
+    }
+}
+
+TEST_F(Mp4CoreTest, OtherCodecsAndContainers) {
+    const std::string srt = (dir / "t.srt").string();
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:00,500\ngsensor,1,2,3\n";
+    const QString src = "testsrc=size=64x48:rate=5";
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", src, "-t", "1", "-c:v", "mpeg4", QString::fromStdString((dir / "mpeg4.mp4").string())}));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", src, "-t", "1", "-c:v", "libx264", QString::fromStdString((dir / "clip.mkv").string())}));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", src, "-f", "lavfi", "-i", "sine=r=16000", "-i", QString::fromStdString(srt),
+                        "-t", "1", "-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "libmp3lame", "-c:s",
+                        "mov_text", QString::fromStdString((dir / "mp3.mp4").string())}));
+    EXPECT_FALSE(OpenMP4Recording(P("mpeg4.mp4")));
+    EXPECT_FALSE(OpenMP4Recording(P("clip.mkv")));
+    EXPECT_FALSE(IsHEVCRecording(P("clip.mkv")));
+    bool audio = true;
+    EXPECT_TRUE(OpenMP4Recording(P("mp3.mp4"), &audio));
+    EXPECT_FALSE(audio);
+}
+
+TEST_F(Mp4CoreTest, StreamInfoAndPorts) {
+    VMMP4SourceCore core;
+    EXPECT_EQ(core.GetName(), CString(u"VELMORAND MP4 Source"));
+    EXPECT_EQ(core.GetVersion(), CString(u"1.2"));
+    ASSERT_TRUE(core.OpenAndCheck(P("h264.mp4")));
+    const StreamInfo& i = core.Info();
+    EXPECT_TRUE(i.videoPresent);
+    EXPECT_EQ(i.videoCode, kVideoCodeH264);
+    EXPECT_EQ(i.width, 160);
+    EXPECT_EQ(i.height, 96);
+    EXPECT_FLOAT_EQ(i.frameRate, 10.0f);
+    EXPECT_NEAR(static_cast<double>(i.videoDuration), 2e7, 2e6);
+    EXPECT_EQ(i.audioCode, kAudioCodeAac);
+    EXPECT_EQ(i.sampleRate, 16000);
+    EXPECT_EQ(i.channels, 1);
+    EXPECT_EQ(i.bytesPerSample, 2);
+
+    const CoreProperties& props = core.Properties();
+    ASSERT_EQ(props.GetOutputPortCount(), 2);
+    const CorePortProperties* v = props.GetOutputPort(0);
+    EXPECT_EQ(v->Name(), CString(u"Video Out"));
+    EXPECT_EQ(v->GetMajorType(), kMediaTypeVideo);
+    ASSERT_EQ(v->GetSubtypeCount(), 1);
+    EXPECT_EQ(*v->GetSubtype(0), kSubtypeAvc1);
+    EXPECT_EQ(v->GetFormatType(), kFormatMpeg2Video);
+    const auto& f = v->GetFormat();
+    ASSERT_GT(f.size(), 132u);
+    auto u32 = [&](size_t at) { return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24; };
+    EXPECT_EQ(u32(76), 160u);
+    EXPECT_EQ(u32(80), 96u);
+    EXPECT_EQ(std::string(f.begin() + 88, f.begin() + 92), "AVC1");
+    EXPECT_EQ(u32(116), f.size() - 132);     // sequence header length
+    EXPECT_EQ(u32(128), 4u);                 // NAL length size
+    EXPECT_EQ(f[134] & 0x1F, 7);             // first parameter set is an SPS
+    EXPECT_EQ(u32(40), 1000000u);            // 100-ns units per frame at 10 fps
+    int32_t a = -1, count = -1, size = -1;
+    v->GetAllocator(a, count, size);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(size, 160 * 96 * 3);
+
+    const CorePortProperties* au = props.GetOutputPort(1);
+    EXPECT_EQ(au->Name(), CString(u"Audio Out"));
+    EXPECT_EQ(au->GetFormatType(), kFormatWaveFormatEx);
+    EXPECT_EQ(*au->GetSubtype(0), kSubtypePcm);
+    ASSERT_EQ(au->GetFormat().size(), 18u);
+    au->GetAllocator(a, count, size);
+    EXPECT_EQ(count, 20);
+    EXPECT_EQ(size, 32000);
+    EXPECT_EQ(props.GetOutputPort(2), nullptr);
+    EXPECT_EQ(props.GetOutputPort(-1), nullptr);
+}
+
+TEST(CoreProperties, PortLists) {
+    CoreProperties p;
+    EXPECT_EQ(p.Flag(), 1);
+    EXPECT_EQ(p.AddOutputPort(std::make_unique<CorePortProperties>(u"Video Out")), 1);
+    EXPECT_EQ(p.AddOutputPort(std::make_unique<CorePortProperties>(u"Video Out")), 0);
+    EXPECT_EQ(p.AddInputPort(std::make_unique<CorePortProperties>(u"Video Out")), 1);  // lists are separate
+    EXPECT_EQ(p.GetOutputPortCount(), 1);
+    EXPECT_EQ(p.RemoveOutputPort(u"Audio Out"), 0);
+    EXPECT_EQ(p.RemoveOutputPort(u"Video Out"), 1);
+    EXPECT_EQ(p.GetOutputPortCount(), 0);
+    EXPECT_EQ(p.GetInputPortCount(), 1);
+
+    CorePortProperties port(u"x");
+    const Guid subs[] = {kSubtypeAvc1, kSubtypePcm};
+    port.SetSubtypes(2, subs);
+    Guid out[3];
+    EXPECT_EQ(port.CopySubtypes(1, out), 1);
+    EXPECT_EQ(out[0], kSubtypeAvc1);
+    EXPECT_EQ(port.CopySubtypes(5, out), 2);
+    EXPECT_EQ(port.GetSubtype(2), nullptr);
+    const uint8_t block[] = {1, 2, 3};
+    port.SetFormat(block, 3);
+    std::vector<uint8_t> copy;
+    EXPECT_TRUE(port.CopyFormat(copy));
+    EXPECT_EQ(copy, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(port.CopyFormat(copy));  // only into an empty destination
+    port.SetMediaDescription({kMediaTypeAudio, kSubtypePcm, kFormatWaveFormatEx, {}});
+    EXPECT_EQ(port.GetFormat().size(), 3u);  // a description without a block keeps the block
+    EXPECT_EQ(port.GetSubtypeCount(), 1);
+}
+
+TEST_F(Mp4CoreTest, ReaderDeliversEverySample) {
+    VMMP4SourceCore core;
+    ASSERT_TRUE(core.OpenAndCheck(P("h264.mp4")));
+    MediaSample s;
+    EXPECT_FALSE(core.GetNextVideoSample(s));  // nothing runs: no wait
+    ASSERT_TRUE(core.EnableStream(core.Info().videoIndex, true));
+    ASSERT_TRUE(core.EnableStream(core.Info().audioIndex, true));
+    EXPECT_FALSE(core.EnableStream(99, true));
+    ASSERT_TRUE(core.Run());
+    int frames = 0, keys = 0;
+    int64_t last = -1;
+    while (core.GetNextVideoSample(s)) {
+        EXPECT_GT(s.start, last);
+        last = s.start;
+        keys += s.keyFrame;
+        EXPECT_FALSE(s.data.empty());
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(keys, 2);
+    int audio = 0;
+    while (core.GetNextAudioSample(s)) {
+        if (!s.data.empty()) {
+            EXPECT_EQ(s.data.size(), 1024u * 2);
+        }
+        ++audio;
+    }
+    EXPECT_GE(audio, 30);
+    core.Stop();
+    EXPECT_FALSE(core.Seek(0));  // after stop
+}
+
+TEST_F(Mp4CoreTest, SeekRestartsTheReader) {
+    VMMP4SourceCore core;
+    ASSERT_TRUE(core.OpenAndCheck(P("noaudio.mp4")));
+    EXPECT_TRUE(core.Seek(5000000));  // no stream enabled: nothing to do
+    core.EnableStream(core.Info().videoIndex, true);
+    ASSERT_TRUE(core.Run());
+    MediaSample s;
+    ASSERT_TRUE(core.GetNextVideoSample(s));
+    int64_t current = 0, stop = 0;
+    ASSERT_TRUE(core.Seek(10000000, &current, &stop));
+    EXPECT_EQ(current, 10000000);
+    EXPECT_EQ(stop, 10000000);
+    ASSERT_TRUE(core.GetNextVideoSample(s));
+    EXPECT_TRUE(s.keyFrame);
+    EXPECT_NEAR(static_cast<double>(s.start), 1e7, 1e6);
+}
+
+}  // namespace
