@@ -2,20 +2,11 @@
 // Basic value types of the window layer: integer aliases, points, sizes, rectangles,
 // colours and the message-parameter packing helpers the window code uses.
 
+#include "platform/sys/WinTypes.h"
+
 #include <algorithm>
 #include <cstdint>
 
-using BOOL = int;
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 using WPARAM = std::uintptr_t;

@@ -37,8 +37,7 @@ QWidget* SyntheticInput::Target() const {
 }
 
 void SyntheticInput::MoveTo(CPoint screen) {
-    m_pos = screen;
-    QCursor::setPos(screen.x, screen.y);
+    m_pos = screen;   // the platform cursor is left alone: moving it makes enter/leave events of its own
     QWidget* under = WidgetAt(screen);
     if (under != m_under) {
         if (m_under) {
