@@ -190,7 +190,7 @@ BOOL CLauncherUpdater::IsUpdateNeeded(LauncherMode mode) {
     const FirmwareCheck check = CheckFirmwareUpdate(m_strDevName, m_strDevVersion, ReadFirmwareMarker(), m_strNewVersion);
     if (check.decision == FirmwareDecision::NotAutomatic) {
         if (m_host.MessageBox(kQc30NotAutomaticText, BoxKind::YesNoQuestion) == kIdYes)
-            m_host.OpenUrl(SupportPageUrl(m_settings.addresses.makerWeb));
+            m_host.OpenUrl(WideToAnsi(m_settings.addresses.supportPage));
         return FALSE;
     }
     if (check.regionCode) m_nRegionCode = *check.regionCode;

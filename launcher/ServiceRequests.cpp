@@ -66,8 +66,6 @@ std::string SafetyDbUrl(const CString& dbBase, int regionCode) {
     return Join(dbBase, "/vovidiv/driveinfo") + "/" + std::to_string(regionCode) + "/gardelpoint.dx2";
 }
 
-std::string SupportPageUrl(const CString& webBase) { return Join(webBase, "/Support/Download"); }
-
 std::optional<VersionOffer> ParseVersionResponse(std::string_view answer, LauncherMode mode) {
     answer = answer.substr(0, answer.find('\0'));
     const std::unique_ptr<cJSON, decltype(&cJSON_Delete)> root(cJSON_ParseWithLength(answer.data(), answer.size()),

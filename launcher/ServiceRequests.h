@@ -25,7 +25,6 @@ std::string FirmwareVersionUrl(const CString& serviceBase, const CString& devNam
 std::string ResultLogUrl(const CString& serviceBase, const CString& model, const CString& offeredVersion,
                          bool result, const CString& status, const CString& devVersion);
 std::string SafetyDbUrl(const CString& dbBase, int regionCode);
-std::string SupportPageUrl(const CString& webBase);
 
 struct VersionOffer {
     CString version;

@@ -10,7 +10,7 @@ namespace launcher {
 struct ServiceAddresses {
     CString versionService;   // scheme and host of the version service
     CString databaseServer;   // scheme and host of the database download server
-    CString makerWeb;         // the maker's web address (support page)
+    CString supportPage;      // the maker's firmware support download page
 };
 
 enum class QueryResult { Answered, Unusable, RequestFailed };

@@ -73,7 +73,7 @@ protected:
         fs::create_directories(module);
         settings.switches = {true, true, true};
         settings.viewerModel = u"corvane";
-        settings.addresses = {CString(kSvc), CString(kDb), CString(u"http://web")};
+        settings.addresses = {CString(kSvc), CString(kDb), CString(u"http://web/Support/Download")};
     }
     void TearDown() override { fs::remove_all(base); }
 

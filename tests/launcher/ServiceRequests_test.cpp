@@ -20,7 +20,6 @@ TEST(ServiceRequests, UrlsCarryEveryKeyInOrderPercentEncoded) {
     EXPECT_EQ(ResultLogUrl(u"http://h", ModelWithRegion(u"QA20", 0), u"1.03", true, u"OK", u"1.02"),
               "http://h/link/VoviDiv/SetLog.asp?ModelNm=QA20_0&ReqFirmVer=1.03&RCode=TRUE&RMsg=OK&CurFirmVer=1.02");
     EXPECT_EQ(SafetyDbUrl(u"http://db//", 7), "http://db/vovidiv/driveinfo/7/gardelpoint.dx2");
-    EXPECT_EQ(SupportPageUrl(u"https://maker.example"), "https://maker.example/Support/Download");
 }
 
 TEST(ServiceRequests, ParsesAnswersByMode) {
