@@ -106,6 +106,7 @@ private:
     std::string m_kindName;
     std::string m_name;
     FilterGraph* m_graph = nullptr;
+    bool m_detached = false;   // in the graph but out of the running pipeline
     std::vector<std::unique_ptr<Pin>> m_inputs;
     std::vector<std::unique_ptr<Pin>> m_outputs;
 };

@@ -56,8 +56,11 @@ HRESULT FilterGraph::RemoveFilter(Filter& filter)
         Disconnect(*filter.InputPin(i));
     for (int i = 0; i < filter.OutputPinCount(); ++i)
         Disconnect(*filter.OutputPin(i));
+    gst_element_set_locked_state(filter.m_bin, FALSE);
     gst_element_set_state(filter.m_bin, GST_STATE_NULL);
-    gst_bin_remove(GST_BIN(m_pipeline), filter.m_bin);
+    if (!filter.m_detached)
+        gst_bin_remove(GST_BIN(m_pipeline), filter.m_bin);
+    filter.m_detached = false;
     filter.m_graph = nullptr;
     // Erase last: this may drop the final reference to the filter.
     auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const auto& f) { return f.get() == &filter; });
@@ -122,13 +125,74 @@ HRESULT FilterGraph::WaitForState(int timeoutMs)
     return S_OK;
 }
 
+void FilterGraph::LockIdleFilters()
+{
+    // A filter takes part when data can reach it: a source with a connected output, or a
+    // filter fed through a connected input. Any other would keep the pipeline from ever
+    // prerolling (a sink nobody feeds) or fail it (a demuxer with no linked pad).
+    std::vector<const Filter*> active;
+    auto isActive = [&](const Filter* f) { return std::find(active.begin(), active.end(), f) != active.end(); };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& f : m_filters) {
+            if (isActive(f.get()))
+                continue;
+            bool fed = false;
+            if (f->InputPinCount() == 0) {
+                for (int i = 0; i < f->OutputPinCount() && !fed; ++i)
+                    fed = f->OutputPin(i)->ConnectedTo() != nullptr;
+            } else {
+                for (int i = 0; i < f->InputPinCount() && !fed; ++i) {
+                    const Pin* peer = f->InputPin(i)->ConnectedTo();
+                    fed = peer && isActive(&peer->Owner());
+                }
+            }
+            if (fed) {
+                active.push_back(f.get());
+                changed = true;
+            }
+        }
+    }
+    for (const auto& f : m_filters) {
+        if (isActive(f.get()))
+            continue;
+        bool connected = false;
+        for (int i = 0; i < f->InputPinCount() && !connected; ++i)
+            connected = f->InputPin(i)->ConnectedTo() != nullptr;
+        for (int i = 0; i < f->OutputPinCount() && !connected; ++i)
+            connected = f->OutputPin(i)->ConnectedTo() != nullptr;
+        if (!connected) {
+            // Out of the pipeline while it runs, so that its end of stream does not wait for it.
+            gst_element_set_state(f->m_bin, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(m_pipeline), f->m_bin);
+            f->m_detached = true;
+        } else {
+            gst_element_set_locked_state(f->m_bin, TRUE);
+            gst_element_set_state(f->m_bin, GST_STATE_NULL);
+        }
+    }
+}
+
+void FilterGraph::ReattachIdleFilters()
+{
+    for (const auto& f : m_filters) {
+        gst_element_set_locked_state(f->m_bin, FALSE);
+        if (f->m_detached) {
+            gst_bin_add(GST_BIN(m_pipeline), f->m_bin);
+            f->m_detached = false;
+        }
+    }
+}
+
 HRESULT FilterGraph::EnsurePrerolled()
 {
     if (m_prerolled)
         return S_OK;
+    LockIdleFilters();
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         Failed(WaitForState(kPrerollTimeoutMs))) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        ReattachIdleFilters();
         return E_FAIL;
     }
     m_prerolled = true;
@@ -166,6 +230,7 @@ HRESULT FilterGraph::Stop()
     if (m_prerolled && Succeeded(GetCurrentPosition(position)))
         m_pendingStart = position;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    ReattachIdleFilters();
     m_prerolled = false;
     m_seekInFlight = false;
     m_state = GraphState::Stopped;

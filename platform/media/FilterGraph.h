@@ -74,6 +74,8 @@ public:
 private:
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     HRESULT EnsurePrerolled();
+    void LockIdleFilters();
+    void ReattachIdleFilters();
     HRESULT WaitForState(int timeoutMs);
     HRESULT DoSeek(std::int64_t position);
     bool Contains(const Filter& filter) const;

@@ -31,8 +31,9 @@ VideoFrame VideoFrame::FromSample(GstSample* sample)
     const GstSegment* segment = gst_sample_get_segment(sample);
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
-        guint64 st = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
-        if (GST_CLOCK_TIME_IS_VALID(st))
+        // "full": a picture that begins just before an accurate seek's target still has a time.
+        guint64 st = 0;
+        if (gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, pts, &st) > 0)
             data->streamTime = static_cast<std::int64_t>(st / 100);
     }
     frame.m_data = std::move(data);
@@ -94,6 +95,10 @@ QImage VideoFrame::ToImage(QSize size) const
 
     GstVideoInfo outInfo;
     gst_video_info_set_format(&outInfo, GST_VIDEO_FORMAT_BGRx, size.width(), size.height());
+    // The converter wants the timing and field layout of both sides to agree.
+    outInfo.fps_n = GST_VIDEO_INFO_FPS_N(&m_data->info);
+    outInfo.fps_d = GST_VIDEO_INFO_FPS_D(&m_data->info);
+    GST_VIDEO_INFO_INTERLACE_MODE(&outInfo) = GST_VIDEO_INFO_INTERLACE_MODE(&m_data->info);
     outInfo.stride[0] = static_cast<gint>(image.bytesPerLine());
     outInfo.size = static_cast<gsize>(image.sizeInBytes());
 

@@ -1,0 +1,30 @@
+#pragma once
+// What the playback manager needs from the application around it: message boxes (the
+// window layer shows them) and the two recording probes. The viewer installs its own
+// host; without one, boxes are only traced and the probes read the file header.
+
+#include "platform/sys/CString.h"
+#include "platform/sys/WinTypes.h"
+
+namespace corvane::playback {
+
+// Message-box styles and answers, with their usual values.
+inline constexpr UINT kBoxOk = 0x00000000;
+inline constexpr UINT kBoxIconError = 0x00000010;
+inline constexpr int kAnswerOk = 1;
+
+class IPlaybackHost {
+public:
+    virtual ~IPlaybackHost() = default;
+    // Shows a modal message box on the UI thread; returns the answer.
+    virtual int MessageBox(const CString& text, const CString& caption, UINT type) = 0;
+    // Does the file open as an MP4 recording the viewer plays (H.264 or HEVC)?
+    virtual bool IsMp4Recording(const CString& path);
+    // Is its video HEVC?
+    virtual bool IsHevcRecording(const CString& path);
+};
+
+// The host used when none is installed: traces boxes and answers OK.
+IPlaybackHost& DefaultPlaybackHost();
+
+}  // namespace corvane::playback

@@ -1,0 +1,468 @@
+// Opening, graph building, closing and graph events of the playback manager.
+#include "recording/playback/VideoMgr.h"
+
+#include "common/brand/Trace.h"
+#include "common/config/Config.h"
+#include "recording/playback/PlaybackRules.h"
+
+#include <QThread>
+
+using namespace corvane::media;
+using namespace corvane::playback;
+
+namespace {
+
+void Trace(const CString& line) { DebugTrace(line); }
+
+template <typename... Args>
+void TraceF(const char* format, const Args&... args)
+{
+    DebugTrace(CString::Formatted(CString(format), args...));
+}
+
+void Wait10ms() { QThread::msleep(10); }
+
+// Integer results of graph building, caught by the opening.
+constexpr int kErrAddFilter = -2;
+constexpr int kErrConnect = -3;
+constexpr int kErrConnection = -4;
+
+}  // namespace
+
+CVideoMgr::CVideoMgr() { EnsureGstreamer(); }
+
+CVideoMgr::~CVideoMgr() { Close(); }
+
+void CVideoMgr::SetVideoWindows(IVideoWindow* mainWnd, IVideoWindow* subWnd)
+{
+    m_pMainWnd = mainWnd;
+    m_pSubWnd = subWnd;
+}
+
+void CVideoMgr::SetNotifyWindow(INotifyWindow* wnd) { m_pNotifyWnd = wnd; }
+
+void CVideoMgr::SetHost(IPlaybackHost* host) { m_pHost = host; }
+
+void CVideoMgr::ShowError(const CString& text, HRESULT code, bool showBox)
+{
+    const CString line = CString::Formatted(CString("Error : %s (0x%x)"), text, static_cast<std::uint32_t>(code));
+    Trace(line);
+    if (showBox)
+        (m_pHost ? *m_pHost : DefaultPlaybackHost()).MessageBox(line, CString(), kBoxOk);
+}
+
+void CVideoMgr::ShowMissingPlugins(const std::vector<std::string>& missing)
+{
+    // In place of the codec download offer: name what to install.
+    const std::string packages = JoinNames(PackagesForElements(missing), " ");
+    CString text = CString::Formatted(
+        CString("Video playback needs GStreamer plug-ins that are not installed (%s).\n"
+                "Install them with:\n\nsudo apt install %s"),
+        JoinNames(missing), packages);
+    CString caption = GetLangText(CString("IDS_STRING_K_327"));
+    if (caption.IsEmpty() || caption == CString("Error Loading"))
+        caption = CString("Corvane");
+    Trace(text);
+    (m_pHost ? *m_pHost : DefaultPlaybackHost()).MessageBox(text, caption, kBoxOk | kBoxIconError);
+}
+
+template <typename T>
+std::shared_ptr<T> CVideoMgr::CreateFilter(std::shared_ptr<T> filter, const CreateError& error, const CString& name)
+{
+    if (!filter) {
+        CString text = CString::Formatted(CString("Failed to Create Filter '%s'"), name);
+        if (!error.missingElements.empty())
+            text += CString::Formatted(CString("\nMissing: %s. Install: %s"), JoinNames(error.missingElements),
+                                       JoinNames(PackagesForElements(error.missingElements), " "));
+        ShowError(text, error.code, true);
+    }
+    return filter;
+}
+
+void CVideoMgr::AddFilter(const std::shared_ptr<Filter>& filter, const CString& name)
+{
+    const HRESULT hr = m_pGraph->AddFilter(filter, name.ToUtf8());
+    if (Failed(hr)) {
+        ShowError(name, hr, true);
+        throw kErrAddFilter;
+    }
+    TraceF("PASS AddFilter %s", name);
+}
+
+bool CVideoMgr::BuildGraph(bool mp4)
+{
+    if (!m_pGraph)
+        m_pGraph = std::make_unique<FilterGraph>();
+    CreateError error;
+    if (mp4) {
+        m_pSource1 = Mp4Source::Create(&error);
+        if (!m_pSource1) {
+            ShowMissingPlugins(error.missingElements);
+            return false;
+        }
+        m_bMp4Mode = true;
+        AddFilter(m_pSource1, CString("MP4 Source"));
+        CreateError ignored;
+        m_pSource2 = Mp4Source::Create(&ignored);
+        if (m_pSource2)
+            AddFilter(m_pSource2, CString("MP4 Source 2"));
+        error = {};
+        m_pAudioDecoder = CreateFilter(DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC}, &error), error,
+                                       CString("Audio Decoder"));
+        AddFilter(m_pAudioDecoder, CString("Audio Decoder"));
+    } else {
+        m_bMp4Mode = false;
+        m_pFileSource = CreateFilter(FileSource::Create(&error), error, CString("File Source"));
+        AddFilter(m_pFileSource, CString("File Source"));
+        error = {};
+        m_pAviSplitter = CreateFilter(AviSplitter::Create(&error), error, CString("AVI Splitter"));
+        AddFilter(m_pAviSplitter, CString("AVI Splitter"));
+        error = {};
+        m_pAudioWrapper = CreateFilter(DecoderFilter::Create(DecoderRole::AviAudio, {Codec::PCM}, &error), error,
+                                       CString("Audio Wrapper"));
+        AddFilter(m_pAudioWrapper, CString("Audio Wrapper"));
+    }
+
+    error = {};
+    m_pAudioRenderer = AudioRenderer::Create(&error);
+    if (!m_pAudioRenderer) {
+        TraceF("Error : Fail Create DSoundRender(0x%x)", static_cast<std::uint32_t>(error.code));
+        m_bNoAudioRenderer = true;
+    } else {
+        Trace(CString("PASS Create DSoundRender"));
+        m_bNoAudioRenderer = false;
+        AddFilter(m_pAudioRenderer, CString("Audio Renderer"));
+    }
+
+    const DecoderRole role = mp4 ? DecoderRole::Mp4Video : DecoderRole::AviVideo;
+    const std::vector<Codec> codecs{mp4 && m_bHEVC ? Codec::HEVC : Codec::H264};
+    error = {};
+    m_pSubDecoder = CreateFilter(DecoderFilter::Create(role, codecs, &error), error, CString("Video Decoder Sub"));
+    AddFilter(m_pSubDecoder, CString("Video Decoder Sub"));
+    error = {};
+    m_pMainDecoder = CreateFilter(DecoderFilter::Create(role, codecs, &error), error, CString("Video Decoder Main"));
+    AddFilter(m_pMainDecoder, CString("Video Decoder Main"));
+
+    if (!m_pSubRenderer) {
+        error = {};
+        m_pSubRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString("Video Renderer Sub"));
+    }
+    if (m_pSubRenderer)
+        AddFilter(m_pSubRenderer, CString("Video Renderer Sub"));
+    if (!m_pMainRenderer) {
+        error = {};
+        m_pMainRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString("Video Renderer Main"));
+    }
+    AddFilter(m_pMainRenderer, CString("Video Renderer Main"));
+    return true;
+}
+
+bool CVideoMgr::LoadFile(const CString& path)
+{
+    const std::string file = WideToAnsi(path);
+    if (m_bMp4Mode) {
+        const HRESULT hr = m_pSource1->Load(file);
+        if (Failed(hr)) {
+            ShowError(CString("Failed to Load File"), hr, true);
+            return false;
+        }
+        m_bPaired = false;
+        // A missing second source only means no partner.
+        const CString partner = PartnerPath(path);
+        if (m_pSource2 && !partner.IsEmpty() && partner != path)
+            m_bPaired = Succeeded(m_pSource2->Load(WideToAnsi(partner)));
+    } else {
+        const HRESULT hr = m_pFileSource->Load(file);
+        if (Failed(hr)) {
+            ShowError(CString("Failed to Load File"), hr, true);
+            return false;
+        }
+    }
+    Trace(CString("PASS Load Movie File"));
+    return true;
+}
+
+bool CVideoMgr::OnMovieOpen(const CString& path, bool singleMp4, bool singleAvi)
+{
+    Trace(CString("Corvane----->CVideoMgr::OnMovieOpen START"));
+    Trace(CString("Corvane----->FilePath: ") + path);
+    if (m_pGraph)
+        Close();
+    m_strLastError.Empty();
+
+    IPlaybackHost& host = m_pHost ? *m_pHost : DefaultPlaybackHost();
+    const bool mp4 = host.IsMp4Recording(path);
+    m_bHEVC = host.IsHevcRecording(path);
+
+    try {
+        if (!BuildGraph(mp4))
+            return false;
+    } catch (int) {
+        return false;
+    }
+    SetupVideoRendererSettings(false, false);
+    if (!LoadFile(path))
+        return false;
+    m_nVideoStreamCount = 0;
+    m_bSkipAudio = false;
+
+    try {
+        if (m_bMp4Mode) {
+            // The rear file of a pair plays in the sub pane under its front file.
+            Mp4Source* mainSource = m_pSource1.get();
+            Mp4Source* subSource = m_pSource2.get();
+            if (FileNameChannel(path) == 2 && !singleMp4 && m_bPaired)
+                std::swap(mainSource, subSource);
+            const int audioPin = 1;
+            const int request = singleMp4 ? 1 : 0;
+            try {
+                ConnectMP4Graph(mainSource, subSource, audioPin, request);
+            } catch (int) {
+                m_bSkipAudio = true;
+                ConnectMP4Graph(mainSource, m_pSource2 ? subSource : nullptr, audioPin, request);
+            }
+        } else {
+            ConnectFilter(m_pFileSource.get(), m_pAviSplitter.get(), CString("Source to AVI Splitter"), 0);
+            m_nVideoStreamCount = CountVideoPins();
+            const int audioPin = m_nVideoStreamCount > 1 ? 2 : 1;
+            const int secondVideoPin = 1;
+            const int request = singleAvi ? 1 : m_nVideoStreamCount;
+            try {
+                ConnectAVIGraph(request, audioPin, secondVideoPin);
+            } catch (int) {
+                m_bSkipAudio = true;
+                ConnectAVIGraph(request, audioPin, secondVideoPin);
+            }
+        }
+    } catch (int) {
+        return false;
+    }
+
+    const LONG attenuation = VolumeToAttenuation(m_nVolume);
+    m_pGraph->put_Volume(attenuation);
+    TraceF("CVideoMgr::SetVolume(%d)", static_cast<int>(attenuation));
+
+    m_nBrightness = 50;
+    SetVideoSpeed(1.0f);
+    SetVideoViewSize(1.0f);
+    Trace(CString("CVideoMgr::OnMovieOpen Init Value(Vol/Bri/Speed)"));
+
+    m_pGraph->SetNotifyWindow(m_pNotifyWnd, WM_GRAPH_NOTIFY, 0);
+    Trace(CString("Corvane CVideoMgr::OnMovieOpen QueryInterface(IID_IMediaEventEx)"));
+    m_state = STATE_PAUSE;
+    if (m_bReverseMode) {
+        Trace(CString("Corvane----->OpenVideo::SetReverseMode"));
+        SetReverseMode(true);
+    }
+    TraceF("Corvane----->CVideoMgr::OnMovieOpen End. paired=%d", m_bPaired ? 1 : 0);
+    return true;
+}
+
+void CVideoMgr::RemoveFromGraph(const std::shared_ptr<Filter>& filter)
+{
+    if (filter && m_pGraph)
+        m_pGraph->RemoveFilter(*filter);
+}
+
+void CVideoMgr::RemoveSource2()
+{
+    // Released once: a retry finds it gone.
+    RemoveFromGraph(m_pSource2);
+    m_pSource2.reset();
+}
+
+void CVideoMgr::ConnectMP4Graph(Mp4Source* mainSource, Mp4Source* subSource, int audioPin, int streamRequest)
+{
+    try {
+        if (streamRequest == 1) {
+            ConnectFilter(mainSource, m_pMainDecoder.get(), CString("Lav Splitter to Decoder"), 0);
+            ConnectFilter(m_pMainDecoder.get(), m_pMainRenderer.get(), CString("Decoder to Video Renderer"), 0);
+            if (mainSource != m_pSource2.get())
+                RemoveSource2();
+        } else {
+            Trace(CString("Corvane----->VIDEO STREAM 1"));
+            ConnectFilter(mainSource, m_pMainDecoder.get(), CString("Lav Splitter to Decoder"), 0);
+            ConnectFilter(m_pMainDecoder.get(), m_pMainRenderer.get(), CString("Decoder to Video Renderer"), 0);
+            if (m_bPaired && subSource) {
+                ConnectFilter(subSource, m_pSubDecoder.get(), CString("Decoder 2 to Lav Splitter"), 0);
+                ConnectFilter(m_pSubDecoder.get(), m_pSubRenderer.get(), CString("Decoder 2 to Video Renderer 2"), 0);
+            } else {
+                RemoveSource2();
+            }
+        }
+        if (!m_bSkipAudio && !m_bNoAudioRenderer) {
+            ConnectFilter(mainSource, m_pAudioDecoder.get(), CString("LAV Splitter to Audio Decoder"), audioPin);
+            ConnectFilter(m_pAudioDecoder.get(), m_pAudioRenderer.get(), CString("Audio Decoder to Audio Renderer"), 0);
+        }
+        Trace(CString("PASS Filter Connect"));
+    } catch (int) {
+        throw kErrConnection;
+    }
+}
+
+void CVideoMgr::ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin)
+{
+    try {
+        if (streamRequest == 2) {
+            Trace(CString("Corvane----->VIDEO STREAM 2"));
+            ConnectFilter(m_pAviSplitter.get(), m_pMainDecoder.get(), CString("AVI Splitter to Decoder"), 0);
+            ConnectFilter(m_pMainDecoder.get(), m_pMainRenderer.get(), CString("Decoder to Video Renderer"), 0);
+            ConnectFilter(m_pAviSplitter.get(), m_pSubDecoder.get(), CString("Decoder 2 to AVI Splitter"), secondVideoPin);
+            ConnectFilter(m_pSubDecoder.get(), m_pSubRenderer.get(), CString("Decoder 2 to Video Renderer 2"), 0);
+        } else {
+            Trace(CString("Corvane----->VIDEO STREAM 1"));
+            ConnectFilter(m_pAviSplitter.get(), m_pMainDecoder.get(), CString("AVI Splitter to Decoder"), 0);
+            ConnectFilter(m_pMainDecoder.get(), m_pMainRenderer.get(), CString("Decoder to Video Renderer"), 0);
+        }
+        if (!m_bSkipAudio && !m_bNoAudioRenderer) {
+            ConnectFilter(m_pAviSplitter.get(), m_pAudioWrapper.get(), CString("AVI Splitter to Audio Wrapper"), audioPin);
+            ConnectFilter(m_pAudioWrapper.get(), m_pAudioRenderer.get(), CString("Audio Wrapper to Audio Renderer"), 0);
+        }
+        Trace(CString("PASS Filter Connect"));
+    } catch (int) {
+        throw kErrConnection;
+    }
+}
+
+void CVideoMgr::ConnectFilter(Filter* from, Filter* to, const CString& step, int n)
+{
+    TraceF("{CVideoMgr::ConnectFilter} %s", step);
+    auto fail = [&](const char* call, HRESULT hr) {
+        ShowError(CString(call), hr, false);
+        TraceF("Connection failed: %s", step);
+        throw kErrConnect;
+    };
+    Pin* out = from ? from->OutputPin(n) : nullptr;
+    Pin* in = to ? to->InputPin(0) : nullptr;
+    if (!out || !in || !m_pGraph)
+        fail("pGB->Connect(pOutPin,pInPin)", VFW_E_NOT_FOUND);
+    if (HRESULT hr = m_pGraph->Disconnect(*out); Failed(hr))
+        fail("pGB->Disconnect(pOutPin)", hr);
+    if (HRESULT hr = m_pGraph->Disconnect(*in); Failed(hr))
+        fail("pGB->Disconnect(pInPin)", hr);
+    if (HRESULT hr = m_pGraph->Connect(*out, *in); Failed(hr))
+        fail("pGB->Connect(pOutPin,pInPin)", hr);
+}
+
+int CVideoMgr::CountVideoPins()
+{
+    if (!m_pAviSplitter)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < m_pAviSplitter->OutputPinCount(); ++i)
+        if (m_pAviSplitter->OutputPin(i)->Type().kind == StreamKind::Video)
+            ++count;
+    return count;
+}
+
+void CVideoMgr::SetupVideoRendererSettings(bool subOnly, bool clear)
+{
+    if (!subOnly && m_pMainRenderer) {
+        m_pMainRenderer->SetVideoClippingWindow(clear ? nullptr : m_pMainWnd);
+        m_pMainRenderer->SetAspectRatioMode(AspectMode::LetterBox);
+    }
+    if (m_pSubRenderer) {
+        m_pSubRenderer->SetVideoClippingWindow(clear ? nullptr : m_pSubWnd);
+        m_pSubRenderer->SetAspectRatioMode(AspectMode::LetterBox);
+    }
+    Trace(CString("CVideoMgr::SetupVideoRendererSettings FVR::QueryInterface(IID_IVMRFilterConfig)"));
+}
+
+void CVideoMgr::ClearSubVideoWindow() { SetupVideoRendererSettings(true, true); }
+
+int CVideoMgr::GetSourceCount() const
+{
+    return (m_pSource1 || m_pFileSource ? 1 : 0) + (m_pSource2 ? 1 : 0);
+}
+
+bool CVideoMgr::Close()
+{
+    Trace(CString("Corvane-----> CVideoMgr::Close START"));
+    m_state = STATE_STOP;
+    if (!m_pGraph)
+        return false;
+    m_pGraph->SetNotifyWindow(nullptr, 0, 0);
+    Trace(CString("CVideoMgr::Stopping"));
+    Trace(CString("CVideoMgr::Stopped"));
+    m_fZoom = 1.0f;
+    m_pGraph->Stop();
+    m_pGraph->Abort();
+
+    RemoveFromGraph(m_pMainDecoder);
+    RemoveFromGraph(m_pSubDecoder);
+    RemoveFromGraph(m_pAviSplitter);
+    RemoveFromGraph(m_pSource1);
+    RemoveFromGraph(m_pFileSource);
+    RemoveFromGraph(m_pSource2);
+    RemoveFromGraph(m_pAudioWrapper);
+    RemoveFromGraph(m_pAudioDecoder);
+    RemoveFromGraph(m_pAudioRenderer);
+    RemoveFromGraph(m_pMainRenderer);
+    RemoveFromGraph(m_pSubRenderer);
+
+    m_pMainDecoder.reset();
+    m_pSubDecoder.reset();
+    m_pAviSplitter.reset();
+    m_pSource1.reset();
+    m_pFileSource.reset();
+    m_pSource2.reset();
+    m_pAudioWrapper.reset();
+    m_pAudioDecoder.reset();
+    m_pAudioRenderer.reset();
+    m_pMainRenderer.reset();
+    m_pSubRenderer.reset();
+
+    Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
+    m_pGraph.reset();
+    m_nVideoStreamCount = 0;
+    return true;
+}
+
+CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
+{
+    if (!m_pGraph)
+        return E_ABORT;
+    Wait10ms();
+    HRESULT hr = S_OK;
+    GraphEvent event;
+    // The queue belongs to the graph: once an event closed it, nothing more is read from it.
+    while (m_pGraph && m_pGraph->GetEvent(event, 0) == S_OK) {
+        switch (event.code) {
+        case EC_COMPLETE:
+            Close();
+            if (m_pNotifyWnd)
+                m_pNotifyWnd->SendMessage(WM_VIDEO_COMPLETE, 0, 0);
+            break;
+        case EC_ERRORABORT:
+        case EC_USERABORT:
+            // A pulled card or a broken file: stop and say so, never stay "playing".
+            m_strLastError = CString(event.text.c_str());
+            TraceF("CVideoMgr::HandleGraphEvent %d (0x%x) %s", static_cast<int>(event.code),
+                   static_cast<int>(event.code), m_strLastError);
+            Close();
+            (m_pHost ? *m_pHost : DefaultPlaybackHost())
+                .MessageBox(CString("Playback stopped: ") + m_strLastError, CString(), kBoxOk | kBoxIconError);
+            if (m_pNotifyWnd)
+                m_pNotifyWnd->SendMessage(WM_VIDEO_COMPLETE, 0, 0);
+            break;
+        case EC_VIDEO_SIZE_CHANGED:
+        case EC_PAUSED:
+        case EC_VMR_RENDERDEVICE_SET:
+            break;
+        default:
+            TraceF("CVideoMgr::HandleGraphEvent %d (0x%x)\n", static_cast<int>(event.code),
+                   static_cast<int>(event.code));
+            break;
+        }
+        Wait10ms();
+        hr = S_OK;
+    }
+    Wait10ms();
+    return hr;
+}
+
+void CVideoMgr::PostNotify(UINT message)
+{
+    if (m_pNotifyWnd)
+        m_pNotifyWnd->PostMessage(message, 0, 0);
+}
