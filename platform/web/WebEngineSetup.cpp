@@ -1,0 +1,60 @@
+#include "platform/web/WebEngineSetup.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QThread>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace corvane::web {
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::string_view(v) != "0";
+}
+
+void AddSwitch(QByteArray& flags, const QByteArray& sw) {
+    const QList<QByteArray> parts = flags.split(' ');
+    if (parts.contains(sw)) return;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += sw;
+}
+
+}  // namespace
+
+void PrepareWebEngineProcess() {
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
+    const QByteArray before = flags;
+    AddSwitch(flags, "--disable-background-networking");
+    if (::geteuid() == 0) {
+        AddSwitch(flags, "--no-sandbox");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (EnvSet("CORVANE_TEST") || platform.startsWith("offscreen") || platform.startsWith("minimal")) {
+        AddSwitch(flags, "--disable-gpu");
+    }
+    if (flags != before) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+HRESULT ProbeWebEngine() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return E_UNEXPECTED;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) return E_WRONG_THREAD;
+
+    // The helper process that renders pages; its absence means WebEngine is not installed.
+    QString helper = QString::fromLocal8Bit(qgetenv("QTWEBENGINEPROCESS_PATH"));
+    if (helper.isEmpty()) {
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    }
+    const QFileInfo info(helper);
+    if (!info.isFile() || !info.isExecutable()) return E_RUNTIME_NOT_FOUND;
+    return S_OK;
+}
+
+}  // namespace corvane::web
