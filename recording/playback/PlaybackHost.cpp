@@ -1,7 +1,8 @@
 #include "recording/playback/PlaybackHost.h"
 
 #include "common/brand/Trace.h"
-#include "platform/media/MediaProbe.h"
+#include "recording/extract/Extract.h"
+#include "recording/mp4core/Probes.h"
 
 namespace corvane::playback {
 namespace {
@@ -15,41 +16,11 @@ public:
     }
 };
 
-bool EndsWithAvi(const CString& path)
-{
-    return path.GetLength() >= 4 && path.Right(4).CompareNoCase(CString(".avi")) == 0;
-}
-
 }  // namespace
 
-bool IPlaybackHost::IsMp4Recording(const CString& path)
-{
-    if (EndsWithAvi(path))
-        return false;
-    auto info = media::ProbeMedia(WideToAnsi(path));
-    if (!info || info->container != media::Container::Mp4)
-        return false;
-    bool video = false;
-    for (const auto& s : info->streams) {
-        if (s.kind != media::StreamKind::Video)
-            continue;
-        if (s.codec != media::Codec::H264 && s.codec != media::Codec::HEVC)
-            return false;
-        video = true;
-    }
-    return video;
-}
+bool IPlaybackHost::IsMp4Recording(const CString& path) { return ::IsMp4Recording(path); }
 
-bool IPlaybackHost::IsHevcRecording(const CString& path)
-{
-    auto info = media::ProbeMedia(WideToAnsi(path));
-    if (!info)
-        return false;
-    for (const auto& s : info->streams)
-        if (s.kind == media::StreamKind::Video && s.codec == media::Codec::HEVC)
-            return true;
-    return false;
-}
+bool IPlaybackHost::IsHevcRecording(const CString& path) { return IsHevcRecordingPath(path); }
 
 IPlaybackHost& DefaultPlaybackHost()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What the playback manager needs from the application around it: message boxes (the
-// window layer shows them) and the two recording probes. The viewer installs its own
-// host; without one, boxes are only traced and the probes read the file header.
+// window layer shows them) and the two recording probes (by default the MP4 probes of the
+// recording library). Without a host, boxes are only traced.
 
 #include "platform/sys/CString.h"
 #include "platform/sys/WinTypes.h"

@@ -1,6 +1,6 @@
 #include "recording/playback/PlaybackRules.h"
 
-#include <QRegularExpression>
+#include "recording/names/RecordingFileName.h"
 
 #include <cmath>
 
@@ -36,22 +36,10 @@ LONG VolumeToAttenuation(int volume)
 
 int FileNameChannel(const CString& path)
 {
-    const QString name = path.Mid(NameStart(path)).ToQString();
-    // prefix_YYYY_MM_DD_hh_mm_ss_<channel>.<ext> or prefix_YYYYMMDD_hhmmss_<channel>.<ext>
-    static const QRegularExpression separated(
-        QStringLiteral(R"(^[^_]*_\d{1,4}_\d{1,2}_\d{1,2}_\d{1,2}_\d{1,2}_\d{1,2}_([^.\s]*)(\.|$))"));
-    static const QRegularExpression compact(QStringLiteral(R"(^[^_]*_\d{8}_\d{6}_([^.\s]*)(\.|$))"));
-    QRegularExpressionMatch m = separated.match(name);
-    if (!m.hasMatch())
-        m = compact.match(name);
-    if (!m.hasMatch() || m.captured(2).isEmpty())
+    RecordingFileName name;
+    if (!ParseRecordingFileName(name, path))
         return 0;
-    const QString channel = m.captured(1);
-    if (channel == QLatin1String("F")) return 1;
-    if (channel == QLatin1String("R")) return 2;
-    if (channel == QLatin1String("SL")) return 3;
-    if (channel == QLatin1String("SR")) return 4;
-    return 0;
+    return name.channel;
 }
 
 CString PartnerPath(const CString& path)
