@@ -277,3 +277,23 @@ TEST_F(LauncherEndToEnd, DeviceInfoFromViewerReplacesTheCard) {
     EXPECT_EQ(Read(other / "setting" / "dlver2"), "1.03.00");   // QA30's marker
     EXPECT_EQ(Listing(card), cardBefore);
 }
+
+TEST_F(LauncherEndToEnd, CancelledViewerUpdateKeepsThisRunsFirmware) {
+    Brand({true, false, true});
+    ServeFirmware("1.03.00", Package());
+    ServeViewer("1.5.3", kInstaller);
+    Response slow;
+    slow.body = std::string(400000, 'i');
+    slow.bytesPerSecond = 20000;
+    server.SetResponse("/setup.bin", slow);
+    EXPECT_EQ(Run("yes,yes,cancel@800"), 0);
+    EXPECT_EQ(Count("SetLog.asp?ModelNm=QA20_12&ReqFirmVer=1.03.00&RCode=TRUE&RMsg=OK"), 1u) << server.LogText();
+    EXPECT_EQ(Count("SetLog.asp?ModelNm=corvane&ReqFirmVer=1.5.3&RCode=FALSE&RMsg=None"), 1u);
+    // The viewer run's clean-up touches only what the viewer run created.
+    EXPECT_EQ(Read(card / "SETTING" / "fw.bin"), "FIRMWARE-IMAGE");
+    EXPECT_EQ(Read(card / "update" / "boot.bin"), "BOOT");
+    EXPECT_EQ(Read(card / "SETTING" / "dlver"), "1.03.00");
+    EXPECT_FALSE(fs::exists(bin / "setup"));
+    EXPECT_FALSE(fs::exists(bin / "__TempUpdate"));
+    EXPECT_EQ(Started(1), (std::vector<std::string>{ViewerLine()}));
+}
