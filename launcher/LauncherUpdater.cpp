@@ -7,6 +7,7 @@
 #include "platform/sys/Paths.h"
 
 #include <fstream>
+#include <utility>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -31,7 +32,28 @@ BOOL CLauncherUpdater::DetectMemoryCard(const std::vector<fs::path>& roots) {
     return m_bCardFound = TRUE;
 }
 
+// Marks a download run with its result handling; a description received meanwhile is applied
+// when the scope ends.
+class CLauncherUpdater::RunScope {
+public:
+    explicit RunScope(CLauncherUpdater& u) : m_u(u) { m_u.m_bRunActive = true; }
+    ~RunScope() {
+        m_u.m_bRunActive = false;
+        if (auto info = std::exchange(m_u.m_pendingInfo, std::nullopt)) m_u.TakeDeviceInfo(*info);
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    CLauncherUpdater& m_u;
+};
+
 void CLauncherUpdater::ApplyDeviceInfo(const corvane::LauncherDeviceInfo& info) {
+    if (m_bRunActive) m_pendingInfo = info;
+    else TakeDeviceInfo(info);
+}
+
+void CLauncherUpdater::TakeDeviceInfo(const corvane::LauncherDeviceInfo& info) {
     m_strDevName = AnsiToWide(info.modelName);
     m_strDevVersion = TrimReceivedVersion(m_strDevName, AnsiToWide(info.firmwareVersion));
     m_nRegionCode = info.regionCode;
@@ -87,6 +109,7 @@ void CLauncherUpdater::OnCheckSafetyDb() {
         m_nMode = LAUNCHER_MODE_SAFETYDB;
         if (CardUsable() && m_nRegionCode >= 0 && !SkipsSafetyDb(m_strDevName) && IsSafetyDbNewer()) {
             m_strDownloadUrl = AnsiToWide(SafetyDbUrl(m_settings.addresses.databaseServer, m_nRegionCode));
+            RunScope scope(*this);
             (void)DownloadRunOf(LAUNCHER_MODE_SAFETYDB);
         }
     }
@@ -102,6 +125,7 @@ void CLauncherUpdater::OnCheckFirmware() {
             CString prompt;
             prompt.Format(GetLangText(u"IDS_STRING135"), m_strDevName, m_strNewVersion);
             if (m_host.MessageBox(prompt, BoxKind::YesNoQuestion) == kIdYes) {
+                RunScope scope(*this);
                 switch (DownloadRunOf(LAUNCHER_MODE_FIRMWARE)) {
                 case RunResult::Cancelled: PostResultLog(FALSE); break;
                 case RunResult::Failed:
@@ -132,6 +156,7 @@ void CLauncherUpdater::OnCheckViewer() {
         CString prompt;
         prompt.Format(GetLangText(u"IDS_STRING133"), m_strNewVersion);
         if (m_host.MessageBox(prompt, BoxKind::YesNoQuestion) == kIdYes) {
+            RunScope scope(*this);
             switch (DownloadRunOf(LAUNCHER_MODE_VIEWER)) {
             case RunResult::Cancelled:
                 PostResultLog(FALSE);

@@ -53,7 +53,9 @@ public:
 
     // Card probe over the given roots (DetectMemoryCard); sets m_bCardFound.
     BOOL DetectMemoryCard(const std::vector<std::filesystem::path>& roots);
-    // The device description from the viewer (OnCopyData's work).
+    // The device description from the viewer (OnCopyData's work). One that arrives during a
+    // download run is kept until the run and its report and marker are done, so that they all
+    // concern the card the run installed on.
     void ApplyDeviceInfo(const corvane::LauncherDeviceInfo& info);
 
     void OnCheckSafetyDb();
@@ -84,11 +86,15 @@ public:
     std::filesystem::path m_strUsbPath;
 
 private:
+    class RunScope;
+    void TakeDeviceInfo(const corvane::LauncherDeviceInfo& info);
     enum class RunResult { Done, Failed, Cancelled };
     RunResult DownloadRunOf(LauncherMode mode);
     DownloadJob MakeJob(LauncherMode mode) const;
     bool CardUsable() const;
 
+    bool m_bRunActive = false;
+    std::optional<corvane::LauncherDeviceInfo> m_pendingInfo;
     ILauncherHost& m_host;
     CVersionService m_service;
     LauncherSettings m_settings;

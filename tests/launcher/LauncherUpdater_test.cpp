@@ -297,3 +297,31 @@ TEST_F(UpdaterTest, DeviceInfoReplacesCardValues) {
         EXPECT_TRUE(transport.log.empty());
     }
 }
+
+TEST_F(UpdaterTest, DescriptionDuringRunWaitsUntilTheStepIsDone) {
+    settings.switches = {true, false, false};
+    Card("QA20", "1.02.05", 0, -1);
+    Firmware("1.03.00");
+    transport.byPrefix[std::string(kSvc) + "/link/VoviDiv/SetLog.asp"] = {true, ""};
+    host.answers = {kIdYes};
+    const fs::path other = base / "other";
+    fs::create_directories(other);
+    auto u = Make();
+    host.download = [&](const DownloadJob& job, DownloadRun& run) {
+        u->ApplyDeviceInfo({"2.0", "QA30", other.string(), 4});   // arrives inside the progress dialog
+        EXPECT_EQ(job.cardRoot, card);
+        run.status = u"OK";
+        run.installed = true;
+        return kIdOk;
+    };
+    u->OnCheckFirmware();
+    // Report and marker name the camera and card the run installed on...
+    EXPECT_EQ(transport.Count("SetLog.asp?ModelNm=QA20&ReqFirmVer=1.03.00&RCode=TRUE&RMsg=OK&CurFirmVer=1.02.05"), 1u)
+        << transport.log.back();
+    EXPECT_EQ(ReadFile(card / "SETTING" / "dlver"), "1.03.00");
+    EXPECT_FALSE(fs::exists(other / "setting"));
+    // ...and the description counts from then on.
+    EXPECT_EQ(u->m_strDevName, CString(u"QA30"));
+    EXPECT_EQ(u->m_strUsbPath, other);
+    EXPECT_EQ(u->m_nRegionCode, 4);
+}
