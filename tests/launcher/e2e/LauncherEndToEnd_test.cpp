@@ -297,3 +297,22 @@ TEST_F(LauncherEndToEnd, CancelledViewerUpdateKeepsThisRunsFirmware) {
     EXPECT_FALSE(fs::exists(bin / "__TempUpdate"));
     EXPECT_EQ(Started(1), (std::vector<std::string>{ViewerLine()}));
 }
+
+TEST_F(LauncherEndToEnd, NoCardAsksOnlyForTheViewerAndNoLibraryEndsSilently) {
+    ServeDatabase("\x09\x09\x09", 12);
+    ServeFirmware("1.03.00", Package());
+    ServeViewer("1.0", kInstaller);
+    const fs::path empty = base / "empty";
+    fs::create_directories(empty);
+    EXPECT_EQ(Run("yes,yes", {{"CORVANE_CARD_ROOTS", empty.string()}}), 0);
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /link/VoviDiv/GetViewerVer.asp?ModelNm=CorvaneViewer"}));
+    EXPECT_EQ(Started(1), (std::vector<std::string>{ViewerLine()}));
+
+    server.ClearRequests();
+    fs::remove(stubLog);
+    fs::remove(bin / "VmImage.rcc");
+    EXPECT_EQ(Run("yes,yes"), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(Started(0).empty());
+    EXPECT_TRUE(LogLines().empty());
+}
