@@ -20,7 +20,7 @@ class QSocketNotifier;
 
 namespace corvane {
 
-// The launcher's endpoint (its window caption in the original form).
+// The launcher's endpoint, named after its window caption.
 inline constexpr char kLauncherEndpoint[] = "Corvane_Launcher";
 inline constexpr std::size_t kMaxLocalMessagePayload = 64 * 1024;
 
