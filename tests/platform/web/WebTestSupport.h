@@ -11,6 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToQString().toStdString() << '"'; }
 
 namespace corvane::webtest {
 
