@@ -11,18 +11,52 @@ namespace {
 
 int LastSeparator(const CString& path) { return std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\')); }
 
-// sscanf of the six numbers and a '_' after them; the remainder is the following run of
-// non-blank characters, read without a length limit.
-bool ScanTime(const std::string& s, const char* format, int v[6], std::string& remainder) {
-    int consumed = -1;
-    const int n = std::sscanf(s.c_str(), format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &consumed);
-    if (n != 6 || consumed < 0) return false;
-    size_t i = static_cast<size_t>(consumed);
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    size_t j = i;
-    while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j]))) ++j;
-    if (j == i) return false;
-    remainder = s.substr(i, j - i);
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// scanf's %<width>d: leading blanks, then at most width characters of sign and digits.
+bool ScanInt(std::string_view s, size_t& pos, size_t width, int& out) {
+    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    size_t used = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+        negative = s[pos] == '-';
+        ++pos;
+        ++used;
+    }
+    long value = 0;
+    size_t digits = 0;
+    while (used < width && pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+        value = value * 10 + (s[pos] - '0');
+        ++pos;
+        ++used;
+        ++digits;
+    }
+    if (!digits) return false;
+    out = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+bool Literal(std::string_view s, size_t& pos, char c) {
+    if (pos >= s.size() || s[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+// "%4d_%2d_%2d_%2d_%2d_%2d_%s" (separated) or "%4d%2d%2d_%2d%2d%2d_%s" (compact); the %s
+// remainder is the next run of non-blank characters, of any length.
+bool ScanTime(std::string_view s, bool compact, int v[6], std::string_view& remainder) {
+    size_t pos = 0;
+    const size_t widths[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        if (!ScanInt(s, pos, widths[i], v[i])) return false;
+        const bool underscore = compact ? (i == 2 || i == 5) : true;
+        if (underscore && !Literal(s, pos, '_')) return false;
+    }
+    while (pos < s.size() && IsBlank(s[pos])) ++pos;
+    size_t end = pos;
+    while (end < s.size() && !IsBlank(s[end])) ++end;
+    if (end == pos) return false;
+    remainder = s.substr(pos, end - pos);
     return true;
 }
 
@@ -38,6 +72,76 @@ int32_t PartnerChannel(int32_t channel) {
     }
 }
 
+bool ParseRecordingName(std::string_view name, RecordingNameParts& p) {
+    p = RecordingNameParts{};
+    const size_t underscore = name.find('_');
+    if (underscore != std::string_view::npos) {
+        p.prefix = std::string(name.substr(0, underscore));
+        name.remove_prefix(underscore + 1);
+    }
+    int v[6] = {};
+    std::string_view remainder;
+    if (!ScanTime(name, false, v, remainder)) {
+        if (!ScanTime(name, true, v, remainder)) return false;
+        p.compact = true;
+    }
+    p.year = v[0];
+    p.month = v[1];
+    p.day = v[2];
+    p.hour = v[3];
+    p.minute = v[4];
+    p.second = v[5];
+    const size_t dot = remainder.find('.');
+    if (dot != std::string_view::npos) {
+        p.channelText = std::string(remainder.substr(0, dot));
+        p.extension = std::string(remainder.substr(dot + 1));
+    } else {
+        p.extension = std::string(remainder);
+    }
+    if (p.channelText == "F") p.channel = RECORDING_CHANNEL_FRONT;
+    else if (p.channelText == "R") p.channel = RECORDING_CHANNEL_REAR;
+    else if (p.channelText == "SL") p.channel = RECORDING_CHANNEL_LEFT;
+    else if (p.channelText == "SR") p.channel = RECORDING_CHANNEL_RIGHT;
+    return true;
+}
+
+std::string PartnerFileName(const RecordingNameParts& p) {
+    const char* partner = nullptr;
+    switch (p.channel) {
+        case RECORDING_CHANNEL_FRONT: partner = "R"; break;
+        case RECORDING_CHANNEL_REAR: partner = "F"; break;
+        case RECORDING_CHANNEL_LEFT: partner = "SR"; break;
+        case RECORDING_CHANNEL_RIGHT: partner = "SL"; break;
+        default: return {};
+    }
+    // Formatted by hand: "%4d" and "%02d" of the numbers as read (this runs for every file
+    // of a card scan).
+    auto number = [](std::string& out, int v, size_t width) {
+        std::string digits = std::to_string(v < 0 ? -static_cast<long>(v) : v);
+        if (v < 0) digits.insert(0, 1, '-');
+        if (digits.size() < width) digits.insert(0, width - digits.size(), width == 4 ? ' ' : '0');
+        out += digits;
+    };
+    std::string name = p.prefix;
+    name += '_';
+    number(name, p.year, 4);
+    if (!p.compact) name += '_';
+    number(name, p.month, 2);
+    if (!p.compact) name += '_';
+    number(name, p.day, 2);
+    name += '_';
+    number(name, p.hour, 2);
+    if (!p.compact) name += '_';
+    number(name, p.minute, 2);
+    if (!p.compact) name += '_';
+    number(name, p.second, 2);
+    name += '_';
+    name += partner;
+    name += '.';
+    name += p.extension;
+    return name;
+}
+
 bool ParseRecordingFileName(RecordingFileName& r, const CString& path) {
     r = RecordingFileName{};
     CString name = path;
@@ -46,39 +150,24 @@ bool ParseRecordingFileName(RecordingFileName& r, const CString& path) {
         r.folder = path.Left(sep);
         name = path.Mid(sep + 1);
     }
+    RecordingNameParts p;
+    const bool ok = ParseRecordingName(name.ToUtf8(), p);
     const int underscore = name.Find(u'_');
     r.prefix = underscore > 0 ? name.Left(underscore) : CString();
-    if (underscore >= 0) name = name.Mid(underscore + 1);
-
-    int v[6] = {};
-    std::string remainder;
-    const std::string text = name.ToUtf8();
-    bool matched = ScanTime(text, "%4d_%2d_%2d_%2d_%2d_%2d_%n", v, remainder);
-    if (!matched) {
-        matched = ScanTime(text, "%4d%2d%2d_%2d%2d%2d_%n", v, remainder);
-        if (matched) r.compact = 1;
-    }
-    if (!matched) {
+    if (!ok) {
         r.channel = RECORDING_CHANNEL_NONE;
         return false;
     }
-    r.time.tm_year = v[0] - 1900;
-    r.time.tm_mon = v[1] - 1;
-    r.time.tm_mday = v[2];
-    r.time.tm_hour = v[3];
-    r.time.tm_min = v[4];
-    r.time.tm_sec = v[5];
+    r.time.tm_year = p.year - 1900;
+    r.time.tm_mon = p.month - 1;
+    r.time.tm_mday = p.day;
+    r.time.tm_hour = p.hour;
+    r.time.tm_min = p.minute;
+    r.time.tm_sec = p.second;
     r.time.tm_isdst = -1;
-
-    const CString rest(remainder);
-    const int dot = rest.Find(u'.');
-    const CString channel = dot >= 0 ? rest.Left(dot) : CString();
-    r.extension = dot >= 0 ? rest.Mid(dot + 1) : rest;
-    if (channel == u"F") r.channel = RECORDING_CHANNEL_FRONT;
-    else if (channel == u"R") r.channel = RECORDING_CHANNEL_REAR;
-    else if (channel == u"SL") r.channel = RECORDING_CHANNEL_LEFT;
-    else if (channel == u"SR") r.channel = RECORDING_CHANNEL_RIGHT;
-    else r.channel = RECORDING_CHANNEL_NONE;
+    r.extension = CString(p.extension);
+    r.channel = p.channel;
+    r.compact = p.compact ? 1 : 0;
     return true;
 }
 

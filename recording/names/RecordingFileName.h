@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 enum RecordingChannel : int32_t {
     RECORDING_CHANNEL_NONE = 0,
@@ -27,6 +29,19 @@ struct RecordingFileName {
     CString folder;            // the path before its last separator
     int32_t compact = 0;       // 1 when the date and time had no separators
 };
+
+// The parts of a bare file name (UTF-8), for callers that parse many names.
+struct RecordingNameParts {
+    std::string prefix;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // as written
+    std::string channelText;
+    std::string extension;
+    int32_t channel = RECORDING_CHANNEL_NONE;
+    bool compact = false;
+};
+bool ParseRecordingName(std::string_view fileName, RecordingNameParts& parts);
+// The partner's file name in the same form; empty for a channel without a partner.
+std::string PartnerFileName(const RecordingNameParts& parts);
 
 // Fills name from path (folder separators '/' or '\'). True when the date and time matched
 // one of the two forms, whatever the channel. The remainder after the time may be of any length.

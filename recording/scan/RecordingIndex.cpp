@@ -3,6 +3,7 @@
 #include "platform/sys/Paths.h"
 #include "recording/extract/Extract.h"
 #include "recording/names/RecordingFileName.h"
+#include "recording/scan/FolderListing.h"
 #include "recording/telemetry/Trace.h"
 
 #include <fcntl.h>
@@ -93,36 +94,48 @@ bool CRecordingAnalyzer::AnalysisFile(const CString& path, const CString& name, 
 void CRecordingAnalyzer::ScanFolder(const CString& folder, RecordingMap& map) { ScanFolderTree(folder, map); }
 
 void CRecordingAnalyzer::ScanFolderTree(const CString& folder, RecordingMap& map) {
+    const std::unique_ptr<FolderListing> tree = ReadFolderTree(folder.ToUtf8());
     std::set<std::pair<uint64_t, uint64_t>> visited;
-    ScanTree(folder, map, visited);
+    AddFolder(*tree, map, visited);
 }
 
-void CRecordingAnalyzer::ScanTree(const CString& folder, RecordingMap& map,
-                                  std::set<std::pair<uint64_t, uint64_t>>& visited) {
-    namespace fs = std::filesystem;
-    const fs::path dir = corvane::ToPath(folder);
-    struct stat self {};
-    if (::stat(dir.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return;
-    if (!visited.insert({uint64_t(self.st_dev), uint64_t(self.st_ino)}).second) return;  // already scanned
-
-    std::vector<CString> subfolders;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const CString name = corvane::FromPath(it->path().filename());
-        const CString path = corvane::FromPath(it->path());
-        std::error_code sec;
-        const fs::file_status status = it->status(sec);  // follows links
-        if (sec) continue;
-        if (fs::is_directory(status)) {
-            subfolders.push_back(path);
+// AnalysisFile's rules (without extraction, first pass) applied to a folder read beforehand:
+// recordings in file-system order, then the sub-folders; a folder reached twice is taken once.
+void CRecordingAnalyzer::AddFolder(const FolderListing& L, RecordingMap& map,
+                                   std::set<std::pair<uint64_t, uint64_t>>& visited) {
+    if (!L.opened || !visited.insert({L.dev, L.ino}).second) return;
+    for (const FolderListing::Entry& e : L.entries) {
+        if (!e.recording) continue;
+        auto at = map.lower_bound(e.key);
+        if (at != map.end() && at->first == e.key) continue;  // a known key: AnalysisFile changes nothing
+        if (e.lookupOnDisk) {
+            AnalysisFile(e.path, e.text, map, false, 0);
             continue;
         }
-        if (!fs::is_regular_file(status)) continue;
-        const uintmax_t size = it->file_size(sec);
-        if (sec || size == 0) continue;
-        if (HasExtension(name, u".avi") || HasExtension(name, u".mp4")) AnalysisFile(path, name, map, false, 0);
+        RecordingEntry entry;
+        entry.path = e.path;
+        entry.size = e.size;
+        entry.channel = e.partner >= 0 ? e.channel : 0;
+        const auto added = map.emplace_hint(at, e.key, std::move(entry));
+        if (e.partner < 0) continue;
+        const FolderListing::Entry& p = L.entries[size_t(e.partner)];
+        auto pat = map.lower_bound(p.key);
+        if (pat != map.end() && pat->first == p.key) {
+            if (corvane::recording::TraceEnabled()) Trace(CString(u"Found existing for: ") + p.key);
+            continue;
+        }
+        if (p.statOk && !p.isDir && !p.lookupOnDisk) {
+            RecordingEntry pe;
+            pe.path = p.path;
+            pe.size = p.size;
+            pe.channel = p.partner >= 0 ? p.channel : 0;
+            map.emplace_hint(pat, p.key, std::move(pe));
+        } else if (!AnalysisFile(p.path, p.text, map, false, PartnerChannel(e.channel))) {
+            added->second.channel = 0;
+            if (corvane::recording::TraceEnabled()) Trace(CString(u"Not Found existing for: ") + p.key);
+        }
     }
-    for (const CString& sub : subfolders) ScanTree(sub, map, visited);
+    for (const auto& child : L.children) AddFolder(*child, map, visited);
 }
 
 bool CRecordingAnalyzer::CheckH264(const CString& path) {

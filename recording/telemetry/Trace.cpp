@@ -18,6 +18,11 @@ TraceSink SetTraceSink(TraceSink sink) {
     return sink;
 }
 
+bool TraceEnabled() {
+    std::lock_guard lock(g_mutex);
+    return static_cast<bool>(Sink());
+}
+
 void Trace(const CString& line) {
     std::lock_guard lock(g_mutex);
     if (Sink()) Sink()(line);

@@ -13,5 +13,7 @@ using TraceSink = std::function<void(const CString&)>;
 // Installs sink (empty: discard) and returns the previous one. Not for use while readers run.
 TraceSink SetTraceSink(TraceSink sink);
 void Trace(const CString& line);
+// Whether a sink is installed, so hot paths can skip building lines nobody reads.
+bool TraceEnabled();
 
 }  // namespace corvane::recording

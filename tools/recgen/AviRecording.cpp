@@ -49,10 +49,13 @@ std::vector<std::vector<uint8_t>> TextChunks(const Drive& d, int second, AviTele
             for (int j = 1; j < 10; ++j) out.push_back(Bytes(GSensorLine(g[j])));
             break;
         }
-        case AviTelemetry::Legacy:
-            out.push_back(Bytes("G" + RmcSentence(fix, "GPRMC", true)));
+        case AviTelemetry::Legacy: {
+            std::string line = "G";
+            line += RmcSentence(fix, "GPRMC", true);
+            out.push_back(Bytes(line));
             for (int j = 0; j < 10; ++j) out.push_back(Bytes(LegacyMLine(g[j])));
             break;
+        }
         case AviTelemetry::None:
             break;
     }

@@ -38,7 +38,10 @@ std::string RmcSentence(const GpsFix& fix, const std::string& name, bool dollar)
     body += Fmt("%02d%02d%02d,,,%c", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, fix.valid ? 'A' : 'N');
     uint8_t sum = 0;
     for (char c : body) sum ^= static_cast<uint8_t>(c);
-    return (dollar ? "$" : "") + body + Fmt("*%02X", sum);
+    std::string out = dollar ? "$" : "";
+    out += body;
+    out += Fmt("*%02X", sum);
+    return out;
 }
 
 int GSensorCounts(float g) { return static_cast<int>(std::lround(g * 128.0f)); }
@@ -106,9 +109,11 @@ std::vector<TextSample> Mp4TextSamples(const Drive& drive, const Mp4TextOptions&
         s.text = GSensoriLine(g);
         const auto second = static_cast<size_t>(g.ms / 1000);
         if (g.ms % 1000 == 0 && second < drive.fixes.size()) {
-            s.text += "," + RmcSentence(drive.fixes[second], o.gnrmc ? "GNRMC" : "GPRMC");
+            s.text += ',';
+            s.text += RmcSentence(drive.fixes[second], o.gnrmc ? "GNRMC" : "GPRMC");
         } else if (o.car && g.ms % 1000 == 500) {
-            s.text += "," + CarText(static_cast<int>(second));
+            s.text += ',';
+            s.text += CarText(static_cast<int>(second));
         }
         out.push_back(std::move(s));
     }

@@ -129,6 +129,58 @@ TEST_F(IndexTest, ScanTakesRecordingsOfTheWholeTree) {
     EXPECT_TRUE(none.empty());
 }
 
+// The folder scan reads each folder once; it must list exactly what AnalysisFile, called for
+// every recording in file-system order, would.
+void ReferenceScan(CRecordingAnalyzer& a, const fs::path& dir, RecordingMap& map) {
+    std::vector<fs::path> subs;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::error_code ec;
+        if (fs::is_directory(e.path(), ec)) {
+            subs.push_back(e.path());
+            continue;
+        }
+        if (!fs::is_regular_file(e.path(), ec) || fs::file_size(e.path(), ec) == 0) continue;
+        const CString name(e.path().filename().string());
+        if (name.Right(4).CompareNoCase(u".mp4") == 0 || name.Right(4).CompareNoCase(u".avi") == 0)
+            a.AnalysisFile(CString(e.path().string()), name, map, false, 0);
+    }
+    for (const auto& s : subs) ReferenceScan(a, s, map);
+}
+
+TEST_F(IndexTest, ScanListsWhatAnalysisFileWould) {
+    const char* files[] = {
+        "c/REC_2023_05_06_07_08_09_F.mp4", "c/REC_2023_05_06_07_08_09_R.mp4",      // pair
+        "c/REC_20230506_070810_SL.MP4", "c/REC_20230506_070810_SR.mp4",            // side pair, mixed case
+        "c/REC_2023_05_06_07_08_11_F.mp4", "c/rec_2023_05_06_07_08_11_r.MP4",      // partner in other case
+        "c/REC_2023_05_06_07_08_12_R.mp4",                                         // lone rear
+        "c/REC_2023_05_06_07_08_13_F.avi", "c/REC_2023_05_06_07_08_13_R.avi",      // AVI: no pairing
+        "c/d1/REC_2023_05_06_07_08_09_F.mp4",                                      // same key again
+        "c/d1/EVT_2023_5_6_7_8_9_F.mp4", "c/d1/EVT_2023_05_06_07_08_09_R.mp4",      // unpadded name
+        "c/d1/Über_2023_05_06_07_08_09_F.mp4", "c/d1/über_2023_05_06_07_08_09_R.mp4",
+        "c/d2/x.mp4", "c/d2/clip.AVI", "c/d2/REC_2023_05_06_07_08_14_F.mp4",
+    };
+    for (const char* f : files) Put(f);
+    Put("c/REC_2023_05_06_07_08_15_F.mp4");
+    Put("c/REC_2023_05_06_07_08_15_R.mp4", 0);                                    // empty partner
+    Put("c/REC_2023_05_06_07_08_16_F.mp4");
+    fs::create_symlink(root / "nowhere", root / "c/REC_2023_05_06_07_08_16_R.mp4"); // dangling partner
+    Put("c/d2/REC_2023_05_06_07_08_17_F.mp4");
+    fs::create_directories(root / "c/d2/REC_2023_05_06_07_08_17_R.mp4");            // a folder as partner
+    RecordingMap fast, reference;
+    analyzer.ScanFolderTree(Path("c"), fast);
+    ReferenceScan(analyzer, root / "c", reference);
+    ASSERT_EQ(fast.size(), reference.size());
+    for (auto a = fast.begin(), b = reference.begin(); a != fast.end(); ++a, ++b) {
+        SCOPED_TRACE(a->first.ToUtf8());
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_EQ(a->second.path, b->second.path);
+        EXPECT_EQ(a->second.size, b->second.size);
+        EXPECT_EQ(a->second.channel, b->second.channel);
+    }
+    EXPECT_EQ(fast.at(CString("REC_2023_05_06_07_08_11_F")).channel, 1);
+    EXPECT_EQ(fast.at(CString("REC_2023_05_06_07_08_16_F")).channel, 0);
+}
+
 TEST_F(IndexTest, SymlinkLoopsAreNotFollowed) {
     Put("card/evt_rec/a/EVT_1.mp4");
     fs::create_directory_symlink(root / "card/evt_rec", root / "card/evt_rec/a/loop");

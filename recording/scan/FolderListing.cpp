@@ -1,0 +1,169 @@
+#include "recording/scan/FolderListing.h"
+
+#include "recording/names/RecordingFileName.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+CString RecordingKey(const CString& name);
+
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view ext) {
+    if (name.size() < ext.size()) return false;
+    for (size_t i = 0; i < ext.size(); ++i) {
+        char c = name[name.size() - ext.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+bool HasNonAscii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string Fold(std::string_view s) {
+    std::string f(s);
+    for (char& c : f)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return f;
+}
+
+struct Job {
+    FolderListing* node;
+    std::vector<std::pair<uint64_t, uint64_t>> ancestors;
+};
+
+// Reads one folder; returns the jobs of its sub-folders.
+std::vector<Job> ReadOne(const Job& job) {
+    FolderListing& L = *job.node;
+    std::vector<Job> next;
+    const int fd = ::open(L.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return next;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return next;
+    }
+    struct stat self {};
+    if (::fstat(fd, &self) != 0) {
+        ::closedir(dir);
+        return next;
+    }
+    L.opened = true;
+    L.dev = uint64_t(self.st_dev);
+    L.ino = uint64_t(self.st_ino);
+    const bool loop = std::find(job.ancestors.begin(), job.ancestors.end(), std::make_pair(L.dev, L.ino)) != job.ancestors.end();
+    if (loop) {
+        ::closedir(dir);
+        return next;
+    }
+    bool anyMp4 = false;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..") continue;
+        FolderListing::Entry e;
+        e.name = std::string(name);
+        const bool mp4 = EndsWithNoCase(name, ".mp4");
+        const bool candidate = mp4 || EndsWithNoCase(name, ".avi");
+        e.isDir = d->d_type == DT_DIR;
+        if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN || (candidate && d->d_type == DT_REG)) {
+            struct stat st {};
+            if (::fstatat(fd, d->d_name, &st, 0) == 0) {
+                e.statOk = true;
+                e.isDir = S_ISDIR(st.st_mode);
+                e.size = static_cast<uint64_t>(st.st_size);
+                e.recording = candidate && S_ISREG(st.st_mode) && st.st_size > 0;
+            }
+        }
+        anyMp4 = anyMp4 || (mp4 && e.statOk);
+        L.entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+
+    std::unordered_map<std::string, size_t> folded;
+    if (anyMp4) {
+        folded.reserve(L.entries.size());
+        for (size_t i = 0; i < L.entries.size(); ++i) folded.emplace(Fold(L.entries[i].name), i);
+    }
+    auto texts = [&](FolderListing::Entry& e) {
+        if (!e.path.IsEmpty()) return;
+        e.text = CString(e.name);
+        e.key = RecordingKey(e.text);
+        e.path = CString(L.folder + "/" + e.name);
+    };
+    for (size_t i = 0; i < L.entries.size(); ++i) {
+        FolderListing::Entry& e = L.entries[i];
+        if (e.recording) texts(e);
+        if (!e.statOk || e.isDir || !EndsWithNoCase(e.name, ".mp4")) continue;
+        RecordingNameParts parts;
+        if (!ParseRecordingName(e.name, parts) || parts.channel == RECORDING_CHANNEL_NONE) continue;
+        const std::string partner = PartnerFileName(parts);
+        const auto it = folded.find(Fold(partner));
+        if (it != folded.end()) {
+            e.partner = static_cast<int>(it->second);
+            e.channel = parts.channel;
+            texts(e);
+            texts(L.entries[it->second]);
+        } else if (HasNonAscii(partner)) {
+            e.lookupOnDisk = true;
+            texts(e);
+        }
+    }
+    for (auto& e : L.entries) {
+        if (!e.isDir) continue;
+        auto child = std::make_unique<FolderListing>();
+        child->folder = L.folder + "/" + e.name;
+        Job j{child.get(), job.ancestors};
+        j.ancestors.emplace_back(L.dev, L.ino);
+        next.push_back(std::move(j));
+        L.children.push_back(std::move(child));
+    }
+    return next;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderListing> ReadFolderTree(const std::string& folder) {
+    auto root = std::make_unique<FolderListing>();
+    root->folder = folder;
+    while (root->folder.size() > 1 && root->folder.back() == '/') root->folder.pop_back();
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Job> queue{Job{root.get(), {}}};
+    int busy = 0;
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            cv.wait(lock, [&] { return !queue.empty() || busy == 0; });
+            if (queue.empty()) return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            ++busy;
+            lock.unlock();
+            std::vector<Job> next = ReadOne(job);
+            lock.lock();
+            --busy;
+            for (auto& j : next) queue.push_back(std::move(j));
+            cv.notify_all();
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    return root;
+}
