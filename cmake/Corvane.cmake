@@ -24,7 +24,7 @@ function(corvane_add_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_FAKE_AUDIO=1;CORVANE_TEST=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_FAKE_AUDIO=1;CORVANE_TEST=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
                TIMEOUT 300)
 endfunction()
 
