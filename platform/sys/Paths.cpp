@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -30,15 +31,40 @@ fs::path ConfigFolder() {
     return fs::path(home && *home ? home : "/tmp") / ".config" / "corvane";
 }
 
+namespace {
+
+// A folder we may keep sockets and locks in: a real directory (not a link), ours, closed to others.
+bool IsPrivateFolder(const fs::path& dir) {
+    struct stat st{};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+bool MakePrivateFolder(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsPrivateFolder(dir);
+}
+
+}  // namespace
+
 fs::path RuntimeFolder() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && *xdg == '/') {
         struct stat st{};
         if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return fs::path(xdg);
     }
-    fs::path dir = fs::path("/tmp") / ("corvane-" + std::to_string(::getuid()));
-    ::mkdir(dir.c_str(), 0700);
-    return dir;
+    // A shared temporary name can be taken by another user first; then fall back to the home folder.
+    std::error_code ec;
+    fs::path tmpRoot = fs::temp_directory_path(ec);
+    if (ec) tmpRoot = "/tmp";
+    const fs::path tmp = tmpRoot / ("corvane-" + std::to_string(::getuid()));
+    if (MakePrivateFolder(tmp)) return tmp;
+    const char* home = std::getenv("HOME");
+    const fs::path cache = fs::path(home && *home ? home : "/") / ".cache";
+    ::mkdir(cache.c_str(), 0700);
+    const fs::path own = cache / "corvane-run";
+    MakePrivateFolder(own);
+    return own;
 }
 
 std::vector<CString> SplitPathComponents(const CString& relative) {

@@ -16,7 +16,8 @@ CString ProgramFolderText();
 
 // $XDG_CONFIG_HOME/corvane, or ~/.config/corvane. Not created here.
 std::filesystem::path ConfigFolder();
-// $XDG_RUNTIME_DIR, or /tmp/corvane-<uid>, created private (0700) when missing.
+// $XDG_RUNTIME_DIR; else $TMPDIR/corvane-<uid> (default /tmp) when it is a private folder of ours;
+// else ~/.cache/corvane-run. Created 0700 when missing.
 std::filesystem::path RuntimeFolder();
 
 // Joins a relative path written with "\" or "/" separators to root, matching each component

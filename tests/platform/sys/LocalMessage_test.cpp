@@ -61,7 +61,7 @@ protected:
             ::close(fd);
             return "noconnect";
         }
-        (void)!::write(fd, bytes.data(), bytes.size());
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);  // the peer may already have hung up
         ::shutdown(fd, SHUT_WR);
         std::string answer;
         char c;
