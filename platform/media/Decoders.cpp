@@ -102,10 +102,11 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
                 gst_object_unref(gst_object_ref_sink(e));
         return REGDB_E_CLASSNOTREG;
     }
-    // Limit the queue by bytes only: a decoder that holds back several pictures before its
-    // first output must not stall the demuxer while the other stream waits to preroll.
-    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", G_GUINT64_CONSTANT(0), "max-size-bytes",
-                 IsVideo(m_role) ? 32u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
+    // A few seconds of room: a decoder that holds back several pictures before its first
+    // output must not stall the demuxer while the other stream waits to preroll, and the
+    // demuxer must not read far ahead of what is shown.
+    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", G_GUINT64_CONSTANT(4) * GST_SECOND,
+                 "max-size-bytes", IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
     if (!AddChain(elements)) {
         m_chain = elements;   // all in the bin now
         ClearChain();

@@ -10,11 +10,12 @@
 
 namespace corvane::media {
 
+// Keeps the buffer, not the sample: the sink may reuse its sample object once we return.
 struct VideoFrame::Data {
-    GstSample* sample = nullptr;
+    GstBuffer* buffer = nullptr;
     GstVideoInfo info{};
     std::int64_t streamTime = -1;
-    ~Data() { if (sample) gst_sample_unref(sample); }
+    ~Data() { if (buffer) gst_buffer_unref(buffer); }
 };
 
 VideoFrame VideoFrame::FromSample(GstSample* sample)
@@ -27,7 +28,7 @@ VideoFrame VideoFrame::FromSample(GstSample* sample)
     auto data = std::make_shared<Data>();
     if (!caps || !buffer || !gst_video_info_from_caps(&data->info, caps))
         return frame;
-    data->sample = gst_sample_ref(sample);
+    data->buffer = gst_buffer_ref(buffer);
     const GstSegment* segment = gst_sample_get_segment(sample);
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
@@ -102,9 +103,8 @@ QImage VideoFrame::ToImage(QSize size) const
     outInfo.stride[0] = static_cast<gint>(image.bytesPerLine());
     outInfo.size = static_cast<gsize>(image.sizeInBytes());
 
-    GstBuffer* buffer = gst_sample_get_buffer(m_data->sample);
     GstVideoFrame in;
-    if (!gst_video_frame_map(&in, const_cast<GstVideoInfo*>(&m_data->info), buffer, GST_MAP_READ))
+    if (!gst_video_frame_map(&in, const_cast<GstVideoInfo*>(&m_data->info), m_data->buffer, GST_MAP_READ))
         return {};
     GstMiniPtr<GstBuffer> outBuffer(gst_buffer_new_wrapped_full(
         static_cast<GstMemoryFlags>(0), image.bits(), outInfo.size, 0, outInfo.size, nullptr, nullptr));

@@ -16,7 +16,7 @@ namespace corvane::media {
 class VideoFrame {
 public:
     VideoFrame() = default;
-    // Takes a reference of its own on the sample.
+    // Takes a reference of its own on the sample's buffer.
     static VideoFrame FromSample(GstSample* sample);
 
     bool IsValid() const { return static_cast<bool>(m_data); }
