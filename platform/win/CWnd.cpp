@@ -1,5 +1,6 @@
 #include "platform/win/CWnd.h"
 
+#include "platform/win/DropFiles.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WndWidget.h"
 
@@ -395,6 +396,10 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
     if (redraw) Invalidate();
 }
 
+void CWnd::DragAcceptFiles(BOOL accept) {
+    if (m_widget) m_widget->setAcceptDrops(accept != FALSE);
+}
+
 // ---- geometry --------------------------------------------------------------------------
 
 void CWnd::ApplyGeometry(int x, int y, int cx, int cy, bool move, bool size) {
@@ -707,4 +712,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
     if (tme->dwFlags & TME_LEAVE) w->TrackLeave(true);
     if (tme->dwFlags & TME_HOVER) w->TrackHover(true, tme->dwHoverTime);
     return TRUE;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, CString* path) {
+    if (!drop) return 0;
+    if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->files.size());
+    if (index >= drop->files.size()) return 0;
+    if (path) *path = drop->files[index];
+    return static_cast<UINT>(drop->files[index].GetLength());
 }

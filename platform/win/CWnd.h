@@ -38,7 +38,8 @@
 // PostMessage/SendMessage (and the ::PostMessage/::SendMessage handle forms) may be used
 // from other threads. Destroy order: the destructor destroys the window, but by then a
 // derived class's handlers are gone; a class that must see WM_DESTROY calls
-// DestroyWindow in its own destructor.
+// DestroyWindow in its own destructor. A window object must not be deleted while one of its
+// own handlers runs.
 
 #include "platform/sys/CString.h"
 #include "platform/win/CDC.h"
@@ -156,6 +157,7 @@ public:
     void SetWindowText(const CString& text);
     CString GetWindowText() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);   // not owned
+    void DragAcceptFiles(BOOL accept = TRUE);        // WM_DROPFILES for dropped local files
     CFont* GetFont() const { return m_font; }
 
     // ---- geometry ----------------------------------------------------------------------
@@ -238,7 +240,6 @@ private:
     friend class CClientDC;
     friend class CPaintDC;
     friend class CDialog;
-    friend struct WndAccess;
 
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL CreateWindowImpl(const CREATESTRUCT& cs);

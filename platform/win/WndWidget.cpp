@@ -1,10 +1,15 @@
 #include "platform/win/WndWidget.h"
 
 #include "platform/win/CWnd.h"
+#include "platform/win/DropFiles.h"
 #include "platform/win/Registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -253,6 +258,31 @@ void WndWidget::timerEvent(QTimerEvent* e) {
             return;
         }
     }
+}
+
+namespace {
+std::vector<CString> LocalFiles(const QMimeData* data) {
+    std::vector<CString> files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.emplace_back(url.toLocalFile());
+    return files;
+}
+}  // namespace
+
+void WndWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void WndWidget::dropEvent(QDropEvent* e) {
+    if (!m_wnd) return;
+    DropFiles drop;
+    drop.files = LocalFiles(e->mimeData());
+    if (drop.files.empty()) return;
+    const QPoint pt = e->position().toPoint();
+    drop.point = POINT{pt.x(), pt.y()};
+    e->acceptProposedAction();
+    m_wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(static_cast<HDROP>(&drop)), 0);
 }
 
 }  // namespace corvane::win

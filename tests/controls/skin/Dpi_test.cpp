@@ -94,3 +94,35 @@ TEST_F(DpiTest, OffscreenDcCreateReplacesCreateScaledKeeps) {
     EXPECT_EQ(dc.GetDC(), nullptr);
     EXPECT_EQ(dc.GetWidth(), 0);
 }
+
+namespace {
+class ScaledStatic : public CStatic, public CDPIWnd {
+public:
+    ScaledStatic() { Attach(this); }
+    ~ScaledStatic() override { DestroyWindow(); }
+};
+}  // namespace
+
+TEST_F(DpiTest, CreateStaticAndCreateExScaleTheirNumbers) {
+    g_DPIScale.SetDPI(192);   // 200 percent
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, CString(), CString(), WS_POPUP, 0, 0, 400, 300, nullptr, 0));
+    ScaledStatic text;
+    RECT r{7, 83, 72, 133};
+    ASSERT_TRUE(text.CreateStatic(CString("Speed"), WS_CHILD | WS_VISIBLE, r, &parent, 1150));
+    EXPECT_EQ(CRect(r), CRect(14, 166, 144, 266));
+    EXPECT_EQ(parent.GetDlgItem(1150), &text);
+    Scaled popup;
+    ASSERT_TRUE(popup.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString("Vol"), WS_POPUP, 10, 20, 43, 116, &parent, 0));
+    CRect rc;
+    popup.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(20, 40, 106, 272));
+    EXPECT_EQ(popup.GetParent(), &parent);
+    EXPECT_FALSE(popup.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString("Vol"), WS_POPUP, 0, 0, 10, 10, &parent, 0));
+    popup.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 20, 20));   // moved, not made again
+    EXPECT_TRUE(popup.CDPIWnd::SetWindowPos(HWND_TOP, 5, 5, 0, 0, SWP_NOSIZE));
+    popup.GetWindowRect(&rc);
+    EXPECT_EQ(rc.TopLeft(), CPoint(10, 10));
+    parent.DestroyWindow();
+}

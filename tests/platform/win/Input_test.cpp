@@ -1,10 +1,15 @@
 #include "WinTestFixture.h"
 
+#include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/SyntheticInput.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 
 using corvane::wintest::CSpyWnd;
@@ -190,4 +195,39 @@ TEST_F(InputTest, CursorsAndItsVisibilityCounter) {
     EXPECT_EQ(ShowCursor(FALSE), -2);
     EXPECT_EQ(ShowCursor(TRUE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST_F(InputTest, DroppedFilesArriveAsOneMessageWithTheirPaths) {
+    std::vector<CString> received;
+    class Drop : public CSpyWnd {
+    public:
+        std::vector<CString>* out = nullptr;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DROPFILES) {
+                const auto drop = reinterpret_cast<HDROP>(wParam);
+                for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr); ++i) {
+                    CString path;
+                    DragQueryFile(drop, i, &path);
+                    out->push_back(path);
+                }
+                EXPECT_EQ(DragQueryFile(drop, 5, nullptr), 0u);
+                DragFinish(drop);
+            }
+            return CSpyWnd::WindowProc(message, wParam, lParam);
+        }
+    } target;
+    target.out = &received;
+    ASSERT_TRUE(target.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr, 0));
+    target.DragAcceptFiles(TRUE);
+    EXPECT_TRUE(target.GetQWidget()->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/REC_0001_F.mp4")), QUrl(QStringLiteral("https://x.example/a.mp4")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/ü.avi"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.GetQWidget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.GetQWidget(), &drop);
+    EXPECT_EQ(target.Count(WM_DROPFILES), 1);
+    EXPECT_EQ(received, (std::vector<CString>{CString("/tmp/REC_0001_F.mp4"), CString("/tmp/ü.avi")}));   // local files only
 }
