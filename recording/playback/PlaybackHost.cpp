@@ -1,6 +1,7 @@
 #include "recording/playback/PlaybackHost.h"
 
 #include "common/brand/Trace.h"
+#include "common/config/Config.h"
 #include "recording/extract/Extract.h"
 #include "recording/mp4core/Probes.h"
 
@@ -21,6 +22,19 @@ public:
 bool IPlaybackHost::IsMp4Recording(const CString& path) { return ::IsMp4Recording(path); }
 
 bool IPlaybackHost::IsHevcRecording(const CString& path) { return IsHevcRecordingPath(path); }
+
+int IPlaybackHost::MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type,
+                                             const CString&, const CString&)
+{
+    return MessageBox(text, caption, type);
+}
+
+int ShowHookedMessageBox(IPlaybackHost* host, const CString& text, const CString& caption, UINT type)
+{
+    IPlaybackHost& h = host ? *host : DefaultPlaybackHost();
+    return h.MessageBoxWithButtonTexts(text, caption, type, GetLangText(CString("IDS_STRING_K_329")),
+                                       GetLangText(CString("IDS_STRING_K_330")));
+}
 
 IPlaybackHost& DefaultPlaybackHost()
 {

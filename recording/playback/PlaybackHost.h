@@ -18,6 +18,10 @@ public:
     virtual ~IPlaybackHost() = default;
     // Shows a modal message box on the UI thread; returns the answer.
     virtual int MessageBox(const CString& text, const CString& caption, UINT type) = 0;
+    // The same with the Yes and No buttons labelled by the caller (standard labels when not
+    // overridden).
+    virtual int MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type,
+                                          const CString& yesText, const CString& noText);
     // Does the file open as an MP4 recording the viewer plays (H.264 or HEVC)?
     virtual bool IsMp4Recording(const CString& path);
     // Is its video HEVC?
@@ -26,5 +30,9 @@ public:
 
 // The host used when none is installed: traces boxes and answers OK.
 IPlaybackHost& DefaultPlaybackHost();
+
+// A Yes/No box whose buttons carry the language texts "IDS_STRING_K_329" and
+// "IDS_STRING_K_330" (host nullptr: the default host).
+int ShowHookedMessageBox(IPlaybackHost* host, const CString& text, const CString& caption, UINT type);
 
 }  // namespace corvane::playback
