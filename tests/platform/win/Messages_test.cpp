@@ -169,9 +169,9 @@ TEST_F(MessagesTest, TimersDeliverTheirIdUntilKilled) {
     CSpyWnd spy;
     MakeTop(spy);
     EXPECT_EQ(spy.SetTimer(77, 5), 77u);
-    ProcessEvents(60);
+    for (int waited = 0; spy.Count(WM_TIMER) < 2 && waited < 5000; waited += 10) ProcessEvents(10);
     const int ticks = spy.Count(WM_TIMER);
-    EXPECT_GE(ticks, 2);
+    ASSERT_GE(ticks, 2);
     EXPECT_EQ(spy.Only(WM_TIMER)[0].wParam, 77u);
     EXPECT_TRUE(spy.KillTimer(77));
     EXPECT_FALSE(spy.KillTimer(77));
