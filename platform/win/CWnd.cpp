@@ -5,6 +5,8 @@
 #include "platform/win/WndWidget.h"
 
 #include <QApplication>
+
+#include <atomic>
 #include <QPainter>
 #include <QWindow>
 
@@ -13,6 +15,7 @@ using corvane::win::WndWidget;
 
 namespace {
 HWND g_capture = nullptr;
+std::atomic<HWND> g_mainWnd{nullptr};
 
 bool IsSpecialInsertAfter(HWND h) {
     return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
@@ -271,6 +274,30 @@ CWnd* CWnd::GetDlgItem(int id) const {
         if (wnd && (wnd->m_style & WS_CHILD) && static_cast<int>(wnd->m_id) == id) return wnd;
     }
     return nullptr;
+}
+
+CWnd* CWnd::SetParent(CWnd* newParent) {
+    CWnd* previous = GetParent();
+    if (!m_widget || newParent == this || (newParent && !newParent->m_widget)) return previous;
+    const bool visible = !m_widget->isHidden();
+    const QPoint pos = m_widget->pos();
+    if (newParent) {
+        m_widget->setParent(newParent->m_widget, Qt::Widget);
+        m_parentHwnd = newParent->m_hWnd;
+    } else {
+        Qt::WindowFlags flags = (m_exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+        flags |= Qt::FramelessWindowHint;
+        if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+        m_widget->setParent(nullptr, flags);
+        m_widget->setFocusPolicy(Qt::StrongFocus);
+        m_parentHwnd = nullptr;
+    }
+    m_widget->move(pos);
+    if (visible) m_widget->show();
+    else m_widget->hide();
+    Invalidate();
+    NotifyGeometry();
+    return previous;
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add) {
@@ -721,3 +748,7 @@ UINT DragQueryFile(HDROP drop, UINT index, CString* path) {
     if (path) *path = drop->files[index];
     return static_cast<UINT>(drop->files[index].GetLength());
 }
+
+CWnd* AfxGetMainWnd() { return LookupWindow(g_mainWnd.load()); }
+
+void AfxSetMainWnd(CWnd* wnd) { g_mainWnd.store(wnd ? wnd->GetSafeHwnd() : nullptr); }

@@ -139,6 +139,10 @@ public:
     CWnd* GetParent() const;            // parent of a child, owner of a pop-up
     CWnd* GetTopLevelParent() const;    // the top-level window (itself for a pop-up)
     CWnd* GetDlgItem(int id) const;     // child window with that control id
+    // Makes the window a child of newParent, or a top-level window when it is null (change
+    // WS_CHILD / WS_POPUP with ModifyStyle as well). Visibility and the position numbers are
+    // kept. Returns the previous parent.
+    CWnd* SetParent(CWnd* newParent);
     int GetDlgCtrlID() const { return static_cast<int>(m_id); }
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
@@ -283,3 +287,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL IsWindow(HWND hwnd);
 BOOL ReleaseCapture();
+
+// The application's main window (owner of application-wide message boxes); null when unset
+// or gone.
+CWnd* AfxGetMainWnd();
+void AfxSetMainWnd(CWnd* wnd);

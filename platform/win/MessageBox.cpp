@@ -98,6 +98,7 @@ int MessageBoxWithButtonTexts(HWND owner, const CString& text, const CString& ca
 
 int AfxMessageBox(const CString& text, UINT type) {
     CWnd* active = corvane::win::IsUiThread() ? CWnd::GetActiveWindow() : nullptr;
+    if (!active && corvane::win::IsUiThread()) active = AfxGetMainWnd();
     const CString caption = qApp ? CString(QCoreApplication::applicationName()) : CString();
     return MessageBox(active ? active->GetSafeHwnd() : nullptr, text, caption, type);
 }

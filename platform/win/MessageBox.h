@@ -38,5 +38,5 @@ int MessageBox(HWND owner, const CString& text, const CString& caption, UINT typ
 // Yes/No box whose two buttons carry the given texts.
 int MessageBoxWithButtonTexts(HWND owner, const CString& text, const CString& caption, UINT type,
                               const CString& yesText, const CString& noText);
-// Owned by the active window; the caption is the application's name.
+// Owned by the active window (else the main window); the caption is the application's name.
 int AfxMessageBox(const CString& text, UINT type = MB_OK);

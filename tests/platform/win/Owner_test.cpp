@@ -119,3 +119,40 @@ TEST_F(OwnerTest, EnableWindowReportsChangesOnly) {
     EXPECT_EQ(top.Only(WM_ENABLE)[0].wParam, static_cast<WPARAM>(FALSE));
     EXPECT_EQ(top.Only(WM_ENABLE)[1].wParam, static_cast<WPARAM>(TRUE));
 }
+
+TEST_F(OwnerTest, AChildCanBecomeATopLevelWindowAndComeBack) {
+    CSpyWnd dialog, pane;
+    ASSERT_TRUE(dialog.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 40, 40, 400, 300, nullptr, 0));
+    ASSERT_TRUE(pane.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(2, 109, 202, 209), &dialog, 2000));
+    pane.ModifyStyle(WS_CHILD, WS_POPUP);
+    EXPECT_EQ(pane.SetParent(nullptr), &dialog);
+    EXPECT_EQ(pane.GetParent(), nullptr);
+    EXPECT_TRUE(pane.GetQWidget()->isWindow());
+    EXPECT_TRUE(pane.IsWindowVisible());
+    EXPECT_EQ(dialog.GetDlgItem(2000), nullptr);
+    pane.Clear();
+    pane.MoveWindow(0, 0, 800, 600);
+    CRect rc;
+    pane.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 800, 600));
+    EXPECT_EQ(pane.Count(WM_SIZE), 1);
+
+    pane.ModifyStyle(WS_POPUP, WS_CHILD);
+    EXPECT_EQ(pane.SetParent(&dialog), nullptr);
+    pane.MoveWindow(2, 109, 200, 100);
+    EXPECT_EQ(pane.GetParent(), &dialog);
+    EXPECT_FALSE(pane.GetQWidget()->isWindow());
+    EXPECT_EQ(dialog.GetDlgItem(2000), &pane);
+    pane.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(42, 149, 242, 249));
+}
+
+TEST_F(OwnerTest, MainWindowIsForgottenWhenItGoes) {
+    auto main = std::make_unique<CSpyWnd>();
+    ASSERT_TRUE(main->CreateEx(0, CString(), CString(), WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    AfxSetMainWnd(main.get());
+    EXPECT_EQ(AfxGetMainWnd(), main.get());
+    main.reset();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    AfxSetMainWnd(nullptr);
+}
