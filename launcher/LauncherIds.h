@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's own messages, dialog results and message-box values.
 
+#include "common/ids/DownloadMessages.h"
 #include "platform/sys/WinTypes.h"
 
 namespace launcher {
@@ -10,15 +11,15 @@ inline constexpr UINT WM_LAUNCHER_CHECK_VIEWER = kWmUser + 100;
 inline constexpr UINT WM_LAUNCHER_CHECK_FIRMWARE = kWmUser + 101;
 inline constexpr UINT WM_LAUNCHER_CHECK_SAFETYDB = kWmUser + 102;
 
-// Download messages, shared in meaning with the viewer's download dialog.
-inline constexpr UINT WM_DOWNLOAD_DONE = kWmUser + 200;
-inline constexpr UINT WM_DOWNLOAD_FAILED = kWmUser + 201;
-inline constexpr UINT WM_DOWNLOAD_CANCEL = kWmUser + 202;
-inline constexpr UINT WM_DOWNLOAD_SHOW = kWmUser + 203;
+// Download messages, shared with the viewer's download dialog.
+using ::WM_DOWNLOAD_CANCEL;
+using ::WM_DOWNLOAD_DONE;
+using ::WM_DOWNLOAD_FAILED;
+using ::WM_DOWNLOAD_SHOW;
 // Progress from the worker (wParam received, lParam total bytes), handled on the UI thread.
 inline constexpr UINT WM_DOWNLOAD_PROGRESS = kWmUser + 210;
 
-inline constexpr int DOWNLOAD_RESULT_FAILED = 7;
+using ::DOWNLOAD_RESULT_FAILED;
 inline constexpr UINT ID_TIMER_INSTALL_DOTS = 1;
 
 inline constexpr UINT IDD_LAUNCHER_DIALOG = 102;
