@@ -182,7 +182,8 @@ bool ExtractTextAvi(const CString& path, CTextData& data) {
         if (got < 8) continue;  // points past the end of the file
         const uint32_t size = LE32(&chunk[4]);
         if (size > 120) {
-            Trace(CString::Formatted(u"ExtractText:  [%d/%d] * invalid chunk size = %d", ordinal, n, size));
+            if (corvane::recording::TraceEnabled())
+                Trace(CString::Formatted(u"ExtractText:  [%d/%d] * invalid chunk size = %d", ordinal, n, size));
             ++ordinal;
             continue;
         }

@@ -23,10 +23,29 @@ struct PacketFree {
 };
 }  // namespace
 
-int ReadMP4TextSamples(const CString& path, std::vector<std::string>& samples) {
-    const auto input = Mp4Input::Open(path);
-    if (!input) return 0;
-    AVFormatContext* ic = input->Context();
+namespace {
+
+// Text samples are a few dozen bytes apart from everything else: a small read buffer keeps the
+// reader from pulling in the video around them.
+constexpr int kTextReadBuffer = 1024;
+
+// One stored sample: the packet without its two closing bytes, a NUL and the time in
+// milliseconds, behind a big-endian length; packets of 2 bytes or fewer and of more than 1008
+// are kept as they are.
+std::string RebuildSample(const uint8_t* data, size_t size, int64_t timestamp, AVRational timeBase) {
+    if (size <= 2 || size > 1008) return std::string(reinterpret_cast<const char*>(data), size);
+    const auto ms = static_cast<uint32_t>(av_rescale_q(timestamp, timeBase, AVRational{1, 1000}));
+    const size_t total = size + 3;
+    std::string s(total, '\0');
+    std::memcpy(s.data(), data, size - 2);
+    for (int i = 0; i < 4; ++i) s[size - 1 + size_t(i)] = static_cast<char>(ms >> (8 * i));
+    s[0] = static_cast<char>(total >> 8);
+    s[1] = static_cast<char>(total & 0xFF);
+    return s;
+}
+
+int ReadTextSamples(Mp4Input& input, std::vector<std::string>& samples) {
+    AVFormatContext* ic = input.Context();
     int textIndex = -1;
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         if (ic->streams[i]->codecpar && ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
@@ -35,31 +54,51 @@ int ReadMP4TextSamples(const CString& path, std::vector<std::string>& samples) {
         }
     }
     if (textIndex < 0) return 0;
-    // Only the text track is read; the demuxer skips the other samples without reading them.
+    AVStream* st = ic->streams[textIndex];
+    const AVRational timeBase = st->time_base;
+    int stored = 0;
+
+    // The sample table already says where every text sample is: read just those bytes, one
+    // read for each run of samples that follow each other in the file.
+    const int count = avformat_index_get_entries_count(st);
+    if (count > 0) {
+        std::vector<const AVIndexEntry*> run;
+        std::vector<uint8_t> buf;
+        auto flush = [&]() {
+            if (run.empty()) return true;
+            const int64_t first = run.front()->pos;
+            const int64_t end = run.back()->pos + run.back()->size;
+            buf.resize(static_cast<size_t>(end - first));
+            if (!input.ReadAt(first, buf.data(), buf.size())) return false;  // the file ends early
+            for (const AVIndexEntry* e : run) {
+                samples.push_back(RebuildSample(buf.data() + (e->pos - first), static_cast<size_t>(e->size), e->timestamp, timeBase));
+                ++stored;
+            }
+            run.clear();
+            return true;
+        };
+        constexpr int64_t kMaxRun = 64 * 1024;
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (!e || (e->flags & AVINDEX_DISCARD_FRAME) || e->pos < 0 || e->size < 0) continue;
+            const bool joins = !run.empty() && e->pos == run.back()->pos + run.back()->size &&
+                               e->pos + e->size - run.front()->pos <= kMaxRun;
+            if (!joins && !flush()) return stored;
+            run.push_back(e);
+        }
+        flush();
+        return stored;
+    }
+
+    // No table (a fragmented file): let the demuxer walk the text track's packets.
     for (unsigned i = 0; i < ic->nb_streams; ++i)
         if (static_cast<int>(i) != textIndex) ic->streams[i]->discard = AVDISCARD_ALL;
-    const AVRational timeBase = ic->streams[textIndex]->time_base;
-
-    int stored = 0;
     std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
     if (!pkt) return 0;
     while (av_read_frame(ic, pkt.get()) >= 0) {
         if (pkt->stream_index == textIndex) {
-            const auto size = static_cast<size_t>(pkt->size);
-            std::string s(size > 2 && size <= 1008 ? size + 3 : size, '\0');
-            if (size > 2 && size <= 1008) {
-                const int64_t t = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts != AV_NOPTS_VALUE ? pkt->pts : 0;
-                const auto ms = static_cast<uint32_t>(av_rescale_q(t, timeBase, AVRational{1, 1000}));
-                const size_t total = size + 3;
-                std::memcpy(s.data(), pkt->data, size - 2);   // the two closing bytes are dropped
-                s[size - 2] = '\0';
-                for (int i = 0; i < 4; ++i) s[size - 1 + size_t(i)] = static_cast<char>(ms >> (8 * i));
-                s[0] = static_cast<char>(total >> 8);
-                s[1] = static_cast<char>(total & 0xFF);
-            } else {
-                if (size) std::memcpy(s.data(), pkt->data, size);
-            }
-            samples.push_back(std::move(s));
+            const int64_t t = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts != AV_NOPTS_VALUE ? pkt->pts : 0;
+            samples.push_back(RebuildSample(pkt->data, static_cast<size_t>(pkt->size), t, timeBase));
             ++stored;
         }
         av_packet_unref(pkt.get());
@@ -67,14 +106,13 @@ int ReadMP4TextSamples(const CString& path, std::vector<std::string>& samples) {
     return stored;
 }
 
-bool ExtractTextMp4(const CString& path, CTextData& data) {
-    std::vector<std::string> samples;
-    if (ReadMP4TextSamples(path, samples) == 0) return true;
+void ParseSamples(const std::vector<std::string>& samples, CTextData& data) {
     int ordinal = 0;
     for (const std::string& s : samples) {
         const size_t length = s.size();
         if (length < 3 || length > 150) {
-            Trace(CString::Formatted(u"ExtractText: [%d] invalid chunk size = %d", ordinal, length));
+            if (corvane::recording::TraceEnabled())
+                Trace(CString::Formatted(u"ExtractText: [%d] invalid chunk size = %d", ordinal, length));
             ++ordinal;
             continue;
         }
@@ -90,6 +128,18 @@ bool ExtractTextMp4(const CString& path, CTextData& data) {
         data.ParseTextLine(std::string_view(s.data() + 2, k), timeTag);
         ++ordinal;
     }
+}
+
+}  // namespace
+
+int ReadMP4TextSamples(const CString& path, std::vector<std::string>& samples) {
+    const auto input = Mp4Input::Open(path, kTextReadBuffer);
+    return input ? ReadTextSamples(*input, samples) : 0;
+}
+
+bool ExtractTextMp4(const CString& path, CTextData& data) {
+    std::vector<std::string> samples;
+    if (ReadMP4TextSamples(path, samples) > 0) ParseSamples(samples, data);
     return true;
 }
 
@@ -111,6 +161,13 @@ bool IsLegacyAviName(const CString& path) {
 }
 
 bool ExtractText(const CString& path, CTextData& data) {
-    if (IsMp4Recording(path)) return ExtractTextMp4(path, data);
+    // The MP4 test and the text reading share one opened input.
+    if (!EndsWithAvi(path)) {
+        if (const auto input = Mp4Input::Open(path, kTextReadBuffer); input && input->IsPlayableRecording()) {
+            std::vector<std::string> samples;
+            if (ReadTextSamples(*input, samples) > 0) ParseSamples(samples, data);
+            return true;
+        }
+    }
     return ExtractTextAvi(path, data);
 }

@@ -12,6 +12,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace corvane::recording {
 
@@ -54,6 +55,31 @@ std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int 
     if (avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) return nullptr;  // frees ctx
     in->m_ctx = ctx;
     return in;
+}
+
+bool Mp4Input::IsPlayableRecording() const {
+    const AVFormatContext* ic = m_ctx;
+    if (!ic || !ic->iformat || std::strncmp(ic->iformat->name, "mov", 3) != 0) return false;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        const AVCodecParameters* p = ic->streams[i]->codecpar;
+        if (!p) return false;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC)
+            return false;
+    }
+    return true;
+}
+
+bool Mp4Input::ReadAt(int64_t pos, void* buf, size_t n) {
+    if (pos < 0 || pos > m_size || n > static_cast<uint64_t>(m_size - pos)) return false;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(m_fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(pos + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+        m_bytesRead += static_cast<uint64_t>(r);
+    }
+    return true;
 }
 
 int Mp4Input::Read(void* opaque, uint8_t* buf, int size) {

@@ -29,6 +29,14 @@ public:
     int64_t FileSize() const { return m_size; }
     uint64_t BytesRead() const { return m_bytesRead; }
 
+    // The recording test of the MP4 probe on this input: a demuxer of the MP4 family, codec
+    // parameters on every stream, and H.264 or HEVC for every video stream.
+    bool IsPlayableRecording() const;
+
+    // n bytes at pos straight from the file (bypassing the demuxer's buffer); false when the
+    // file holds fewer.
+    bool ReadAt(int64_t pos, void* buf, size_t n);
+
 private:
     Mp4Input() = default;
     static int Read(void* opaque, uint8_t* buf, int size);

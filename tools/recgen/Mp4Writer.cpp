@@ -137,11 +137,14 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
         pkt->pts = pkt->dts = av_rescale_q(ts, tb, st->time_base);
         pkt->duration = av_rescale_q(dur, tb, st->time_base);
         pkt->flags = key ? AV_PKT_FLAG_KEY : 0;
-        return av_interleaved_write_frame(oc.get(), pkt.get());
+        const int written = av_write_frame(oc.get(), pkt.get());  // the packet stays ours
+        av_packet_unref(pkt.get());
+        return written;
     };
 
-    // Merge the three streams in time order, a second at a time. FFmpeg's muxer ends each text
-    // sample with an empty 2-byte sample when other streams move on, as in files it writes.
+    // A second at a time: its video, its audio, then its text lines, so each second's lines lie
+    // together in one chunk as a camera writes them. FFmpeg's muxer closes the text before the
+    // next second with an empty 2-byte sample, as in the files it writes.
     const AVRational frameTb{1, o.fps};
     size_t ai = 0, ti = 0;
     for (int s = 0; s < drive.seconds; ++s) {
