@@ -16,6 +16,10 @@ std::shared_ptr<WebProfile> WebProfile::Create(const CString& startScript) {
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setSpellCheckEnabled(false);
+    // Tile servers ask clients to name themselves.
+    if (!profile->httpUserAgent().contains(QStringLiteral("Corvane/"))) {
+        profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" Corvane/1.0"));
+    }
 
     QWebEngineSettings* s = profile->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);

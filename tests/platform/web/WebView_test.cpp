@@ -146,6 +146,8 @@ TEST_F(WebViewTest, PageLoadsAndScriptsReturn) {
     EXPECT_EQ(CString("42"), r.json);
     r = RunScript(*view, CString("document.title = 'x' + answer; document.title"));
     EXPECT_EQ(CString("\"x41\""), r.json);
+    r = RunScript(*view, CString("navigator.userAgent.indexOf('Corvane/') > 0"));
+    EXPECT_EQ(CString("true"), r.json);
     r = RunScript(*view, CString("undefinedFunction()"));   // an error is no crash, no result
     EXPECT_EQ(CString("null"), r.json);
 
@@ -247,5 +249,9 @@ TEST_F(WebViewTest, BrowserPublishesObjectsAndVetoesNavigations) {
     ASSERT_TRUE(WaitFor([&] { return asked.size() >= 2; }));
     corvane::wintest::ProcessEvents(100);
     EXPECT_TRUE(browser->GetLocationURL().ToQString().endsWith(QStringLiteral("/b.htm")));
+    EXPECT_EQ(CString("\"b\""), run("document.body.textContent"));
+
+    // Scripts asked for after a vetoed Navigate still run.
+    ASSERT_EQ(S_OK, browser->Navigate(CString("http://127.0.0.1:9/y")));
     EXPECT_EQ(CString("\"b\""), run("document.body.textContent"));
 }

@@ -43,7 +43,6 @@ TEST_F(LiveMapTest, HostLoadsThePageAndRunsTheViewerCalls) {
     host.Create();
     host.Navigate(CString(CORVANE_BIN_DIR "/mapView_kor.htm"));
     ASSERT_TRUE(WaitFor([&] { return host.HasWebView() == TRUE; }));
-    host.Resize(RECT{400, 50, 780, 330});
     IWebView& view = *host.GetController()->GetWebView();
 
     // The host's initialize() ran in the page it loaded.
@@ -56,6 +55,12 @@ TEST_F(LiveMapTest, HostLoadsThePageAndRunsTheViewerCalls) {
                              corvane::map::AddTrackScript(fixes), corvane::map::MoveToScript(fixes[1])}) {
         host.ExecuteScript(s);
     }
+    // The calls above ran while the map had no area; shown, it is centred on the position.
+    host.Resize(RECT{400, 50, 780, 330});
+    corvane::wintest::ProcessEvents(50);
+    EXPECT_EQ(CString("true"), RunScript(view, CString("var c = mapState().center; "
+                                                       "Math.abs(c[0] - 127.05) < 1e-4 && Math.abs(c[1] - 37.516667) < 1e-4 && "
+                                                       "mapState().zoom === 16")).json);
     const auto state = RunScript(view, CString("JSON.stringify([mapState().tracks, mapState().point])"));
     EXPECT_EQ(CString("\"[[[[127.033333,37.508333],[127.05,37.516667],[127.066667,37.525]]],[127.05,37.516667]]\""),
               state.json);
