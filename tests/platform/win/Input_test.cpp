@@ -231,3 +231,23 @@ TEST_F(InputTest, DroppedFilesArriveAsOneMessageWithTheirPaths) {
     EXPECT_EQ(target.Count(WM_DROPFILES), 1);
     EXPECT_EQ(received, (std::vector<CString>{CString("/tmp/REC_0001_F.mp4"), CString("/tmp/ü.avi")}));   // local files only
 }
+
+TEST_F(InputTest, HoverIsReportedOnceWhileThePointerRestsInside) {
+    input.MoveTo(CPoint(120, 115));
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_HOVER;
+    tme.hwndTrack = button.GetSafeHwnd();
+    tme.dwHoverTime = 0;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    ProcessEvents(20);
+    ASSERT_EQ(button.Count(WM_MOUSEHOVER), 1);
+    EXPECT_EQ(GET_X_LPARAM(button.Only(WM_MOUSEHOVER)[0].lParam), 10);
+    ProcessEvents(20);
+    EXPECT_EQ(button.Count(WM_MOUSEHOVER), 1);
+    // Leaving before the hover time ends cancels it.
+    tme.dwHoverTime = 30;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    input.MoveTo(CPoint(200, 180));
+    ProcessEvents(60);
+    EXPECT_EQ(button.Count(WM_MOUSEHOVER), 1);
+}
