@@ -69,7 +69,7 @@ public:
     void QueueEvent(GraphEvent event);
 
     GstElement* Pipeline() const { return m_pipeline; }
-    static constexpr int kPrerollTimeoutMs = 8000;
+    static constexpr int kPrerollTimeoutMs = 5000;
 
 private:
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);

@@ -15,6 +15,7 @@ struct VideoFrame::Data {
     GstBuffer* buffer = nullptr;
     GstVideoInfo info{};
     std::int64_t streamTime = -1;
+    double rate = 1.0;
     ~Data() { if (buffer) gst_buffer_unref(buffer); }
 };
 
@@ -31,6 +32,8 @@ VideoFrame VideoFrame::FromSample(GstSample* sample)
     data->buffer = gst_buffer_ref(buffer);
     const GstSegment* segment = gst_sample_get_segment(sample);
     GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (segment)
+        data->rate = segment->rate * segment->applied_rate;
     if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
         // "full": a picture that begins just before an accurate seek's target still has a time.
         guint64 st = 0;
@@ -57,6 +60,8 @@ QSize VideoFrame::DisplaySize() const
 }
 
 std::int64_t VideoFrame::StreamTime() const { return m_data ? m_data->streamTime : -1; }
+
+double VideoFrame::Rate() const { return m_data ? m_data->rate : 1.0; }
 
 namespace {
 

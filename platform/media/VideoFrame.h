@@ -26,6 +26,8 @@ public:
     QSize DisplaySize() const;
     // Position of the picture in its recording (100-ns units), -1 when unknown.
     std::int64_t StreamTime() const;
+    // The playback rate the picture was played at (1.0 normal).
+    double Rate() const;
     // The picture converted to RGB32, scaled to size (its own size when empty).
     QImage ToImage(QSize size = {}) const;
 

@@ -52,7 +52,9 @@ TEST(VideoMgr, PairPlaysInBothPanesAndStaysTogether)
 
     p.mgr.SetVideoSpeed(4.0f);
     EXPECT_FLOAT_EQ(p.mgr.GetVideoSpeed(), 4.0f);
-    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.LastTime() >= 40 * kFrame; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return p.mainPane.LastTime() >= 40 * kFrame && p.mainPane.last.Rate() == 4.0 && p.subPane.last.Rate() == 4.0;
+    }));
     EXPECT_TRUE(Near(p.mainPane.LastTime(), p.subPane.LastTime(), 2 * kFrame));
 }
 
