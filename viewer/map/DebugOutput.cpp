@@ -1,6 +1,10 @@
 #include "viewer/map/DebugOutput.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+// Off unless asked for (QT_LOGGING_RULES="corvane.browserhost.debug=true"), as a debugger's
+// output window would be.
+Q_LOGGING_CATEGORY(lcBrowserHost, "corvane.browserhost", QtInfoMsg)
 
 namespace corvane::map {
 namespace {
@@ -15,7 +19,7 @@ void DebugOutput(const CString& text) {
         Sink()(text);
         return;
     }
-    qDebug().noquote() << text.ToQString();
+    qCDebug(lcBrowserHost).noquote() << text.ToQString();
 }
 
 std::function<void(const CString&)> SetDebugOutputSink(std::function<void(const CString&)> sink) {

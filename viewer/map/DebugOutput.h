@@ -1,6 +1,6 @@
 #pragma once
 // Developer diagnostics of the browser hosts: lines for a debugger, not the program's trace.
-// They go to Qt's debug channel; a test may take them instead.
+// They go to Qt's debug channel "corvane.browserhost" (off by default); a test may take them.
 
 #include "platform/sys/CString.h"
 

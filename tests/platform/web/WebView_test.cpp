@@ -1,5 +1,6 @@
 #include "WebTestSupport.h"
 
+#include "platform/web/ExternalUrl.h"
 #include "platform/web/ScriptQueue.h"
 #include "platform/web/WebBrowser.h"
 
@@ -254,4 +255,30 @@ TEST_F(WebViewTest, BrowserPublishesObjectsAndVetoesNavigations) {
     // Scripts asked for after a vetoed Navigate still run.
     ASSERT_EQ(S_OK, browser->Navigate(CString("http://127.0.0.1:9/y")));
     EXPECT_EQ(CString("\"b\""), run("document.body.textContent"));
+}
+
+namespace {
+class RecordingOpener : public corvane::web::IUrlOpener {
+public:
+    RecordingOpener() : m_previous(corvane::web::SetUrlOpener(this)) {}
+    ~RecordingOpener() override { corvane::web::SetUrlOpener(m_previous); }
+    BOOL Open(const CString& url) override {
+        opened.push_back(url);
+        return TRUE;
+    }
+    std::vector<CString> opened;
+
+private:
+    corvane::web::IUrlOpener* m_previous;
+};
+}  // namespace
+
+TEST(ExternalUrlTest, OnlyWebAddressesAreOpened) {
+    RecordingOpener opener;
+    EXPECT_TRUE(OpenExternalUrl(CString("https://example.org/a#b")));
+    EXPECT_TRUE(OpenExternalUrl(CString("http://example.org/")));
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "", "mailto:a@b.c"}) {
+        EXPECT_FALSE(OpenExternalUrl(CString(bad))) << bad;
+    }
+    EXPECT_EQ((std::vector<CString>{CString("https://example.org/a#b"), CString("http://example.org/")}), opener.opened);
 }
