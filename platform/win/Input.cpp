@@ -46,7 +46,8 @@ int ShowCursor(BOOL show) {
 
 short GetKeyState(int virtualKey) {
     if (!qApp) return 0;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    Qt::KeyboardModifiers mods;
+    if (!corvane::win::CurrentInputModifiers(&mods)) mods = QGuiApplication::queryKeyboardModifiers();
     bool down = false;
     if (virtualKey == VK_SHIFT) down = mods & Qt::ShiftModifier;
     else if (virtualKey == VK_CONTROL) down = mods & Qt::ControlModifier;

@@ -20,7 +20,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 // Display counter: the pointer is hidden while it is below 0. Returns the new count.
 int ShowCursor(BOOL show);
 
-// Key state: the high bit is set while the key is down (VK_SHIFT, VK_CONTROL, VK_MENU).
+// Key state: the high bit is set while the key is down (VK_SHIFT, VK_CONTROL, VK_MENU); while
+// an input message is handled, the state that came with that input.
 short GetKeyState(int virtualKey);
 
 int GetSystemMetrics(int index);

@@ -30,6 +30,30 @@ struct MouseTargetScope {
 
 WndWidget* WndWidget::MouseTarget() { return g_mouseTarget.data(); }
 
+namespace {
+int g_inputDepth = 0;
+Qt::KeyboardModifiers g_inputModifiers;
+
+// Remembers the modifiers of the input message being delivered.
+struct InputScope {
+    explicit InputScope(Qt::KeyboardModifiers mods) : saved(g_inputModifiers) {
+        g_inputModifiers = mods;
+        ++g_inputDepth;
+    }
+    ~InputScope() {
+        --g_inputDepth;
+        g_inputModifiers = saved;
+    }
+    Qt::KeyboardModifiers saved;
+};
+}  // namespace
+
+bool CurrentInputModifiers(Qt::KeyboardModifiers* mods) {
+    if (g_inputDepth == 0) return false;
+    *mods = g_inputModifiers;
+    return true;
+}
+
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     WPARAM w = 0;
     if (buttons & Qt::LeftButton) w |= MK_LBUTTON;
@@ -159,6 +183,7 @@ void WndWidget::Mouse(UINT message, QMouseEvent* e) {
         if (!m_wnd) return;
     }
     const HWND self = m_wnd->GetSafeHwnd();
+    InputScope input(e->modifiers());
     DeliverQueued(m_wnd, message, MouseKeyState(e->buttons(), e->modifiers()), MAKELPARAM(pt.x(), pt.y()));
     if (!IsWindow(self) || !m_wnd) return;
     if (message == WM_MOUSEMOVE) {
@@ -217,6 +242,7 @@ bool WndWidget::Key(UINT message, QKeyEvent* e) {
     if (vk == 0) return false;
     const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     const UINT msg = alt ? (message == WM_KEYDOWN ? WM_SYSKEYDOWN : WM_SYSKEYUP) : message;
+    InputScope input(e->modifiers());
     DeliverQueued(m_wnd, msg, vk, 1);
     return true;
 }

@@ -58,6 +58,8 @@ private:
 };
 
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+// The modifiers of the key or mouse message being handled now, if any (for GetKeyState).
+bool CurrentInputModifiers(Qt::KeyboardModifiers* mods);
 UINT VirtualKeyOf(int qtKey);
 
 }  // namespace corvane::win

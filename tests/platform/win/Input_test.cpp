@@ -141,6 +141,23 @@ TEST_F(InputTest, WheelGoesToTheParentWhenTheChildLeavesIt) {
     EXPECT_EQ(GET_Y_LPARAM(w.lParam), 115);
 }
 
+class CtrlWatcher : public CSpyWnd {
+public:
+    std::vector<bool> ctrl;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN) ctrl.push_back((GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        return CSpyWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(InputTest, KeyStateFollowsTheKeyBeingHandled) {
+    CtrlWatcher w;
+    ASSERT_TRUE(w.CreateEx(0, CString(), CString(), WS_POPUP, 600, 400, 50, 50, nullptr, 0));
+    input.Key(&w, Qt::Key_Return, Qt::ControlModifier);
+    input.Key(&w, Qt::Key_Return);
+    EXPECT_EQ(w.ctrl, (std::vector<bool>{true, false}));
+}
+
 TEST_F(InputTest, KeysArriveAsVirtualKeys) {
     input.Key(&top, Qt::Key_Return);
     input.Key(&top, Qt::Key_Delete);
