@@ -3,6 +3,7 @@
 #include "controls/skin/DPIScale.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/TestApp.h"
+#include "viewer/ids/ViewerIds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         }
         RECT rc{kX, kY, kX + kW, kY + kH};
         // Design numbers, scaled by the DPI mix-in (100 percent).
-        ASSERT_TRUE(graph.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &parent, 1163));
+        ASSERT_TRUE(graph.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &parent, ID_GSENSOR_GRAPH));
         graph.CaptureBackground(picture.GetDC());
     }
 

@@ -2,6 +2,7 @@
 
 #include "tests/platform/web/WebTestSupport.h"
 
+#include "viewer/ids/ViewerIds.h"
 #include "viewer/map/DebugOutput.h"
 #include "viewer/map/MapScripts.h"
 #include "viewer/map/WebForm.h"
@@ -75,14 +76,14 @@ TEST_F(LiveMapTest, WebFormPublishesTheScriptObjectAndCancelsExecuteAddresses) {
     object.AddRef();
     WebformDispatchImpl handler(&object);
     WebForm form(&handler);
-    ASSERT_TRUE(form.create(&dialog, RECT{0, 320, 0, 200}, 103, TRUE));
+    ASSERT_TRUE(form.create(&dialog, RECT{0, 320, 0, 200}, IDC_WEBFORM, TRUE));
     ASSERT_TRUE(form.HasBrowser());
     CRect rc;
     form.GetWindowRect(&rc);
     dialog.ScreenToClient(&rc);
     EXPECT_EQ(CRect(0, 320, 0, 520), rc);
     EXPECT_EQ(0, form.GetBrowser()->GetWidth());   // a zero-width host keeps the browser at zero width
-    EXPECT_EQ(103, form.GetDlgCtrlID());
+    EXPECT_EQ(static_cast<int>(IDC_WEBFORM), form.GetDlgCtrlID());
 
     QTemporaryDir dir;
     QFile page(dir.filePath(QStringLiteral("w.htm")));
