@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -192,4 +194,46 @@ TEST_F(ImageLibraryTest, DigitsAreDistinct) {
     for (int d = 0; d < 10; ++d) digits.push_back(Load(QStringLiteral("num_speed_0%1.png").arg(d)));
     for (int a = 0; a < 10; ++a)
         for (int b = a + 1; b < 10; ++b) EXPECT_NE(digits[a], digits[b]) << a << " " << b;
+}
+
+TEST_F(ImageLibraryTest, PicturesAreReproducibleFromTheCommittedList) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess gen;
+    gen.setProcessEnvironment([] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return env;
+    }());
+    gen.start(QStringLiteral(CORVANE_SKINGEN),
+              {QStringLiteral("--list"), QStringLiteral(CORVANE_SOURCE_DIR "/resources/skin/pictures.txt"),
+               QStringLiteral("--out"), out.path()});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    for (const auto& [name, l] : list) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const auto inLibrary = g_hImageDll->LoadPicture(CString(name));
+        ASSERT_TRUE(inLibrary.has_value());
+        EXPECT_EQ(f.readAll(), *inLibrary) << name.toStdString();
+    }
+}
+
+TEST_F(ImageLibraryTest, GeneratorRefusesABadList) {
+    QTemporaryDir out;
+    QFile bad(out.filePath(QStringLiteral("bad.txt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("ok.png 10 10 p icon play normal\nbroken.9.png 10 10 p nine panel normal\n");   // a 9-patch name must be kind 9
+    bad.close();
+    QProcess gen;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    gen.setProcessEnvironment(env);
+    gen.start(QStringLiteral(CORVANE_SKINGEN), {QStringLiteral("--list"), bad.fileName(), QStringLiteral("--out"), out.filePath(QStringLiteral("png"))});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    EXPECT_NE(gen.exitCode(), 0);
+    EXPECT_TRUE(gen.readAllStandardError().contains("bad picture line"));
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("png/ok.png"))));   // nothing half done
 }
