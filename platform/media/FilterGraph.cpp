@@ -350,7 +350,7 @@ void FilterGraph::QueueEvent(GraphEvent event)
     m_events.push_back(std::move(event));
     m_eventReady.notify_all();
     if (m_notify)
-        m_notify->PostMessage(m_notifyMessage, 0, m_notifyParam);
+        m_notify->PostToWindow(m_notifyMessage, 0, m_notifyParam);
 }
 
 HRESULT FilterGraph::GetEvent(GraphEvent& event, int timeoutMs)

@@ -6,14 +6,14 @@
 
 namespace corvane::media {
 
-void QueuedNotifyWindow::PostMessage(MessageId message, MessageWParam wParam, MessageLParam lParam)
+void QueuedNotifyWindow::PostToWindow(MessageId message, MessageWParam wParam, MessageLParam lParam)
 {
     // The functor runs only while this object is alive: Qt drops it with its context.
     QMetaObject::invokeMethod(
         this, [this, message, wParam, lParam] { WindowProc(message, wParam, lParam); }, Qt::QueuedConnection);
 }
 
-MessageResult QueuedNotifyWindow::SendMessage(MessageId message, MessageWParam wParam, MessageLParam lParam)
+MessageResult QueuedNotifyWindow::SendToWindow(MessageId message, MessageWParam wParam, MessageLParam lParam)
 {
     if (QThread::currentThread() == thread())
         return WindowProc(message, wParam, lParam);

@@ -431,7 +431,7 @@ CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
         case EC_COMPLETE:
             Close();
             if (m_pNotifyWnd)
-                m_pNotifyWnd->SendMessage(WM_VIDEO_COMPLETE, 0, 0);
+                m_pNotifyWnd->SendToWindow(WM_VIDEO_COMPLETE, 0, 0);
             break;
         case EC_ERRORABORT:
         case EC_USERABORT:
@@ -443,7 +443,7 @@ CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
             (m_pHost ? *m_pHost : DefaultPlaybackHost())
                 .MessageBox(CString("Playback stopped: ") + m_strLastError, CString(), kBoxOk | kBoxIconError);
             if (m_pNotifyWnd)
-                m_pNotifyWnd->SendMessage(WM_VIDEO_COMPLETE, 0, 0);
+                m_pNotifyWnd->SendToWindow(WM_VIDEO_COMPLETE, 0, 0);
             break;
         case EC_VIDEO_SIZE_CHANGED:
         case EC_PAUSED:
@@ -464,5 +464,5 @@ CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
 void CVideoMgr::PostNotify(UINT message)
 {
     if (m_pNotifyWnd)
-        m_pNotifyWnd->PostMessage(message, 0, 0);
+        m_pNotifyWnd->PostToWindow(message, 0, 0);
 }
