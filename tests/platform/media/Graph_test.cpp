@@ -27,12 +27,15 @@ constexpr std::int64_t kFrame = kSecond / 10;   // the fixtures run at 10 frames
 class CountingWindow : public QueuedNotifyWindow {
 public:
     int received = 0;
+    int offThread = 0;
     MessageId lastMessage = 0;
 
 protected:
     MessageResult WindowProc(MessageId message, MessageWParam, MessageLParam) override
     {
         ++received;
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offThread;
         lastMessage = message;
         return 0;
     }
@@ -154,6 +157,7 @@ TEST(FilterGraph, EndOfStreamQueuesCompleteAndNotifies)
     ASSERT_EQ(g.graph.Run(), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return window.received > 0; }, 5000));
     EXPECT_EQ(window.lastMessage, 1030u);
+    EXPECT_EQ(window.offThread, 0);   // posted from a streaming thread, handled on the UI thread
     GraphEvent ev;
     ASSERT_EQ(g.graph.GetEvent(ev, 0), S_OK);
     EXPECT_EQ(ev.code, EC_COMPLETE);

@@ -24,6 +24,7 @@ struct MediaFixtures {
     std::string noAudio;                 // H.264 + text, 3 s
     std::string hevcFront, hevcRear;     // HEVC + AAC pair, 3 s
     std::string avi1, avi2;              // one and two video streams + PCM + text, 4 s
+    std::string aviSilent;               // one video stream + text, no audio, 3 s
     std::string shortClip;               // 2 s H.264 + AAC, for end-of-stream tests
 };
 
@@ -105,6 +106,11 @@ inline const MediaFixtures& Fixtures()
         avi.videoStreams = 2;
         f.avi2 = f.dir + "/REC_2024_02_03_04_05_09.avi";
         check(recgen::WriteAvi(f.avi2, recgen::MakeDrive(start + 500, 4), avi, &err), "avi2");
+
+        avi.videoStreams = 1;
+        avi.audio = false;
+        f.aviSilent = f.dir + "/REC_2024_02_03_04_05_10.avi";
+        check(recgen::WriteAvi(f.aviSilent, recgen::MakeDrive(start + 550, 3), avi, &err), "avi silent");
 
         f.shortClip = f.dir + "/clip.mp4";
         check(recgen::WriteMp4(f.shortClip, recgen::MakeDrive(start + 600, 2), mp4, &err), "short");

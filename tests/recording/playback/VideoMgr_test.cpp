@@ -82,6 +82,38 @@ TEST(VideoMgr, RearFileAloneWhenSingleChannel)
     EXPECT_EQ(p.subPane.presented, 0);
 }
 
+TEST(VideoMgr, UnreadablePartnerPlaysTheSingleFile)
+{
+    const std::string dir = Fixtures().dir + "/badpartner";
+    std::filesystem::create_directories(dir);
+    const std::string front = dir + "/REC_2024_05_06_07_08_09_F.mp4";
+    std::filesystem::copy_file(Fixtures().single, front, std::filesystem::copy_options::overwrite_existing);
+    FILE* f = std::fopen((dir + "/REC_2024_05_06_07_08_09_R.mp4").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("not a recording", f);
+    std::fclose(f);
+
+    Player p;
+    ASSERT_TRUE(p.Open(front));
+    EXPECT_FALSE(p.mgr.IsPaired());
+    EXPECT_EQ(p.mgr.GetSourceCount(), 1);
+    ASSERT_EQ(p.mgr.Play(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 2; }));
+    EXPECT_EQ(p.subPane.presented, 0);
+}
+
+TEST(VideoMgr, ClearedSubPaneGetsNoPictures)
+{
+    Player p;
+    ASSERT_TRUE(p.Open(Fixtures().pairFront));
+    p.mgr.ClearSubVideoWindow();
+    EXPECT_EQ(p.mgr.SubRenderer()->ClippingWindow(), nullptr);
+    EXPECT_EQ(p.mgr.MainRenderer()->ClippingWindow(), &p.mainPane);
+    ASSERT_EQ(p.mgr.Play(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 3 && p.mgr.SubRenderer()->FramesPresented() > 3; }));
+    EXPECT_EQ(p.subPane.presented, 0);
+}
+
 TEST(VideoMgr, FolderNamesDoNotDecideThePanes)
 {
     // The pair lives in "cam_Rear": the front file still plays in the main pane.
@@ -117,14 +149,18 @@ TEST(VideoMgr, HevcPairPlays)
 
 TEST(VideoMgr, AviRecordingsUseTheirVideoStreams)
 {
-    struct Case { std::string path; int streams; bool subShows; };
-    for (const Case& c : {Case{Fixtures().avi1, 1, false}, Case{Fixtures().avi2, 2, true}}) {
+    struct Case { std::string path; int streams; bool subShows; bool audioSkipped; };
+    for (const Case& c : {Case{Fixtures().avi1, 1, false, false}, Case{Fixtures().avi2, 2, true, false},
+                          Case{Fixtures().aviSilent, 1, false, true}}) {
         Player p;
         ASSERT_TRUE(p.Open(c.path)) << c.path;
         EXPECT_FALSE(p.mgr.IsMp4Mode());
         EXPECT_FALSE(p.mgr.IsPaired());
+        EXPECT_EQ(p.mgr.GetSourceCount(), 1);
         EXPECT_EQ(p.mgr.GetVideoStreamCount(), c.streams);
-        EXPECT_FALSE(p.mgr.IsAudioSkipped());   // audio from pin 1 or pin 2 as the stream count says
+        // Audio from pin 1 or pin 2 as the stream count says; without audio pin 1 is the
+        // text stream and the retry connects the video alone.
+        EXPECT_EQ(p.mgr.IsAudioSkipped(), c.audioSkipped) << c.path;
         ASSERT_EQ(p.mgr.Play(), S_OK);
         ASSERT_TRUE(WaitUntil([&] { return p.mainPane.LastTime() >= 5 * kFrame; }));
         if (c.subShows) {
