@@ -24,6 +24,9 @@
 // - Input, timers, WM_PAINT and WM_ACTIVATE come from Qt events. Size and position
 //   changes made through this class send WM_SIZE / WM_MOVE at once, also while hidden.
 //   ShowWindow and SetWindowPos send WM_SHOWWINDOW when visibility changes.
+// - WM_MOUSEACTIVATE is asked when a click reaches an inactive window, and also when the
+//   pointer enters an owned pop-up, so that a pop-up answering MA_NOACTIVATE is kept from
+//   taking the focus before it is clicked.
 //
 // Drawing
 // - Each window keeps a surface (QImage, premultiplied ARGB32) of its client size.

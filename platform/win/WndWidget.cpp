@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace corvane::win {
 namespace {
@@ -167,8 +168,16 @@ bool WndWidget::MouseActivate(UINT message) {
     const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->GetSafeHwnd()),
                                          MAKELPARAM(HTCLIENT, static_cast<int>(message)));
     if (!IsWindow(self)) return false;
+    RefuseFocus(topWidget, r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT);
     if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) topWidget->activateWindow();
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
+void WndWidget::RefuseFocus(QWidget* topWidget, bool refuse) {
+    // The window system activates a clicked window by itself; a window that answers
+    // MA_NOACTIVATE is marked so that it does not take the focus.
+    if (QWindow* win = topWidget->windowHandle(); win && win->flags().testFlag(Qt::WindowDoesNotAcceptFocus) != refuse)
+        win->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
 }
 
 void WndWidget::Mouse(UINT message, QMouseEvent* e) {
@@ -228,6 +237,12 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
 void WndWidget::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     m_inside = true;
+    // Ask an owned pop-up before the click whether a click may activate it (see MouseActivate).
+    CWnd* top = m_wnd ? m_wnd->GetTopLevelParent() : nullptr;
+    if (!top || top->GetQWidget() != this || !parentWidget() || isActiveWindow()) return;
+    const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->GetSafeHwnd()),
+                                         MAKELPARAM(HTCLIENT, static_cast<int>(WM_LBUTTONDOWN)));
+    if (m_wnd) RefuseFocus(this, r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT);
 }
 
 void WndWidget::leaveEvent(QEvent* e) {

@@ -47,6 +47,7 @@ protected:
 
 private:
     bool MouseActivate(UINT message);
+    static void RefuseFocus(QWidget* topWidget, bool refuse);
     void Mouse(UINT message, QMouseEvent* e);
     bool Key(UINT message, QKeyEvent* e);
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 using corvane::wintest::CSpyWnd;
 using corvane::wintest::ProcessEvents;
@@ -267,4 +268,23 @@ TEST_F(InputTest, HoverIsReportedOnceWhileThePointerRestsInside) {
     input.MoveTo(CPoint(200, 180));
     ProcessEvents(60);
     EXPECT_EQ(button.Count(WM_MOUSEHOVER), 1);
+}
+
+TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
+    CSpyWnd popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP, 500, 300, 40, 40, &top, 0));
+    popup.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    popup.ShowWindow(SW_SHOWNA);
+    top.SetForegroundWindow();
+    ProcessEvents();
+    if (popup.GetQWidget()->isActiveWindow()) GTEST_SKIP() << "the platform activated the pop-up";
+    input.MoveTo(CPoint(510, 310));   // entering asks before any click
+    ASSERT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
+    QWindow* win = popup.GetQWidget()->windowHandle();
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
+    input.MoveTo(CPoint(5, 5));
+    input.MoveTo(CPoint(510, 310));
+    EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
