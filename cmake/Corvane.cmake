@@ -11,11 +11,12 @@ endfunction()
 
 # corvane_add_test(<name> [DEPS <targets>...])
 #   One GoogleTest program test_<name> from the *.cpp files of the calling test folder.
-#   Widgets run on Qt's offscreen platform; audio goes to a fake sink.
+#   tests/support/TestEnvironment.cpp gives every test program its environment (offscreen
+#   widgets, fake audio sink, test hooks) and the sanitizer's leak suppressions.
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(test_${name} ${_src})
+  add_executable(test_${name} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -24,8 +25,7 @@ function(corvane_add_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_FAKE_AUDIO=1;CORVANE_TEST=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # corvane_embed_version(<target> [VERSION <text>] [PRODUCT_NAME <text>])

@@ -4,4 +4,3 @@
 // stacks lie in the WebEngine library (or fontconfig's caches) are not reported. Every other
 // check stays on.
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n"; }
