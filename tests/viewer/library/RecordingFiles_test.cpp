@@ -1,0 +1,66 @@
+#include "viewer/library/RecordingFiles.h"
+
+#include "LibraryTestUtil.h"
+#include "platform/sys/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace corvane::viewer;
+using libtest::ReadAll;
+using libtest::Touch;
+
+class RecordingFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = libtest::MakeTempDir("files"); }
+    void TearDown() override { fs::remove_all(dir); }
+    CString T(const fs::path& p) { return corvane::FromPath(p); }
+    std::size_t FileCount() {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+    fs::path dir;
+};
+
+TEST_F(RecordingFilesTest, CopyCreatesAndReplaces) {
+    const auto src = Touch(dir / "a.mp4", "recording bytes");
+    EXPECT_TRUE(CopyRecordingFile(T(src), T(dir / "b.mp4")));
+    EXPECT_EQ(ReadAll(dir / "b.mp4"), "recording bytes");
+    Touch(dir / "c.mp4", "old content that is longer");
+    EXPECT_TRUE(CopyRecordingFile(T(src), T(dir / "c.mp4")));
+    EXPECT_EQ(ReadAll(dir / "c.mp4"), "recording bytes");
+    EXPECT_EQ(FileCount(), 3u);   // no temporary left behind
+}
+
+TEST_F(RecordingFilesTest, CopyOntoItselfKeepsTheFile) {
+    const auto src = Touch(dir / "a.mp4", "precious");
+    EXPECT_FALSE(CopyRecordingFile(T(src), T(src)));
+    fs::create_symlink(src, dir / "link.mp4");
+    EXPECT_FALSE(CopyRecordingFile(T(src), T(dir / "link.mp4")));
+    EXPECT_EQ(ReadAll(src), "precious");
+}
+
+TEST_F(RecordingFilesTest, FailedCopyLeavesTargetAndNoTrace) {
+    const auto target = Touch(dir / "t.mp4", "keep");
+    EXPECT_FALSE(CopyRecordingFile(T(dir / "missing.mp4"), T(target)));
+    EXPECT_FALSE(CopyRecordingFile(T(dir), T(target)));   // a folder is no recording
+    const auto src = Touch(dir / "a.mp4", "x");
+    EXPECT_FALSE(CopyRecordingFile(T(src), T(dir / "no" / "such" / "folder.mp4")));
+    EXPECT_EQ(ReadAll(target), "keep");
+    EXPECT_EQ(FileCount(), 2u);
+}
+
+TEST_F(RecordingFilesTest, DeleteRemovesFilesAndLinksOnly) {
+    const auto file = Touch(dir / "a.mp4");
+    EXPECT_TRUE(DeleteRecordingFile(T(file)));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(DeleteRecordingFile(T(file)));
+
+    const auto kept = Touch(dir / "kept.mp4");
+    fs::create_symlink(kept, dir / "link.mp4");
+    EXPECT_TRUE(DeleteRecordingFile(T(dir / "link.mp4")));
+    EXPECT_TRUE(fs::exists(kept));
+
+    fs::create_directories(dir / "folder.mp4" / "inner");
+    EXPECT_FALSE(DeleteRecordingFile(T(dir / "folder.mp4")));
+    EXPECT_TRUE(fs::exists(dir / "folder.mp4" / "inner"));
+}

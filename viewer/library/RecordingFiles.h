@@ -1,0 +1,17 @@
+#pragma once
+// Copying and deleting recording files for the viewer's save and delete commands.
+
+#include "platform/sys/CString.h"
+
+namespace corvane::viewer {
+
+// Copies a recording to target, replacing a file there. The copy is written beside the target
+// and renamed into place, so a failure leaves the target as it was. Copying a file onto itself
+// does nothing (and reports FALSE) instead of destroying it.
+bool CopyRecordingFile(const CString& source, const CString& target);
+
+// Deletes a recording file. Only a regular file or a link is removed (a link, not its target);
+// FALSE when there is nothing such to delete or it cannot be deleted.
+bool DeleteRecordingFile(const CString& path);
+
+}  // namespace corvane::viewer

@@ -1,0 +1,87 @@
+#pragma once
+// The recordings of the viewer by category: seven RecordingMaps (category 6 is never filled),
+// built from the card's folders, grown by files the user opens or drops, shrunk by deletion.
+//
+// The maps are shared with the parsing thread, which writes the parsed data of their entries.
+// Every change of the maps and every step of the parsing walk hold Lock(); the walk finds its
+// place again by key after each step, so insertions and removals between steps are safe.
+
+#include "platform/sys/CString.h"
+#include "recording/scan/RecordingIndex.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace corvane::viewer {
+
+inline constexpr int kCategoryCount = 7;
+
+// Category of a file the user adds, by the name of the folder that holds it (exact match).
+int CategoryOfFolderName(const CString& folderName);
+// Category of a category tab id (1062-1067); -1 for any other id.
+int CategoryOfTab(unsigned tabId);
+// Channel of a channel tab id: 1 for 1252, 2 for 1253, 3 for 1254, 4 for 1255, else 0.
+int ChannelOfTab(unsigned tabId);
+
+// Card folders in scan order with their category.
+struct CardFolder {
+    const char* name;
+    int category;
+    bool dualSaveOnly;   // only for the model "QA20"
+};
+const std::vector<CardFolder>& CardFolders();
+
+// One row of the playlist.
+struct ListItem {
+    CString key;
+    CString path;
+    std::uint64_t size = 0;
+    std::int32_t channel = 0;
+};
+
+// What adding a file did.
+struct AddResult {
+    bool taken = false;   // the extension is .avi or .mp4 in any letter case
+    bool isMp4 = false;   // ".mp4" or ".MP4"
+    int category = 0;
+};
+
+class CRecordingLibrary {
+public:
+    std::mutex& Lock() const { return m_lock; }
+
+    // Empties the maps and scans root's card folders (case-insensitive, as on FAT) into them,
+    // without parsing. model decides whether "DUALSAVE" is scanned.
+    void Build(const CString& cardRoot, const CString& model);
+    void Clear();
+
+    // Entries of a category taken for a channel (0: all), in key order.
+    std::vector<ListItem> Items(int category, int channel) const;
+    std::size_t TotalCount() const;
+    std::size_t Count(int category) const;
+
+    // Adds a file the user opened or dropped: it and its partner channel, parsed at once.
+    // testExtension FALSE when a dialog's filter has already chosen the files.
+    AddResult AddFile(const CString& path, bool testExtension = true);
+
+    // Removes an entry; a front entry's next neighbour and a rear entry's previous neighbour
+    // lose their partner link. The removed entry's path, or nothing when the key is not there.
+    std::optional<CString> Remove(int category, const CString& key);
+
+    // The entry's path; nothing when the key is not there.
+    std::optional<CString> PathOf(int category, const CString& key) const;
+
+    // Direct access for the UI thread's playback (which parses an entry under g_csParse).
+    // The pointer stays valid until the entry is removed or the maps are rebuilt or cleared.
+    RecordingEntry* Find(int category, const CString& key);
+    RecordingMap& Map(int category) { return m_maps.at(static_cast<std::size_t>(category)); }
+
+private:
+    mutable std::mutex m_lock;
+    std::array<RecordingMap, kCategoryCount> m_maps;
+};
+
+}  // namespace corvane::viewer
