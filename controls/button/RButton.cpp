@@ -1,0 +1,338 @@
+#include "controls/button/RButton.h"
+
+#include "common/config/Config.h"
+#include "controls/skin/DPIScale.h"
+#include "platform/win/Input.h"
+#include "platform/win/Monitor.h"
+
+namespace {
+BLENDFUNCTION SourceAlpha() {
+    BLENDFUNCTION bf;
+    bf.BlendOp = AC_SRC_OVER;
+    bf.SourceConstantAlpha = 255;
+    bf.AlphaFormat = AC_SRC_ALPHA;
+    return bf;
+}
+}  // namespace
+
+CRButton::CRButton() { Attach(this); }
+
+CRButton::~CRButton() {
+    m_balloon.DestroyWindow();
+    DestroyWindow();
+}
+
+CSize CRButton::DesignClientSize() const {
+    CRect rc;
+    GetClientRect(&rc);
+    return {g_DPIScale.Unscale(rc.Width()), g_DPIScale.Unscale(rc.Height())};
+}
+
+void CRButton::CopyBackground(CDC* parentDC, int mode) {
+    if (!parentDC) return;
+    CRect rc;
+    GetWindowRect(&rc);
+    if (CWnd* parent = GetParent()) parent->ScreenToClient(&rc);
+    CRect client;
+    GetClientRect(&client);
+    if (!m_background.Create(CDC::ScreenDC(), client.Width(), client.Height())) return;
+    const POINT from = mode == 1 ? POINT{1, 0} : POINT{rc.left, rc.top};
+    m_background.GetDC()->BitBlt(0, 0, client.Width(), client.Height(), parentDC, from.x, from.y, SRCCOPY);
+    m_hasBackground = TRUE;
+}
+
+void CRButton::SetImages(const CString& normal, const CString& over, const CString& press, CDC* parentDC,
+                         const CString& disabled, int backgroundMode) {
+    CopyBackground(parentDC, backgroundMode);
+    const CSize size = DesignClientSize();
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name) {
+        if (dc.Create(CDC::ScreenDC(), size.cx, size.cy)) painter->DrawStretched(dc, name);
+    };
+    draw(m_normal, normal);
+    draw(m_over, over);
+    draw(m_press, press);
+    if (!disabled.IsEmpty()) draw(m_disabled, disabled);
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetNinePatchImages(const CString& normal, const CString& over, const CString& press, CDC* parentDC,
+                                  const TEXTSTYLE* style, const CString& disabled) {
+    m_buffer.Destroy();
+    CopyBackground(parentDC, 0);
+    if (style) {
+        m_hasCaption = TRUE;
+        m_caption = style->text;
+        m_normalColor = style->normalColor;
+        m_disabledColor = style->disabledColor;
+        m_overColor = style->overColor;
+        m_pressColor = style->pressColor;
+        m_fontSize = style->fontSize;
+        m_alignment = style->alignment;
+        LOGFONT lf;
+        lf.lfFaceName = GetFontFaceName();
+        lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
+        lf.lfHeight = m_fontSize;
+        lf.lfWeight = FW_NORMAL;
+        m_font = CDPIWnd::CreateFontIndirect(lf);
+    }
+    CRect rc;
+    GetClientRect(&rc);
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name, RECT* content) {
+        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawNinePatch(dc, name, content);
+    };
+    RECT content{};
+    draw(m_normal, normal, m_hasCaption ? &content : nullptr);
+    if (m_hasCaption) {
+        g_DPIScale.ScaleRect(content);
+        m_rcCaption = content;
+    }
+    draw(m_over, over, nullptr);
+    draw(m_press, press, nullptr);
+    if (!disabled.IsEmpty()) draw(m_disabled, disabled, nullptr);
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetCheckedImage(const CString& name) {
+    const CSize size = DesignClientSize();
+    if (m_checkedPicture.Create(CDC::ScreenDC(), size.cx, size.cy))
+        EnsureSkinPainter()->DrawStretched(m_checkedPicture, name);
+}
+
+void CRButton::SetCheckedNinePatchImage(const CString& name) {
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_checkedPicture.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
+        EnsureSkinPainter()->DrawNinePatch(m_checkedPicture, name, nullptr);
+}
+
+void CRButton::SetIcons(const CString& icon0, const CString& icon1, const CString& icon2, const CString& icon3,
+                        const CString& icon4, const CString& icon5, const CString& icon6, int x, int y) {
+    const CString* names[] = {&icon0, &icon1, &icon2, &icon3, &icon4, &icon5, &icon6};
+    CSkinPainter* painter = EnsureSkinPainter();
+    for (size_t i = 0; i < m_icons.size(); ++i) painter->DrawNatural(CDC::ScreenDC(), m_icons[i], *names[i]);
+    m_iconX = x;
+    m_iconY = y;
+    m_iconIndex = 0;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetIcon(int index) {
+    m_iconIndex = index;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetCheck(BOOL check) {
+    if (m_state == 4) return;
+    m_state = check ? 3 : 0;
+    m_checked = check ? TRUE : FALSE;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetState(int state) {
+    m_state = state;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::SetTooltipText(const CString& text) {
+    if (!m_balloonCreated && GetSafeHwnd()) {
+        m_balloonCreated = m_balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                                              AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), CString(u"Balloon"),
+                                              WS_POPUP, 0, 0, 1, 1, this, 0);
+    }
+    m_balloon.SetText(text);
+    m_tooltip = text;
+}
+
+void CRButton::Redraw() {
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRButton::Repaint() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Paint(dc);
+    ReleaseDC(dc);
+}
+
+COffscreenDC& CRButton::StatePicture() {
+    switch (m_state) {
+    case 1: return m_over;
+    case 2: return m_press;
+    case 3: return m_checkedPicture;
+    case 4: return m_disabled;
+    default: return m_normal;
+    }
+}
+
+void CRButton::Paint(CDC* dc) {
+    CRect rc;
+    GetClientRect(&rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    if (!dc || cx <= 0 || cy <= 0) return;
+    if (!m_buffer.IsValid() &&
+        !m_buffer.Create(CDC::ScreenDC(), g_DPIScale.Unscale(cx), g_DPIScale.Unscale(cy)))
+        return;
+    if (m_dirty) {
+        m_composite.reset();
+        m_dirty = FALSE;
+    }
+    CDC* buffer = m_buffer.GetDC();
+    CBitmap* previous = nullptr;
+    if (!m_composite) {
+        auto composite = std::make_unique<CBitmap>();
+        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_composite = std::move(composite);
+        previous = buffer->SelectObject(m_composite.get());
+        if (m_hasBackground) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
+        COffscreenDC& picture = StatePicture();
+        if (picture.IsValid())
+            buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
+                               SourceAlpha());
+        if (m_iconIndex >= 0 && m_iconIndex < static_cast<int>(m_icons.size())) {
+            // A disabled button shows the disabled icon whatever icon was chosen.
+            COffscreenDC& icon = m_icons[m_state == 4 ? 6 : static_cast<size_t>(m_iconIndex)];
+            if (icon.IsValid())
+                buffer->AlphaBlend(m_iconX, m_iconY, icon.GetWidth(), icon.GetHeight(), icon.GetDC(), 0, 0,
+                                   icon.GetWidth(), icon.GetHeight(), SourceAlpha());
+        }
+    } else {
+        previous = buffer->SelectObject(m_composite.get());
+    }
+    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
+    if (m_hasCaption) {
+        switch (m_state) {
+        case 0: dc->SetTextColor(m_normalColor); break;
+        case 1: dc->SetTextColor(m_overColor); break;
+        case 2:
+        case 3: dc->SetTextColor(m_pressColor); break;
+        case 4: dc->SetTextColor(m_disabledColor); break;
+        default: break;
+        }
+        dc->SetBkMode(TRANSPARENT);
+        CFont* oldFont = dc->SelectObject(m_font.get());
+        CRect text = m_rcCaption;
+        if (m_alignment == 1) {
+            text.top += (text.Height() - g_DPIScale.Scale(m_fontSize)) / 2;
+            dc->DrawText(m_caption, &text, DT_CENTER);
+        } else {
+            dc->DrawText(m_caption, &text, 0);
+        }
+        dc->SelectObject(oldFont);
+    }
+    buffer->SelectObject(previous);
+}
+
+void CRButton::OnPaint() {
+    CPaintDC dc(this);
+    Paint(&dc);
+}
+
+void CRButton::OnLButtonDown(UINT flags, CPoint point) {
+    if (!m_locked) {
+        m_state = 2;
+        m_dirty = TRUE;
+        Repaint();
+    }
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CRButton::OnLButtonUp(UINT flags, CPoint point) {
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point) && GetCapture() != this) {
+        // The window system still reports a release that ends outside to the pressed window;
+        // the button takes no capture, so such a press is not a click.
+        CWnd::OnLButtonUp(flags, point);
+        return;
+    }
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), 0), 0);
+    if (!m_locked && (!m_checkedPicture.IsValid() || !m_checked)) {
+        m_state = 1;
+        m_dirty = TRUE;
+        Repaint();
+    }
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CRButton::RequestLeave() {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = GetSafeHwnd();
+    TrackMouseEvent(&tme);
+    m_tracking = TRUE;
+}
+
+void CRButton::PlaceBalloon() {
+    if (!m_balloonCreated) return;
+    CRect button;
+    GetWindowRect(&button);
+    CRect monitor(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (HMONITOR hm = MonitorFromRect(&button, MONITOR_DEFAULTTONEAREST)) {
+        MONITORINFO info;
+        if (GetMonitorInfo(hm, &info)) monitor = info.rcMonitor;
+    }
+    CRect balloon;
+    m_balloon.GetWindowRect(&balloon);
+    int x = button.left + m_tooltipOffsetX + 8;
+    const int y = button.bottom + m_tooltipOffsetY + 8;
+    if (x + balloon.Width() > monitor.right) x -= x + balloon.Width() - monitor.right;
+    m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+void CRButton::OnMouseMove(UINT flags, CPoint point) {
+    if (!m_tooltip.IsEmpty()) PlaceBalloon();
+    if (!m_locked) {
+        if (m_state == 0) {
+            RequestLeave();
+            m_state = 1;
+            m_dirty = TRUE;
+            Repaint();
+        } else if (m_state == 3) {
+            RequestLeave();
+        }
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+LRESULT CRButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSELEAVE) {
+        m_tracking = FALSE;
+        if (!m_locked && !m_checked && m_state != 4) {
+            m_state = 0;
+            m_dirty = TRUE;
+            Repaint();
+        }
+        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CRButton::OnEnable(BOOL enable) {
+    CWnd::OnEnable(enable);
+    if (enable) {
+        if (m_state == 4) {
+            m_state = 0;
+            m_dirty = TRUE;
+            Repaint();
+        }
+    } else if (m_disabled.IsValid()) {
+        m_state = 4;
+        m_dirty = TRUE;
+        Repaint();
+    }
+}
+
+int CRButton::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) {
+    if (!m_mouseActivate) return MA_NOACTIVATE;
+    return CWnd::OnMouseActivate(topParent, hitTest, message);
+}

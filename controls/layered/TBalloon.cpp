@@ -1,0 +1,145 @@
+#include "controls/layered/TBalloon.h"
+
+#include "common/config/Config.h"
+#include "controls/layered/LayeredPresent.h"
+#include "controls/skin/DPIScale.h"
+#include "controls/skin/SkinPainter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr int kHeight = 27;
+const std::array<const char16_t*, 7> kRates = {u"x0.2", u"x0.5", u"x0.7", u"x1.0", u"x2.0", u"x3.0", u"x4.0"};
+}  // namespace
+
+CTBalloon::CTBalloon() { Attach(this); }
+
+CTBalloon::~CTBalloon() { DestroyWindow(); }
+
+void CTBalloon::MakeFont(const CString& sizeKey, BYTE clipPrecision) {
+    LOGFONT lf;
+    lf.lfHeight = GetFontValue(sizeKey);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfClipPrecision = clipPrecision;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
+    lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
+    lf.lfFaceName = GetFontFaceName();
+    m_font = CDPIWnd::CreateFontIndirect(lf);
+}
+
+void CTBalloon::SetText(const CString& text) {
+    MakeFont(CString(u"TEXTSIZE_TBALOON"), CLIP_STROKE_PRECIS);
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(m_font.get());
+    RECT rc{};
+    measure.DrawText(text, &rc, DT_CALCRECT);
+    if (GetSafeHwnd())
+        CWnd::MoveWindow(0, 0, g_DPIScale.Scale(25) + (rc.right - rc.left), g_DPIScale.Scale(kHeight), TRUE);
+    m_text = text;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTBalloon::FitWidth(int designWidth) {
+    if (!GetSafeHwnd()) return;
+    CRect rc;
+    GetClientRect(&rc);
+    if (rc.Width() != g_DPIScale.Scale(designWidth))
+        CDPIWnd::SetWindowPos(HWND_TOPMOST, 0, 0, designWidth, kHeight, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+void CTBalloon::SetNumber(int number) {
+    if (!m_font) MakeFont(CString(u"TEXTSIZE_TBALOON_NUM"), CLIP_DEFAULT_PRECIS);
+    const int width = number / 10 == 0 ? 26 : (number / 100 == 0 ? 33 : 40);
+    FitWidth(width);
+    m_text = CString::Formatted(CString(u"%d"), number);
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTBalloon::SetSpeed(int rateIndex) {
+    if (!m_font) MakeFont(CString(u"TEXTSIZE_TBALOON_SPD"), CLIP_DEFAULT_PRECIS);
+    FitWidth(45);
+    if (rateIndex >= 0 && rateIndex < static_cast<int>(kRates.size())) m_text = CString(kRates[rateIndex]);
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTBalloon::Redraw() {
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTBalloon::Repaint() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Paint(dc);
+    ReleaseDC(dc);
+}
+
+int CTBalloon::OnCreate(CREATESTRUCT* cs) {
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    GetClientRect(&m_rcClient);
+    return 0;
+}
+
+void CTBalloon::OnPaint() {
+    CPaintDC dc(this);
+    Paint(&dc);
+}
+
+void CTBalloon::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    GetClientRect(&m_rcClient);
+    m_dirty = TRUE;
+    Repaint();
+}
+
+BOOL CTBalloon::OnEraseBkgnd(CDC*) { return TRUE; }
+
+int CTBalloon::OnMouseActivate(CWnd*, UINT, UINT) { return MA_NOACTIVATE; }
+
+void CTBalloon::Paint(CDC* dc) {
+    GetClientRect(&m_rcClient);
+    const int cx = m_rcClient.Width(), cy = m_rcClient.Height();
+    if (cx <= 0 || cy <= 0 || !dc) return;
+    if (!m_buffer.IsValid() || m_buffer.GetWidth() != cx || m_buffer.GetHeight() != cy)
+        m_buffer.Create(CDC::ScreenDC(), cx, cy);
+    CDC* buffer = m_buffer.GetDC();
+    if (!buffer) return;
+    if (m_dirty) {
+        m_composite.reset();
+        m_dirty = FALSE;
+    }
+    CBitmap* previous = nullptr;
+    if (m_composite) {
+        previous = buffer->SelectObject(m_composite.get());
+    } else {
+        auto composite = std::make_unique<CBitmap>();
+        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_composite = std::move(composite);
+        previous = buffer->SelectObject(m_composite.get());
+        if (m_picture.Create(CDC::ScreenDC(), cx, cy)) {
+            RECT content{};
+            EnsureSkinPainter()->DrawNinePatch(m_picture, CString(u"bg_info.9.png"), &content);
+            m_rcContent = content;
+            if (auto text = CreateTextBitmap(m_text, m_font.get(), RGB(0, 0, 0))) {
+                CDC textDC;
+                textDC.CreateCompatibleDC(nullptr);
+                CBitmap* old = textDC.SelectObject(text.get());
+                const int tw = text->GetWidth(), th = text->GetHeight();
+                const int g = m_rcContent.Width() - tw;
+                const int x = m_rcContent.left + std::max(0, g / 2 + (g % 2 != 0 ? 1 : 0));
+                const int y = m_rcContent.top + std::max(0, (m_rcContent.Height() - th) / 2);
+                m_picture.GetDC()->AlphaBlend(x, y, tw, th, &textDC, 0, 0, tw, th, corvane::controls::SourceAlphaBlend());
+                textDC.SelectObject(old);
+            }
+            buffer->BitBlt(0, 0, cx, cy, m_picture.GetDC(), 0, 0, SRCCOPY);
+        }
+    }
+    corvane::controls::PresentLayered(*this, buffer, cx, cy);
+    buffer->SelectObject(previous);
+}

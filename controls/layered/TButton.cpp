@@ -1,0 +1,272 @@
+#include "controls/layered/TButton.h"
+
+#include "common/config/Config.h"
+#include "controls/layered/LayeredPresent.h"
+#include "controls/skin/DPIScale.h"
+
+using corvane::controls::SourceAlphaBlend;
+
+CTButton::CTButton() { Attach(this); }
+
+CTButton::~CTButton() {
+    m_balloon.DestroyWindow();
+    DestroyWindow();
+}
+
+void CTButton::SetImages(const CString& normal, const CString& over, const CString& press, const CString& disabled) {
+    CRect rc;
+    GetClientRect(&rc);
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name) {
+        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawStretched(dc, name);
+    };
+    draw(m_normal, normal);
+    draw(m_over, over);
+    draw(m_press, press);
+    if (!disabled.IsEmpty()) draw(m_disabled, disabled);
+}
+
+void CTButton::SetNinePatchImages(const CString& normal, const CString& over, const CString& press,
+                                  const TEXTSTYLE* style, const CString& disabled) {
+    if (style) {
+        m_hasCaption = TRUE;
+        m_caption = style->text;
+        m_normalColor = style->normalColor;
+        m_overColor = style->overColor;
+        m_pressColor = style->pressColor;
+        m_fontSize = style->fontSize;
+        m_alignment = style->alignment;
+        LOGFONT lf;
+        lf.lfHeight = 12;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfQuality = ANTIALIASED_QUALITY;
+        lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
+        lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
+        lf.lfFaceName = GetFontFaceName();
+        m_font = CDPIWnd::CreateFontIndirect(lf);
+    }
+    CRect rc;
+    GetClientRect(&rc);
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name, RECT* content) {
+        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawNinePatch(dc, name, content);
+    };
+    RECT content{};
+    draw(m_normal, normal, m_hasCaption ? &content : nullptr);
+    if (m_hasCaption) m_rcCaption = content;
+    draw(m_over, over, nullptr);
+    draw(m_press, press, nullptr);
+    if (!disabled.IsEmpty()) draw(m_disabled, disabled, nullptr);
+}
+
+void CTButton::SetCheckedImage(const CString& name) {
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_checkedPicture.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
+        EnsureSkinPainter()->DrawStretched(m_checkedPicture, name);
+}
+
+void CTButton::SetIcons(const CString& icon0, const CString& icon1, const CString& icon2, const CString& icon3,
+                        const CString& icon4, const CString& icon5, int x, int y) {
+    const CString* names[] = {&icon0, &icon1, &icon2, &icon3, &icon4, &icon5};
+    CSkinPainter* painter = EnsureSkinPainter();
+    for (size_t i = 0; i < m_icons.size(); ++i) painter->DrawNatural(CDC::ScreenDC(), m_icons[i], *names[i]);
+    m_iconX = x;
+    m_iconY = y;
+    m_iconIndex = 0;
+}
+
+void CTButton::SetIcon(int index) {
+    m_iconIndex = index;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTButton::SetCheck(BOOL check) {
+    m_state = check ? 3 : 0;
+    m_checked = check ? TRUE : FALSE;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTButton::SetState(int state) {
+    m_state = state;
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CTButton::SetTooltipText(const CString& text) {
+    if (!m_balloonCreated && GetSafeHwnd()) {
+        m_balloonCreated = m_balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                                              AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), CString(u"Balloon"),
+                                              WS_POPUP, 0, 0, 1, 1, this, 0);
+    }
+    m_balloon.SetText(text);
+    m_tooltip = text;
+}
+
+void CTButton::Repaint() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Paint(dc);
+    ReleaseDC(dc);
+}
+
+COffscreenDC& CTButton::StatePicture() {
+    switch (m_state) {
+    case 1: return m_over;
+    case 2: return m_press;
+    case 3: return m_checkedPicture;
+    case 4: return m_disabled;
+    default: return m_normal;
+    }
+}
+
+void CTButton::Paint(CDC* dc) {
+    CRect rc;
+    GetClientRect(&rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    if (!dc || cx <= 0 || cy <= 0) return;
+    if (!m_buffer.IsValid() && !m_buffer.Create(CDC::ScreenDC(), cx, cy)) return;
+    CDC* buffer = m_buffer.GetDC();
+    if (m_dirty) m_composite.reset();
+    CBitmap* previous = nullptr;
+    if (!m_composite) {
+        auto composite = std::make_unique<CBitmap>();
+        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_composite = std::move(composite);
+        previous = buffer->SelectObject(m_composite.get());
+        COffscreenDC& picture = StatePicture();
+        if (picture.IsValid())
+            buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
+                               SourceAlphaBlend());
+        if (m_iconIndex >= 0 && m_iconIndex < static_cast<int>(m_icons.size())) {
+            COffscreenDC& icon = m_icons[static_cast<size_t>(m_iconIndex)];
+            if (icon.IsValid())
+                buffer->AlphaBlend(m_iconX, m_iconY, icon.GetWidth(), icon.GetHeight(), icon.GetDC(), 0, 0,
+                                   icon.GetWidth(), icon.GetHeight(), SourceAlphaBlend());
+        }
+    } else {
+        previous = buffer->SelectObject(m_composite.get());
+    }
+    if (m_hasCaption) {
+        switch (m_state) {
+        case 0: buffer->SetTextColor(m_normalColor); break;
+        case 1: buffer->SetTextColor(m_overColor); break;
+        case 2:
+        case 3: buffer->SetTextColor(m_pressColor); break;
+        default: break;   // disabled keeps the colour last set
+        }
+        buffer->SetBkMode(TRANSPARENT);
+        CFont* oldFont = buffer->SelectObject(m_font.get());
+        CRect text = m_rcCaption;
+        if (m_alignment == 1) {
+            text.top += (text.Height() - g_DPIScale.Scale(m_fontSize)) / 2;
+            buffer->DrawText(m_caption, &text, DT_CENTER);
+        } else {
+            buffer->DrawText(m_caption, &text, 0);
+        }
+        buffer->SelectObject(oldFont);
+    }
+    corvane::controls::PresentLayered(*this, buffer, cx, cy);
+    buffer->SelectObject(previous);
+    m_dirty = FALSE;
+}
+
+void CTButton::OnPaint() {
+    CPaintDC dc(this);
+    Paint(&dc);
+}
+
+BOOL CTButton::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTButton::OnLButtonDown(UINT flags, CPoint point) {
+    if (!m_locked) {
+        m_state = 2;
+        m_dirty = TRUE;
+        Repaint();
+    }
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CTButton::OnLButtonUp(UINT flags, CPoint point) {
+    const HWND self = GetSafeHwnd();
+    if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(m_commandId), 0), 0);
+    if (!IsWindow(self)) return;   // the owner may have destroyed the button
+    if (!m_locked && (!m_checkedPicture.IsValid() || !m_checked)) {
+        m_state = 1;
+        m_dirty = TRUE;
+        Repaint();
+    }
+    if (GetCapture() == this) ReleaseCapture();
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CTButton::RequestLeave() {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = GetSafeHwnd();
+    TrackMouseEvent(&tme);
+    m_tracking = TRUE;
+}
+
+void CTButton::OnMouseMove(UINT flags, CPoint point) {
+    if (!m_tooltip.IsEmpty() && m_balloonCreated && !m_balloon.IsWindowVisible()) {
+        CRect rc;
+        GetWindowRect(&rc);
+        m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, rc.left + 8, rc.bottom + 8, 0, 0,
+                               SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    if (!m_locked) {
+        if (m_state == 0) {
+            RequestLeave();
+            m_state = 1;
+            m_dirty = TRUE;
+            Repaint();
+        } else if (m_state == 3) {
+            RequestLeave();
+        }
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point)) {
+        if (GetCapture() == this) ReleaseCapture();
+        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
+    } else if (GetCapture() != this) {
+        SetCapture();
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+LRESULT CTButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSELEAVE) {
+        m_tracking = FALSE;
+        if (!m_locked && !m_checked) {
+            m_state = 0;
+            m_dirty = TRUE;
+            Repaint();
+        }
+        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CTButton::OnEnable(BOOL enable) {
+    CWnd::OnEnable(enable);
+    if (enable) {
+        if (m_state == 4) {
+            m_state = 0;
+            m_dirty = TRUE;
+            Repaint();
+        }
+    } else if (m_disabled.IsValid()) {
+        m_state = 4;
+        m_dirty = TRUE;
+        Repaint();
+    }
+}
+
+int CTButton::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) {
+    if (!m_mouseActivate) return MA_NOACTIVATE;
+    return CWnd::OnMouseActivate(topParent, hitTest, message);
+}

@@ -1,0 +1,223 @@
+// CRButton: clicks post WM_COMMAND to the parent, the mouse changes the state pictures,
+// locking, disabling, check state, icons, the parent background, captions and the tooltip.
+
+#include "ControlFixture.h"
+
+#include "controls/button/RButton.h"
+#include "platform/win/Input.h"
+#include "viewer/ids/ViewerIds.h"
+
+#include <QPainter>
+
+using namespace ctltest;
+
+namespace {
+
+class RButtonTest : public ControlTest {
+protected:
+    // A 36 x 24 button at (20, 30) of the top window with the "size" pictures (drawn 1:1).
+    void MakeButton(bool withDisabled = true) { MakeButtonIn(button, withDisabled); }
+    void MakeButtonIn(CRButton& b, bool withDisabled) {
+        RECT rc{20, 30, 56, 54};
+        ASSERT_TRUE(b.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &top, ID_BTN_SIZE));
+        b.SetImages(CString(u"btn_size_normal.png"), CString(u"btn_size_over.png"), CString(u"btn_size_press.png"),
+                         nullptr, withDisabled ? CString(u"btn_size_dis.png") : CString());
+    }
+    double Shows(const char16_t* picture) { return ImageDifference(button.GetSurfaceImage(), LibraryPicture(picture)); }
+    CPoint Inside() { return Screen(button, CPoint(10, 10)); }
+
+    CRButton button;
+};
+
+}  // namespace
+
+TEST_F(RButtonTest, ClickPostsCommandWithItsIdToTheParent) {
+    MakeButton();
+    input.LeftClick(Inside());
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);   // posted, not sent
+    ProcessEvents();
+    const auto commands = top.Only(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(ID_BTN_SIZE));
+    EXPECT_EQ(commands[0].lParam, 0);
+}
+
+TEST_F(RButtonTest, PicturesFollowTheMouse) {
+    MakeButton();
+    EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);
+    input.MoveTo(Inside());
+    EXPECT_EQ(button.GetState(), 1);
+    EXPECT_LT(Shows(u"btn_size_over.png"), 1.0);
+    EXPECT_GT(Shows(u"btn_size_normal.png"), 2.0);
+    input.LeftDown();
+    EXPECT_EQ(button.GetState(), 2);
+    EXPECT_LT(Shows(u"btn_size_press.png"), 1.0);
+    input.LeftUp();
+    EXPECT_EQ(button.GetState(), 1);
+    EXPECT_LT(Shows(u"btn_size_over.png"), 1.0);
+    input.MoveTo(Screen(top, CPoint(300, 300)));
+    ProcessEvents();   // the leave notification is posted
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);
+}
+
+TEST_F(RButtonTest, LockedButtonStillPostsButKeepsItsPicture) {
+    MakeButton();
+    button.SetLock(TRUE);
+    input.MoveTo(Inside());
+    input.LeftDown();
+    input.LeftUp();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);
+    ProcessEvents();
+    EXPECT_EQ(top.Count(WM_COMMAND), 1);
+}
+
+TEST_F(RButtonTest, PressEndingOutsideIsNoClick) {
+    MakeButton();
+    input.MoveTo(Inside());
+    input.LeftDown();
+    input.MoveTo(Screen(top, CPoint(300, 300)));
+    input.LeftUp();
+    // The window system may still hand the release to the pressed window: it is no click.
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 10));
+    ProcessEvents();
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);
+}
+
+TEST_F(RButtonTest, DisablingShowsTheDisabledPictureOnlyWhenThereIsOne) {
+    struct Case {
+        bool withDisabled;
+        int stateWhenDisabled;
+        const char16_t* picture;
+    };
+    for (const Case c : {Case{true, 4, u"btn_size_dis.png"}, Case{false, 0, u"btn_size_normal.png"}}) {
+        SCOPED_TRACE(c.withDisabled);
+        CRButton b;
+        MakeButtonIn(b, c.withDisabled);
+        b.EnableWindow(FALSE);
+        EXPECT_EQ(b.GetState(), c.stateWhenDisabled);
+        EXPECT_LT(ImageDifference(b.GetSurfaceImage(), LibraryPicture(c.picture)), 1.0);
+        b.SetCheck(TRUE);   // ignored only in the disabled state
+        EXPECT_EQ(b.GetState(), c.withDisabled ? 4 : 3);
+        b.EnableWindow(TRUE);
+        EXPECT_EQ(b.GetState(), c.withDisabled ? 0 : 3);
+    }
+}
+
+TEST_F(RButtonTest, CheckedButtonKeepsItsCheckAfterAClick) {
+    MakeButton();
+    button.SetCheckedImage(CString(u"btn_connect_on_normal.png"));
+    button.SetCheck(TRUE);
+    EXPECT_EQ(button.GetState(), 3);
+    EXPECT_LT(Shows(u"btn_connect_on_normal.png"), 1.0);
+    input.MoveTo(Inside());
+    input.LeftDown();
+    EXPECT_EQ(button.GetState(), 2);
+    input.LeftUp();
+    EXPECT_EQ(button.GetState(), 2);   // the owner checks it again
+    input.MoveTo(Screen(top, CPoint(300, 300)));
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 2);   // a checked button does not fall back to normal
+    button.SetCheck(FALSE);
+    EXPECT_EQ(button.GetState(), 0);
+}
+
+TEST_F(RButtonTest, DisabledButtonShowsTheDisabledIcon) {
+    MakeButton();
+    button.SetIcons(CString(u"ic_volume_mute.png"), CString(u"ic_volume_01.png"), CString(u"ic_volume_02.png"),
+                    CString(u"ic_volume_03.png"), CString(u"ic_volume_04.png"), CString(u"ic_volume_05.png"),
+                    CString(u"ic_volume_dis.png"), 4, 3);
+    EXPECT_EQ(button.GetIcon(), 0);
+    auto expected = [](const char16_t* state, const char16_t* icon) {
+        QImage img = LibraryPicture(state);
+        QPainter p(&img);
+        p.drawImage(4, 3, LibraryPicture(icon));
+        return img;
+    };
+    button.SetIcon(3);
+    EXPECT_LT(ImageDifference(button.GetSurfaceImage(), expected(u"btn_size_normal.png", u"ic_volume_03.png")), 1.0);
+    button.EnableWindow(FALSE);
+    EXPECT_LT(ImageDifference(button.GetSurfaceImage(), expected(u"btn_size_dis.png", u"ic_volume_dis.png")), 1.0);
+    EXPECT_EQ(button.GetIcon(), 3);
+    button.SetIcon(-1);   // no icon chosen: none drawn, also while disabled
+    EXPECT_LT(Shows(u"btn_size_dis.png"), 1.0);
+}
+
+TEST_F(RButtonTest, ParentPictureShowsThroughTransparentCorners) {
+    // Parent picture: each pixel's colour tells its position.
+    COffscreenDC parent;
+    ASSERT_TRUE(parent.Create(CDC::ScreenDC(), 200, 200));
+    QImage* surface = parent.GetDC()->GetSurface();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) surface->setPixel(x, y, qRgb(x, y, 77));
+    RECT rc{40, 50, 100, 110};
+    ASSERT_TRUE(button.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &top, ID_BTN_PRE));
+    button.SetImages(CString(u"btn_pre_normal.png"), CString(u"btn_pre_over.png"), CString(u"btn_pre_press.png"),
+                     parent.GetDC());
+    const QImage& shown = button.GetSurfaceImage();
+    ASSERT_EQ(LibraryPicture(u"btn_pre_normal.png").pixel(0, 0) >> 24, 0u);   // a clear corner
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(40, 50, 77));
+    EXPECT_EQ(shown.pixel(59, 0), qRgb(99, 50, 77));
+    // Mode 1 (scroll-bar arrows) copies from the parent picture's point (1, 0).
+    CRButton arrow;
+    RECT ra{150, 150, 163, 163};
+    ASSERT_TRUE(arrow.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, ra, &top, ID_SCROLL_UP));
+    arrow.SetImages(CString(u"btn_pre_normal.png"), CString(u"btn_pre_over.png"), CString(u"btn_pre_press.png"),
+                    parent.GetDC(), CString(), 1);
+    EXPECT_EQ(arrow.GetSurfaceImage().pixel(0, 0), qRgb(1, 0, 77));
+}
+
+TEST_F(RButtonTest, CaptionTakesTheColourOfTheState) {
+    RECT rc{20, 30, 180, 60};
+    ASSERT_TRUE(button.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &top, ID_BTN_FILE));
+    TEXTSTYLE style;
+    style.text = CString(u"MMMMMMMM");
+    style.normalColor = RGB(255, 0, 0);
+    style.overColor = RGB(0, 255, 0);
+    style.pressColor = RGB(0, 0, 255);
+    style.disabledColor = RGB(255, 255, 0);
+    style.fontSize = 13;
+    style.alignment = 1;
+    button.SetNinePatchImages(CString(u"btn_menu_nor.png"), CString(u"btn_menu_over.png"), CString(u"btn_menu_press.png"),
+                              nullptr, &style, CString(u"btn_menu_dis.png"));
+    auto count = [&](auto pred) {
+        int n = 0;
+        const QImage& img = button.GetSurfaceImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += pred(img.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    auto green = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; };
+    EXPECT_GT(count(red), 10);
+    EXPECT_EQ(count(green), 0);
+    input.MoveTo(Screen(button, CPoint(20, 10)));
+    EXPECT_GT(count(green), 10);
+    EXPECT_EQ(count(red), 0);
+}
+
+TEST_F(RButtonTest, TooltipShowsBelowAndStaysOnTheMonitor) {
+    MakeButton();
+    button.SetTooltipText(CString(u"Zoom"));
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    input.MoveTo(Inside());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    CRect b, t;
+    button.GetWindowRect(&b);
+    button.Balloon().GetWindowRect(&t);
+    EXPECT_EQ(t.TopLeft(), CPoint(b.left + 8, b.bottom + 8));
+    EXPECT_EQ(button.Balloon().GetText(), CString(u"Zoom"));
+    input.MoveTo(Screen(top, CPoint(300, 300)));
+    ProcessEvents();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+
+    // Near the monitor's right edge the balloon moves left to stay on it.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    top.MoveWindow(screenWidth - 60, 100, 60, 100);
+    button.SetTooltipOffset(0, 0);
+    input.MoveTo(Inside());
+    button.Balloon().GetWindowRect(&t);
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(t.right, screenWidth);
+}
