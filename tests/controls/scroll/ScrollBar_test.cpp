@@ -1,0 +1,228 @@
+// CRScrollBar / CRScrollBar_Hor: thumb geometry, arrows reporting to the notify window, thumb
+// drags reporting percentages only when they change, hover and press pictures.
+
+#include "tests/controls/button/ControlFixture.h"
+
+#include "controls/scroll/RScrollBar.h"
+#include "controls/scroll/RScrollBarHor.h"
+#include "viewer/ids/ViewerIds.h"
+
+using namespace ctltest;
+
+namespace {
+
+class ScrollBarTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_TRUE(notify.CreateEx(0, CString(), CString(u"notify"), WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+        notify.Clear();
+    }
+    void MakeVertical(int height = 222) {
+        ASSERT_TRUE(vbar.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(20, 20, 35, 20 + height), &top, 3001));
+        vbar.SetNotifyWnd(notify);
+    }
+    void MakeHorizontal(int width = 300) {
+        ASSERT_TRUE(hbar.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(60, 300, 60 + width, 314), &top, 3002));
+        hbar.SetNotifyWnd(notify);
+    }
+    // Hovers the thumb at its middle and presses.
+    void GrabThumb(CRScrollBarBase& bar) {
+        const CRect t = bar.GetThumbRect();
+        input.MoveTo(Screen(bar, t.CenterPoint()));
+        ASSERT_EQ(bar.GetThumbState(), 1);
+        input.LeftDown();
+        ASSERT_EQ(bar.GetThumbState(), 2);
+    }
+    // Moves the pressed mouse by (dx, dy) from where it is.
+    void DragBy(int dx, int dy) {
+        const CPoint p = input.Position();
+        input.MoveTo(CPoint(p.x + dx, p.y + dy));
+    }
+
+    CSpyWnd notify;
+    CRScrollBar vbar;
+    CRScrollBar_Hor hbar;
+};
+
+}  // namespace
+
+TEST_F(ScrollBarTest, ThumbRectangleFollowsTotalPageAndPosition) {
+    MakeVertical();
+    MakeHorizontal();
+    struct Case {
+        bool horizontal;
+        int total, page, position;
+        CRect thumb;
+    };
+    const Case cases[] = {
+        {false, 400, 200, 0, {2, 13, 13, 111}},
+        {false, 400, 200, 100, {2, 111, 13, 209}},
+        {false, 400, 200, 50, {2, 62, 13, 160}},
+        {false, 10000, 100, 0, {2, 13, 13, 29}},       // 16-pixel minimum
+        {false, 10000, 100, 100, {2, 193, 13, 209}},   // kept inside the track
+        {true, 10000, 100, 0, {13, 2, 15, 13}},        // no minimum: 2 pixels
+        {true, 400, 100, 100, {219, 2, 287, 13}},
+        // Out of range values stay on the track: total 0, page beyond the total, position 150.
+        {false, 0, 1, 0, {2, 13, 13, 209}},
+        {false, 100, 500, 30, {2, 13, 13, 209}},
+        {true, 400, 100, 150, {219, 2, 287, 13}},
+        {true, 400, 100, -20, {13, 2, 81, 13}},
+    };
+    for (const Case& c : cases) {
+        CRScrollBarBase& bar = c.horizontal ? static_cast<CRScrollBarBase&>(hbar) : vbar;
+        bar.SetScrollInfo(c.total, c.page, c.position);
+        EXPECT_EQ(bar.GetThumbRect(), c.thumb) << c.horizontal << " " << c.total << " " << c.page << " " << c.position;
+    }
+}
+
+TEST_F(ScrollBarTest, ArrowsReportToTheNotifyWindow) {
+    MakeVertical();
+    MakeHorizontal();
+    vbar.SetScrollInfo(400, 200, 0);
+    hbar.SetScrollInfo(400, 200, 0);
+    vbar.UpdateWindow();
+    hbar.UpdateWindow();
+    struct Case {
+        CRButton* arrow;
+        UINT message;
+    };
+    for (const Case c : {Case{&vbar.FirstArrow(), WM_SCROLL_LINEUP}, Case{&vbar.SecondArrow(), WM_SCROLL_LINEDOWN},
+                         Case{&hbar.FirstArrow(), WM_SCROLL_LINELEFT}, Case{&hbar.SecondArrow(), WM_SCROLL_LINERIGHT}}) {
+        notify.Clear();
+        input.LeftClick(Screen(*c.arrow, CPoint(6, 6)));
+        ProcessEvents();   // the arrow posts its click to the bar
+        ASSERT_EQ(notify.Messages().size(), 1u) << c.message;
+        EXPECT_EQ(notify.Messages()[0].message, c.message);
+        EXPECT_EQ(notify.Messages()[0].wParam, 0u);
+        EXPECT_EQ(notify.Messages()[0].lParam, 0);
+        input.MoveTo(CPoint(2000, 2000));
+        ProcessEvents();
+    }
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);   // nothing reaches the bar's parent
+    // The arrows sit at the ends of the bar.
+    CRect first, second, bar;
+    vbar.GetWindowRect(&bar);
+    vbar.FirstArrow().GetWindowRect(&first);
+    vbar.SecondArrow().GetWindowRect(&second);
+    EXPECT_EQ(first.top, bar.top);
+    EXPECT_EQ(second.bottom, bar.bottom);
+}
+
+TEST_F(ScrollBarTest, PageOfOneDisablesTheArrows) {
+    MakeVertical();
+    vbar.SetScrollInfo(10, 1, 0);
+    vbar.Invalidate();
+    vbar.UpdateWindow();
+    EXPECT_FALSE(vbar.FirstArrow().IsWindowEnabled());
+    EXPECT_FALSE(vbar.SecondArrow().IsWindowEnabled());
+    vbar.SetScrollInfo(10, 5, 0);
+    vbar.Invalidate();
+    vbar.UpdateWindow();
+    EXPECT_TRUE(vbar.FirstArrow().IsWindowEnabled());
+    EXPECT_TRUE(vbar.SecondArrow().IsWindowEnabled());
+}
+
+TEST_F(ScrollBarTest, DragSendsEachNewPercentageOnce) {
+    MakeVertical();
+    vbar.SetScrollInfo(400, 200, 0);   // thumb 98 long, free length 98
+    GrabThumb(vbar);
+    DragBy(0, 49);
+    auto sent = notify.Only(WM_SCROLL_VPOS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].wParam, 50u);
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 62, 13, 160));
+    notify.Clear();
+    DragBy(0, 0);   // same percentage: nothing
+    EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
+    DragBy(0, 1);   // 50 / 98 -> 51
+    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
+    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 51u);
+    notify.Clear();
+    DragBy(0, 500);   // past the end: the thumb stays
+    EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 63, 13, 161));
+    input.LeftUp();
+    EXPECT_EQ(vbar.GetThumbState(), 1);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(ScrollBarTest, LastSentPercentageIsSharedByBarsOfOneOrientation) {
+    MakeVertical();
+    vbar.SetScrollInfo(400, 200, 0);
+    GrabThumb(vbar);
+    DragBy(0, 30);   // 30 * 100 / 98 = 30
+    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
+    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 30u);
+    input.LeftUp();
+    notify.Clear();
+
+    CRScrollBar other;
+    ASSERT_TRUE(other.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(100, 20, 115, 242), &top, 3003));
+    other.SetNotifyWnd(notify);
+    other.SetScrollInfo(400, 200, 0);
+    input.MoveTo(CPoint(2000, 2000));
+    GrabThumb(other);
+    DragBy(0, 30);   // 30 again: already sent by the first bar
+    EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
+    DragBy(0, 10);
+    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
+    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 40u);
+    input.LeftUp();
+}
+
+TEST_F(ScrollBarTest, HorizontalDragReportsHorizontalPositions) {
+    MakeHorizontal();
+    hbar.SetScrollInfo(400, 100, 0);   // thumb 68 long, free length 206
+    GrabThumb(hbar);
+    DragBy(103, 7);
+    ASSERT_EQ(notify.Count(WM_SCROLL_HPOS), 1);
+    EXPECT_EQ(notify.Only(WM_SCROLL_HPOS)[0].wParam, 50u);
+    EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
+    input.LeftUp();
+}
+
+TEST_F(ScrollBarTest, PressOnTheTrackOutsideTheThumbDoesNothing) {
+    MakeVertical();
+    vbar.SetScrollInfo(400, 200, 0);
+    input.MoveTo(Screen(vbar, CPoint(7, 180)));
+    input.LeftDown();
+    DragBy(0, -40);
+    input.LeftUp();
+    for (const auto& m : notify.Messages()) ADD_FAILURE() << "message " << m.message;
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 13, 13, 111));
+}
+
+TEST_F(ScrollBarTest, ThumbFillingTheTrackSendsNothing) {
+    MakeHorizontal();
+    hbar.SetScrollInfo(50, 50, 0);   // thumb as long as the track: no free length
+    GrabThumb(hbar);
+    DragBy(5, 0);
+    DragBy(-3, 0);
+    input.LeftUp();
+    EXPECT_EQ(notify.Count(WM_SCROLL_HPOS), 0);
+}
+
+TEST_F(ScrollBarTest, ThumbPictureFollowsHoverAndPress) {
+    MakeVertical();
+    vbar.SetScrollInfo(400, 200, 0);
+    vbar.Invalidate();
+    vbar.UpdateWindow();
+    const CRect t = vbar.GetThumbRect();
+    const QRect thumb(t.left, t.top, t.Width(), t.Height());
+    const QImage normal = vbar.GetSurfaceImage().copy(thumb);
+    input.MoveTo(Screen(vbar, t.CenterPoint()));
+    vbar.UpdateWindow();
+    const QImage over = vbar.GetSurfaceImage().copy(thumb);
+    EXPECT_GT(ImageDifference(normal, over), 2.0);
+    input.LeftDown();
+    vbar.UpdateWindow();
+    const QImage pressed = vbar.GetSurfaceImage().copy(thumb);
+    EXPECT_GT(ImageDifference(over, pressed), 2.0);
+    input.LeftUp();
+    input.MoveTo(Screen(top, CPoint(400, 300)));
+    ProcessEvents();   // leave notification
+    EXPECT_EQ(vbar.GetThumbState(), 0);
+    vbar.UpdateWindow();
+    EXPECT_LT(ImageDifference(normal, vbar.GetSurfaceImage().copy(thumb)), 0.5);
+}
