@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -12,11 +13,20 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <cstring>
 
 namespace corvane::recording {
 
 namespace {
+// Damaged and foreign files are expected here; FFmpeg's complaints about them are not news.
+void QuietLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
+    });
+}
+
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 }  // namespace
 
@@ -32,6 +42,7 @@ Mp4Input::~Mp4Input() {
 std::unique_ptr<Mp4Input> Mp4Input::Open(const CString& path, int bufferSize) { return Open(ToPath(path), bufferSize); }
 
 std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int bufferSize) {
+    QuietLogs();
     std::unique_ptr<Mp4Input> in(new Mp4Input());
     in->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in->m_fd < 0) return nullptr;

@@ -229,7 +229,3 @@ AudioTrack EncodeAac(int sampleRate, int channels, double seconds, std::string* 
 }
 
 }  // namespace recgen
-
-// libx265 keeps a few allocations of every encoder after it is closed (its parameter copies and
-// frame filters); leak checks of programs that generate HEVC recordings leave them out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }

@@ -116,3 +116,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+// libx265 keeps a few allocations of every encoder after it is closed (its parameter copies and
+// frame filters); sanitizer builds leave them out of the leak report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
