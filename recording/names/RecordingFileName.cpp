@@ -116,13 +116,21 @@ std::string PartnerFileName(const RecordingNameParts& p) {
     }
     // Formatted by hand: "%4d" and "%02d" of the numbers as read (this runs for every file
     // of a card scan).
-    auto number = [](std::string& out, int v, size_t width) {
-        std::string digits = std::to_string(v < 0 ? -static_cast<long>(v) : v);
-        if (v < 0) digits.insert(0, 1, '-');
-        if (digits.size() < width) digits.insert(0, width - digits.size(), width == 4 ? ' ' : '0');
-        out += digits;
+    auto number = [](std::string& out, int v, int width) {
+        char digits[16];
+        int n = 0;
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) digits[n++] = '-';
+        for (int pad = width - n; pad > 0; --pad) out += width == 4 ? ' ' : '0';
+        while (n) out += digits[--n];
     };
-    std::string name = p.prefix;
+    std::string name;
+    name.reserve(p.prefix.size() + p.extension.size() + 24);
+    name += p.prefix;
     name += '_';
     number(name, p.year, 4);
     if (!p.compact) name += '_';

@@ -92,16 +92,19 @@ std::vector<Job> ReadOne(const Job& job) {
     }
     ::closedir(dir);
 
+    // A partner's name ends like this one's, in ".mp4": only such names need looking up.
     std::unordered_map<std::string, size_t> folded;
     if (anyMp4) {
         folded.reserve(L.entries.size());
-        for (size_t i = 0; i < L.entries.size(); ++i) folded.emplace(Fold(L.entries[i].name), i);
+        for (size_t i = 0; i < L.entries.size(); ++i)
+            if (EndsWithNoCase(L.entries[i].name, ".mp4")) folded.emplace(Fold(L.entries[i].name), i);
     }
+    const CString folderText = CString(L.folder) + u'/';
     auto texts = [&](FolderListing::Entry& e) {
         if (!e.path.IsEmpty()) return;
         e.text = CString(e.name);
         e.key = RecordingKey(e.text);
-        e.path = CString(L.folder + "/" + e.name);
+        e.path = folderText + e.text;
     };
     for (size_t i = 0; i < L.entries.size(); ++i) {
         FolderListing::Entry& e = L.entries[i];
