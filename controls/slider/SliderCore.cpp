@@ -1,0 +1,269 @@
+#include "controls/slider/SliderCore.h"
+
+#include "controls/skin/SkinPainter.h"
+#include "platform/win/Input.h"
+#include "viewer/ids/ViewerIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+BLENDFUNCTION SourceAlpha() {
+    BLENDFUNCTION bf;
+    bf.BlendOp = AC_SRC_OVER;
+    bf.SourceConstantAlpha = 255;
+    bf.AlphaFormat = AC_SRC_ALPHA;
+    return bf;
+}
+
+void HandCursor() { SetCursor(LoadCursor(nullptr, IDC_HAND)); }
+
+// A 9-patch picture drawn into a cx x cy buffer and copied into target at (x, y).
+void DrawTrackPicture(COffscreenDC& target, const CString& name, int x, int y, int cx, int cy) {
+    COffscreenDC buffer;
+    if (cx <= 0 || cy <= 0 || !buffer.Create(CDC::ScreenDC(), cx, cy)) return;
+    EnsureSkinPainter()->DrawNinePatch(buffer, name, nullptr);
+    target.GetDC()->BitBlt(x, y, cx, cy, buffer.GetDC(), 0, 0, SRCCOPY);
+}
+
+int HalfUp(int v) { return v / 2 + (v % 2 != 0 ? 1 : 0); }
+}  // namespace
+
+CSliderCore::CSliderCore() { Attach(this); }
+
+CSliderCore::~CSliderCore() = default;
+
+int CSliderCore::GetValue() const {
+    const double r = std::floor(static_cast<double>(m_pos) + 0.5);
+    return m_horizontal ? static_cast<int>(r) : static_cast<int>(static_cast<double>(m_max) - r);
+}
+
+int CSliderCore::Travel() const {
+    const int length = m_horizontal ? m_rcTrack.Width() : m_rcTrack.Height();
+    return length - 2 * m_margin;
+}
+
+void CSliderCore::Clamp() {
+    if (std::isnan(m_pos)) m_pos = m_min;
+    m_pos = std::max(m_min, std::min(m_pos, m_max));
+}
+
+BOOL CSliderCore::DrawThumbPictures(const CString& normal, const CString& over, const CString& press, bool skipEmpty) {
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name) {
+        if (skipEmpty && name.IsEmpty()) return;
+        painter->DrawNatural(CDC::ScreenDC(), dc, name);
+    };
+    draw(m_thumbNormal, normal);
+    draw(m_thumbOver, over);
+    draw(m_thumbPress, press);
+    return m_thumbNormal.IsValid();
+}
+
+void CSliderCore::TakeGeometry(int hTrackHeight) {
+    CRect rc;
+    GetClientRect(&rc);
+    const int W = rc.Width(), H = rc.Height();
+    if (m_horizontal) {
+        const int tw = m_thumbNormal.GetWidth(), th = m_thumbNormal.GetHeight();
+        m_margin = HalfUp(tw);
+        const int d = (H - hTrackHeight) / 2;
+        if (m_thumbNormal.IsValid() && th < H) m_thumbTop = ((H - 2 * d) - th) / 2;
+    } else {
+        m_margin = HalfUp(m_thumbNormal.GetHeight());
+    }
+    (void)W;
+}
+
+void CSliderCore::SetImages(const CString& bar, const CString& track, const CString& thumbNormal,
+                            const CString& thumbOver, const CString& thumbPress, int vTrackWidth, int hTrackHeight) {
+    CRect rc;
+    GetClientRect(&rc);
+    const int W = rc.Width(), H = rc.Height();
+    m_horizontal = W > H ? TRUE : FALSE;
+    DrawThumbPictures(thumbNormal, thumbOver, thumbPress, IsChild());
+    const bool made = m_bar.Create(CDC::ScreenDC(), W, H) && m_track.Create(CDC::ScreenDC(), W, H);
+    if (made) {
+        if (m_horizontal) {
+            const int d = (H - hTrackHeight) / 2;
+            DrawTrackPicture(m_bar, bar, 0, d, W, H - 2 * d);
+            DrawTrackPicture(m_track, track, 0, d, W, H - 2 * d);
+        } else {
+            const int d = (W - vTrackWidth) / 2;
+            DrawTrackPicture(m_bar, bar, d, 0, W - 2 * d, H);
+            DrawTrackPicture(m_track, track, d, 0, W - 2 * d, H);
+        }
+    }
+    TakeGeometry(hTrackHeight);
+    m_dirty = TRUE;
+    RenderNow();
+}
+
+void CSliderCore::SetPos(float pos) {
+    m_pos = pos;
+    Clamp();
+    m_dirty = TRUE;
+    RenderNow();
+}
+
+void CSliderCore::RenderNow() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Render(dc);
+    ReleaseDC(dc);
+}
+
+void CSliderCore::Render(CDC* dc) {
+    const int cx = m_rcTrack.Width(), cy = m_rcTrack.Height();
+    if (!dc || cx <= 0 || cy <= 0) return;
+    if (!m_composite.IsValid() || m_composite.GetWidth() != cx || m_composite.GetHeight() != cy) {
+        if (!m_composite.Create(CDC::ScreenDC(), cx, cy)) return;
+        m_cached.reset();
+    }
+    if (m_dirty) {
+        m_cached.reset();
+        m_dirty = FALSE;
+    }
+    CDC* composite = m_composite.GetDC();
+    CBitmap* previous = nullptr;
+    if (m_cached) {
+        previous = composite->SelectObject(m_cached.get());
+    } else {
+        auto cached = std::make_unique<CBitmap>();
+        if (!cached->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_cached = std::move(cached);
+        previous = composite->SelectObject(m_cached.get());
+        DrawBackground(composite, cx, cy);
+        DrawSlider(composite);
+    }
+    Present(dc, composite, cx, cy);
+    composite->SelectObject(previous);
+}
+
+void CSliderCore::Copy(CDC* dc, const CRect& to, const COffscreenDC& from) {
+    if (!from.IsValid() || to.IsRectEmpty()) return;
+    if (HasBackground())
+        dc->AlphaBlend(to.left, to.top, to.Width(), to.Height(), from.GetDC(), 0, 0, from.GetWidth(), from.GetHeight(),
+                       SourceAlpha());
+    else
+        dc->StretchBlt(to.left, to.top, to.Width(), to.Height(), from.GetDC(), 0, 0, from.GetWidth(), from.GetHeight(),
+                       SRCCOPY);
+}
+
+void CSliderCore::DrawSlider(CDC* dc) {
+    const int W = m_rcTrack.Width(), H = m_rcTrack.Height();
+    const double r = std::floor(static_cast<double>(m_pos) + 0.5);
+    const int travel = Travel();
+    // An empty range or no travel leaves the thumb at the start.
+    const int offset = m_max > 0.0f && travel > 0 ? static_cast<int>(travel * r / static_cast<double>(m_max)) : 0;
+    const int tw = m_thumbNormal.GetWidth(), th = m_thumbNormal.GetHeight();
+    const int odd = ((m_horizontal ? tw : th) % 2 != 0) ? 1 : 0;
+    if (m_horizontal) {
+        Copy(dc, CRect(0, 0, W - odd, H), m_track);
+        if (HasBackground()) {
+            // The bar keeps its own scale: its leftmost part is shown.
+            if (m_bar.IsValid() && offset > 0)
+                dc->AlphaBlend(0, 0, offset, H, m_bar.GetDC(), 0, 0, offset, H, SourceAlpha());
+        } else {
+            Copy(dc, CRect(0, 0, offset, H), m_bar);
+        }
+        m_rcThumb = CRect(offset, m_thumbTop, offset + tw, m_thumbTop + th);
+    } else {
+        Copy(dc, CRect(0, 0, W, H - odd), m_track);
+        Copy(dc, CRect(0, offset, W, H - odd), m_bar);
+        m_rcThumb = CRect(0, offset, tw, offset + th);
+    }
+    if (m_thumbNormal.IsValid() && m_lock != 2) {
+        const COffscreenDC& picture = m_thumbState == 2 ? m_thumbPress : (m_thumbState == 1 ? m_thumbOver : m_thumbNormal);
+        if (picture.IsValid()) dc->BitBlt(m_rcThumb.left, m_rcThumb.top, tw, th, picture.GetDC(), 0, 0, SRCCOPY);
+    }
+}
+
+void CSliderCore::OnPaint() {
+    CPaintDC dc(this);
+    Render(&dc);
+}
+
+void CSliderCore::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    GetClientRect(&m_rcTrack);
+    m_dirty = TRUE;
+    RenderNow();
+}
+
+void CSliderCore::OnLButtonDown(UINT flags, CPoint point) {
+    if (m_lock != 0) return;
+    if (IsChild()) HandCursor();
+    const bool hit = m_rcThumb.PtInRect(point) != FALSE;
+    m_thumbState = 2;
+    m_dragging = TRUE;
+    m_lastMouse = Along(point);
+    m_dirty = TRUE;
+    if (!hit) {
+        SetCapture();
+        const int travel = Travel();
+        if (travel > 0) {
+            m_pos = static_cast<float>(Along(point) - m_margin + 1) * m_max / static_cast<float>(travel);
+            Clamp();
+        }
+        const HWND self = GetSafeHwnd();
+        ReportClickChange(GetValue());
+        if (!IsWindow(self)) return;
+        RenderNow();
+    } else {
+        RenderNow();
+        SetCapture();
+    }
+    (void)flags;
+}
+
+void CSliderCore::OnMouseMove(UINT flags, CPoint point) {
+    if (m_lock != 0) return;
+    if (IsChild()) HandCursor();
+    if (!m_hover) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = GetSafeHwnd();
+        TrackMouseEvent(&tme);
+        m_hover = TRUE;
+        if (!IsChild()) HandCursor();
+    }
+    if (m_dragging) {
+        const int coordinate = Along(point);
+        const int travel = Travel();
+        if (travel > 0) {
+            m_pos += static_cast<float>(coordinate - m_lastMouse) * m_max / static_cast<float>(travel);
+            Clamp();
+        }
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_SLIDER_CHANGE, static_cast<WPARAM>(m_notifyId), GetValue());
+        m_lastMouse = coordinate;
+        m_dirty = TRUE;
+        RenderNow();
+    }
+    AfterMouseMove(point);
+    (void)flags;
+}
+
+void CSliderCore::OnLButtonUp(UINT flags, CPoint point) {
+    if (m_lock != 0) return;
+    if (IsChild()) HandCursor();
+    if (GetCapture() == this) ReleaseCapture();
+    m_dragging = FALSE;
+    m_thumbState = 0;
+    const HWND self = GetSafeHwnd();
+    if (CWnd* parent = GetParent()) parent->SendMessage(WM_SLIDER_RELEASE, static_cast<WPARAM>(m_notifyId), 0);
+    if (!IsWindow(self)) return;
+    m_dirty = TRUE;
+    RenderNow();
+    (void)flags;
+    (void)point;
+}
+
+void CSliderCore::OnMouseLeave() {
+    m_hover = FALSE;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    AfterMouseLeave();
+}
+
+int CSliderCore::OnMouseActivate(CWnd*, UINT, UINT) { return MA_NOACTIVATE; }

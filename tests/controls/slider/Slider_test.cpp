@@ -1,0 +1,274 @@
+// CRSliderCtrl / CTSliderCtrl: geometry, reported values, sent and posted notifications,
+// drags, locks, pictures and the value balloon.
+
+#include "tests/controls/button/ControlFixture.h"
+
+#include "controls/slider/RSliderCtrl.h"
+#include "controls/slider/TSliderCtrl.h"
+#include "viewer/ids/ViewerIds.h"
+
+#include <QTemporaryDir>
+
+using namespace ctltest;
+
+namespace {
+
+constexpr QRgb kBar = 0xFFFF0000, kTrack = 0xFF0000FF, kThumb = 0xFF00FF00, kThumbPress = 0xFFFFFF00;
+
+// A 5 x 5 9-patch picture of one colour, stretch marks in the middle of the frame.
+QImage NinePatch(QRgb colour) {
+    QImage img(5, 5, QImage::Format_ARGB32);
+    img.fill(0x00FFFFFF);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 4; ++x) img.setPixel(x, y, colour);
+    img.setPixel(2, 0, 0xFF000000);
+    img.setPixel(0, 2, 0xFF000000);
+    return img;
+}
+
+QImage Plain(int w, int h, QRgb colour) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(colour);
+    return img;
+}
+
+class SliderTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        Save("t_bar.9.png", NinePatch(kBar));
+        Save("t_track.9.png", NinePatch(kTrack));
+        Save("t_thumb16.png", Plain(16, 8, kThumb));
+        Save("t_thumb16_press.png", Plain(16, 8, kThumbPress));
+        Save("t_thumb_v.png", Plain(8, 16, kThumb));
+        Save("t_thumb15.png", Plain(15, 7, kThumb));
+        corvane::SetSkinPictureFolder(dir.path().toStdString());
+        ASSERT_TRUE(host.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 690, 390), &top, 77));
+        top.Clear();
+    }
+    void TearDown() override {
+        ControlTest::TearDown();
+        corvane::SetSkinPictureFolder({});
+    }
+    void Save(const char* name, const QImage& img) { ASSERT_TRUE(img.save(dir.filePath(QString::fromUtf8(name)), "PNG")); }
+
+    // A horizontal slider of width x 16 with the 16-pixel thumb: margin 8, travel width - 16.
+    template <class Slider>
+    void MakeHorizontal(Slider& s, int width, CWnd* parent) {
+        if constexpr (std::is_same_v<Slider, CTSliderCtrl>)
+            ASSERT_TRUE(s.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP | WS_VISIBLE, 150, 200,
+                                            width, 16, parent, 0));
+        else
+            ASSERT_TRUE(s.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(20, 40, 20 + width, 56), parent,
+                                       ID_SLIDER_SEEK));
+        s.SetNotifyId(ID_SLIDER_SEEK);
+        s.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb16.png"),
+                    CString(u"t_thumb16.png"), CString(u"t_thumb16_press.png"), 0, 16);
+    }
+    static QImage Shown(CWnd& wnd, bool layered) { return layered ? wnd.GetLayeredImage() : wnd.GetSurfaceImage(); }
+
+    QTemporaryDir dir;
+    CWnd host;   // a child window of the top window: sliders report to GetParent()
+};
+
+}  // namespace
+
+TEST_F(SliderTest, ThumbPositionAndMargin) {
+    CRSliderCtrl seek;
+    ASSERT_TRUE(seek.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 643, 7), &host, ID_SLIDER_SEEK));
+    seek.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb15.png"),
+                   CString(u"t_thumb15.png"), CString(u"t_thumb15.png"), 0, 7);
+    EXPECT_TRUE(seek.IsHorizontal());
+    EXPECT_EQ(seek.GetMargin(), 8);
+    seek.SetPos(50.0f);
+    EXPECT_EQ(seek.GetThumbRect(), CRect(313, 0, 328, 7));
+    const QImage& img = seek.GetSurfaceImage();
+    EXPECT_EQ(img.pixel(313, 3), kThumb);
+    EXPECT_EQ(img.pixel(100, 3), kBar);     // the bar left of the thumb
+    EXPECT_EQ(img.pixel(500, 3), kTrack);   // the track right of it
+}
+
+TEST_F(SliderTest, ReportedValueAndClamping) {
+    CRSliderCtrl vertical;
+    ASSERT_TRUE(vertical.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 116), &host, ID_SLIDER_VOLUME));
+    vertical.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb_v.png"),
+                       CString(u"t_thumb_v.png"), CString(u"t_thumb_v.png"), 4, 0);
+    EXPECT_FALSE(vertical.IsHorizontal());
+    struct Case {
+        float set, pos;
+        int value;
+    };
+    for (const Case c : {Case{30.0f, 30.0f, 70}, Case{150.0f, 100.0f, 0}, Case{-5.0f, 0.0f, 100}, Case{29.5f, 29.5f, 70},
+                         Case{29.4f, 29.4f, 71}}) {
+        vertical.SetPos(c.set);
+        EXPECT_FLOAT_EQ(vertical.GetPos(), c.pos);
+        EXPECT_EQ(vertical.GetValue(), c.value) << c.set;
+    }
+    // A vertical value grows upward: the bar runs from the thumb down.
+    vertical.SetPos(50.0f);
+    const QImage& img = vertical.GetSurfaceImage();
+    EXPECT_EQ(vertical.GetThumbRect(), CRect(0, 50, 8, 66));
+    EXPECT_EQ(img.pixel(8, 90), kBar);
+    EXPECT_EQ(img.pixel(8, 20), kTrack);
+    EXPECT_EQ(top.Messages().size(), 0u);   // SetPos reports nothing
+}
+
+TEST_F(SliderTest, ChildSliderSendsTheClickAndTheRelease) {
+    // The child slider reports to its parent window.
+    CSpyWnd spyHost;
+    ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+    CRSliderCtrl s;
+    MakeHorizontal(s, 116, &spyHost);
+    spyHost.Clear();
+    input.MoveTo(Screen(s, CPoint(57, 8)));
+    input.LeftDown();
+    auto changes = spyHost.Only(WM_SLIDER_CHANGE);   // sent: there at once
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].wParam, static_cast<WPARAM>(ID_SLIDER_SEEK));
+    EXPECT_EQ(changes[0].lParam, 50);
+    EXPECT_FLOAT_EQ(s.GetPos(), 50.0f);
+    EXPECT_EQ(s.GetThumbState(), 2);
+    input.LeftUp();
+    const auto releases = spyHost.Only(WM_SLIDER_RELEASE);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].wParam, static_cast<WPARAM>(ID_SLIDER_SEEK));
+    EXPECT_EQ(releases[0].lParam, 0);
+    EXPECT_EQ(s.GetThumbState(), 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(SliderTest, LayeredSliderPostsTheClickToItsOwner) {
+    CTSliderCtrl s;
+    MakeHorizontal(s, 116, &host);   // created with a child window: the top window owns it
+    EXPECT_EQ(s.GetParent(), &top);
+    input.MoveTo(Screen(s, CPoint(57, 8)));
+    input.LeftDown();
+    EXPECT_EQ(top.Count(WM_SLIDER_CHANGE), 0);   // posted
+    ProcessEvents();
+    ASSERT_EQ(top.Count(WM_SLIDER_CHANGE), 1);
+    EXPECT_EQ(top.Only(WM_SLIDER_CHANGE)[0].lParam, 50);
+    input.LeftUp();
+    ASSERT_EQ(top.Count(WM_SLIDER_RELEASE), 1);   // sent
+    EXPECT_EQ(top.Only(WM_SLIDER_RELEASE)[0].wParam, static_cast<WPARAM>(ID_SLIDER_SEEK));
+    // The layered picture shows the thumb where the value puts it.
+    EXPECT_EQ(s.GetLayeredImage().pixel(55, 8), kThumb);
+    EXPECT_EQ(s.GetLayeredImage().pixel(20, 8), kBar);
+}
+
+TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
+    CSpyWnd spyHost;
+    ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+    CRSliderCtrl s;
+    MakeHorizontal(s, 116, &spyHost);
+    s.SetPos(50.0f);   // thumb at x 50-66
+    spyHost.Clear();
+    input.MoveTo(Screen(s, CPoint(58, 8)));
+    input.LeftDown();   // on the thumb: nothing reported
+    EXPECT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 0);
+    EXPECT_EQ(s.GetThumbState(), 2);
+    EXPECT_EQ(s.GetSurfaceImage().pixel(58, 4), kThumbPress);
+    const std::pair<int, int> steps[] = {{10, 60}, {0, 60}, {1000, 100}, {5, 100}, {-3000, 0}, {-1, 0}, {30, 30}};
+    for (const auto& [dx, expected] : steps) {
+        spyHost.Clear();
+        input.MoveTo(CPoint(input.Position().x + dx, input.Position().y));
+        EXPECT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 0);   // posted
+        ProcessEvents();
+        ASSERT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 1) << dx;
+        EXPECT_EQ(spyHost.Only(WM_SLIDER_CHANGE)[0].lParam, expected) << dx;
+    }
+    input.LeftUp();
+    EXPECT_EQ(spyHost.Count(WM_SLIDER_RELEASE), 1);
+    EXPECT_EQ(s.GetSurfaceImage().pixel(s.GetThumbRect().left + 2, 4), kThumb);
+}
+
+TEST_F(SliderTest, LockTwoHidesTheThumbAndIgnoresTheMouse) {
+    CSpyWnd spyHost;
+    ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+    CRSliderCtrl gauge;
+    ASSERT_TRUE(gauge.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(20, 40, 136, 56), &spyHost,
+                                   ID_SLIDER_SPEED_GAUGE));
+    gauge.SetNotifyId(ID_SLIDER_SPEED_GAUGE);
+    gauge.SetLock(2);
+    gauge.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(), CString(), CString(), 0, 16);
+    gauge.SetPos(40.0f);
+    const QImage& img = gauge.GetSurfaceImage();
+    int thumbPixels = 0;
+    for (int x = 0; x < img.width(); ++x) thumbPixels += img.pixel(x, 8) == kThumb;
+    EXPECT_EQ(thumbPixels, 0);
+    EXPECT_EQ(img.pixel(30, 8), kBar);
+    EXPECT_EQ(img.pixel(60, 8), kTrack);
+    spyHost.Clear();
+    input.LeftClick(Screen(gauge, CPoint(100, 8)));
+    input.MoveTo(Screen(gauge, CPoint(10, 8)));
+    ProcessEvents();
+    EXPECT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 0);
+    EXPECT_EQ(spyHost.Count(WM_SLIDER_RELEASE), 0);
+    EXPECT_FLOAT_EQ(gauge.GetPos(), 40.0f);
+}
+
+TEST_F(SliderTest, EmptyRangeNeverDividesByZero) {
+    CSpyWnd spyHost;
+    ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+    CRSliderCtrl s;
+    MakeHorizontal(s, 116, &spyHost);
+    s.SetRangeMax(0.0f);
+    s.SetPos(10.0f);
+    EXPECT_FLOAT_EQ(s.GetPos(), 0.0f);
+    EXPECT_EQ(s.GetThumbRect().left, 0);
+    input.MoveTo(Screen(s, CPoint(90, 8)));
+    input.LeftDown();
+    input.MoveTo(Screen(s, CPoint(100, 8)));
+    input.LeftUp();
+    ProcessEvents();
+    for (const auto& m : spyHost.Only(WM_SLIDER_CHANGE)) EXPECT_EQ(m.lParam, 0);
+    // A slider no longer than its thumb has no travel: the position stays.
+    CRSliderCtrl tiny;
+    ASSERT_TRUE(tiny.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 60, 16, 70), &spyHost, 5));
+    tiny.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb16.png"),
+                   CString(u"t_thumb16.png"), CString(u"t_thumb16.png"), 0, 10);
+    tiny.SetPos(20.0f);
+    input.MoveTo(Screen(tiny, CPoint(15, 5)));
+    input.LeftDown();
+    input.MoveTo(Screen(tiny, CPoint(2, 5)));
+    input.LeftUp();
+    EXPECT_FLOAT_EQ(tiny.GetPos(), 20.0f);
+}
+
+TEST_F(SliderTest, BalloonFollowsTheThumbAndShowsTheValue) {
+    CTSliderCtrl s;
+    MakeHorizontal(s, 116, &host);
+    s.SetBalloonMode(1);
+    s.SetPos(0.0f);
+    CTBalloon& balloon = s.Balloon();
+    EXPECT_FALSE(balloon.IsWindowVisible());
+    input.MoveTo(Screen(s, CPoint(4, 8)));   // on the thumb at value 0
+    ASSERT_TRUE(balloon.IsWindowVisible());
+    EXPECT_EQ(balloon.GetText(), CString(u"0"));
+    auto expectAboveThumb = [&] {
+        CRect b, thumb = s.GetThumbRect();
+        balloon.GetWindowRect(&b);
+        POINT t{thumb.left, thumb.top};
+        s.ClientToScreen(&t);
+        EXPECT_EQ(b.left, t.x - b.Width() / 3);
+        EXPECT_EQ(b.top, t.y - b.Height());
+    };
+    expectAboveThumb();
+    input.LeftDown();
+    input.MoveTo(CPoint(input.Position().x + 42, input.Position().y));   // drag to 42
+    EXPECT_EQ(balloon.GetText(), CString(u"42"));
+    CRect b;
+    balloon.GetWindowRect(&b);
+    EXPECT_EQ(b.Width(), 33);
+    expectAboveThumb();
+    input.LeftUp();
+    input.MoveTo(Screen(s, CPoint(110, 8)));   // off the thumb, no drag
+    EXPECT_FALSE(balloon.IsWindowVisible());
+    s.SetBalloonMode(2);   // rate index
+    s.SetPos(3.0f);
+    input.MoveTo(Screen(s, CPoint(s.GetThumbRect().left + 2, 8)));
+    EXPECT_EQ(balloon.GetText(), CString(u"x1.0"));
+    input.MoveTo(Screen(top, CPoint(600, 380)));
+    ProcessEvents();   // the leave notification hides it
+    EXPECT_FALSE(balloon.IsWindowVisible());
+}
