@@ -1,5 +1,7 @@
 #include "viewer/dialogs/CameraInfo.h"
 
+#include "viewer/card/CardState.h"
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -9,7 +11,18 @@ namespace {
 std::mutex g_readerMutex;
 CameraInfoReader g_reader;
 
-CameraInfo DefaultCameraInfo() { return {}; }
+// The viewer's card state (UI thread).
+CameraInfo DefaultCameraInfo() {
+    CameraInfo info;
+    if (g_pBlackBoxData) {
+        static_assert(BlackBoxData::kSize == kCameraDescriptionSize);
+        info.hasDescription = true;
+        info.description = g_pBlackBoxData->bytes;
+    }
+    info.cardRoot = g_strCardRoot;
+    info.cardSizeGB = g_fCardSizeGB;
+    return info;
+}
 
 }  // namespace
 

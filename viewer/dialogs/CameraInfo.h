@@ -29,7 +29,8 @@ struct CameraInfo {
     CString Text(std::size_t offset, std::size_t width) const;
 };
 
-// Where the snapshot comes from: the viewer's card state by default; tests install their own.
+// Where the snapshot comes from: the viewer's card state (g_pBlackBoxData, g_strCardRoot,
+// g_fCardSizeGB; read on the UI thread) by default; tests install their own.
 using CameraInfoReader = std::function<CameraInfo()>;
 // Installs a reader (an empty one restores the default); returns the previous one.
 CameraInfoReader SetCameraInfoReader(CameraInfoReader reader);

@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 
+#include "viewer/card/CardState.h"
 #include "viewer/dialogs/BbInfoDlg.h"
 
 using dlgtest::Camera;
@@ -175,4 +176,21 @@ TEST(CameraInfoFields, TextsEndAtTheirWidth) {
     CameraInfo none;
     EXPECT_TRUE(none.ModelName().IsEmpty());
     EXPECT_EQ(none.RegionCode(), 0);
+}
+
+TEST(CameraInfoFields, DefaultReaderTakesTheCardState) {
+    auto data = std::make_unique<BlackBoxData>();
+    data->SetField(BlackBoxData::kModelOffset, BlackBoxData::kModelWidth, "QA20");
+    g_pBlackBoxData = std::move(data);
+    g_strCardRoot = u"/media/card/";
+    g_fCardSizeGB = 7.5F;
+    const CameraInfo info = ReadCameraInfo();
+    EXPECT_TRUE(info.hasDescription);
+    EXPECT_EQ(info.ModelName(), u"QA20");
+    EXPECT_EQ(info.cardRoot, u"/media/card/");
+    EXPECT_FLOAT_EQ(info.cardSizeGB, 7.5F);
+    corvane::card::ClearCardState();
+    const CameraInfo none = ReadCameraInfo();
+    EXPECT_FALSE(none.hasDescription);
+    EXPECT_TRUE(none.cardRoot.IsEmpty());
 }
