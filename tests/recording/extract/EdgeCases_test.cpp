@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <cstring>
+#include <fstream>
 
 using testutil::TempDir;
 using testutil::TraceCollector;
@@ -220,6 +223,32 @@ TEST(Mp4Samples, FileWithoutTextTrack) {
     CTextData d;
     EXPECT_TRUE(ExtractText(CString(path), d));
     EXPECT_TRUE(d.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mp4Samples, TimeTagRescaledFromTheTrackTimeBase) {
+    // The ffmpeg program writes timed text in microseconds; the tag is still milliseconds.
+    TempDir dir;
+    const std::string srt = dir / "t.srt";
+    std::ofstream(srt) << "1\n00:00:01,500 --> 00:00:02,000\ngsensor,1,2,3\n\n2\n00:01:05,250 --> 00:01:06,000\ngsensor,4,5,6\n";
+    const std::string mp4 = dir / "t.mp4";
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-i", QString::fromStdString(srt),
+                       "-t", "67", "-map", "0", "-map", "1", "-c:v", "libx264", "-preset", "ultrafast", "-c:s", "mov_text",
+                       "-time_base:s", "1:1000000", QString::fromStdString(mp4)});
+    ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    CTextData d;
+    ASSERT_TRUE(ExtractText(CString(mp4), d));
+    ASSERT_EQ(d.GSensor().size(), 2u);
+    EXPECT_EQ(d.GSensor()[0].timeTag, 1500);
+    EXPECT_EQ(d.GSensor()[1].timeTag, 65250);
+    // The camera closes every sample with two bytes that the reader drops; ffmpeg writes none,
+    // so the last two characters of its lines are lost.
+    EXPECT_EQ(d.GSensor()[1].y, 5);
+    EXPECT_EQ(d.GSensor()[1].z, 0);
 }
 
 }  // namespace
