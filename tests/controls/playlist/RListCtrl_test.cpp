@@ -209,6 +209,7 @@ public:
 };
 
 TEST_F(PlaylistTest, ARightClickSelectsReportsAndOpensTheContextMenuAtThePointer) {
+    dialog.ShowWindow(SW_HIDE);   // the input goes to this test's own dialog
     MainDialog main;
     ASSERT_TRUE(main.CreateEx(0, CString(), CString("main"), WS_POPUP | WS_VISIBLE, 30, 30, 700, 500, nullptr, 0));
     CRListCtrl other;
