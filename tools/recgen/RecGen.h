@@ -15,6 +15,7 @@
 //   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
 //                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]
 //   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
+//   recgen set  DIR     [--seconds N]      the standard set of FixtureSet below, names printed
 //   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
 //                       [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]
 // Every file is written beside its target and renamed into place when complete.
@@ -76,5 +77,17 @@ struct AviOptions {
 // The AVI a drive becomes, before it is written (tests change it to make damaged files).
 AviLayout AviLayoutFor(const Drive& drive, const AviOptions& options, std::string* error);
 bool WriteAvi(const std::string& path, const Drive& drive, const AviOptions& options, std::string* error);
+
+// The recordings most tests need, written into folder (created when missing), 160x96 at
+// 10 fps: an H.264 + AAC front/rear pair, a single front recording, one without audio, an HEVC
+// pair, and EVT AVI files with one and with two video streams (binary telemetry blocks).
+struct FixtureSet {
+    std::string pairFront, pairRear;   // REC_..._F.mp4 / _R.mp4
+    std::string single;                // SGL_..._F.mp4, no partner
+    std::string noAudio;               // NOA_..._F.mp4
+    std::string hevcFront, hevcRear;   // HEV_..._F.mp4 / _R.mp4
+    std::string avi1, avi2;            // EVT_..._F.avi with 1 and 2 video streams
+};
+bool WriteFixtureSet(const std::string& folder, int seconds, FixtureSet* out, std::string* error);
 
 }  // namespace recgen

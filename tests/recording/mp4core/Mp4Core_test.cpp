@@ -217,3 +217,23 @@ TEST_F(Mp4CoreTest, SeekRestartsTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixtureSet, HoldsTheKindsItNames) {
+    const fs::path dir = fs::temp_directory_path() / ("corvane-set-" + std::to_string(getpid()));
+    recgen::FixtureSet set;
+    std::string err;
+    ASSERT_TRUE(recgen::WriteFixtureSet(dir.string(), 2, &set, &err)) << err;
+    bool audio = false;
+    EXPECT_TRUE(OpenMP4Recording(CString(set.pairFront), &audio) && audio);
+    EXPECT_TRUE(OpenMP4Recording(CString(set.pairRear)));
+    EXPECT_TRUE(OpenMP4Recording(CString(set.noAudio), &audio) && !audio);
+    EXPECT_TRUE(IsHEVCRecording(CString(set.hevcFront)) && IsHEVCRecording(CString(set.hevcRear)));
+    EXPECT_FALSE(IsHEVCRecording(CString(set.single)));
+    EXPECT_FALSE(OpenMP4Recording(CString(set.avi1)));
+    EXPECT_GT(fs::file_size(set.avi2), fs::file_size(set.avi1));  // the second video stream
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@ int Usage() {
         "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
         "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]\n"
         "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
+        "       recgen set DIR [--seconds N]\n"
         "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
         "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n",
         stderr);
@@ -75,7 +76,14 @@ int main(int argc, char** argv) {
     const recgen::Drive drive = recgen::MakeDrive(start, seconds, d);
     std::string error;
     bool ok = false;
-    if (kind == "mp4" || kind == "pair") {
+    if (kind == "set") {
+        recgen::FixtureSet set;
+        ok = recgen::WriteFixtureSet(out, seconds, &set, &error);
+        if (ok)
+            for (const std::string* p : {&set.pairFront, &set.pairRear, &set.single, &set.noAudio, &set.hevcFront,
+                                         &set.hevcRear, &set.avi1, &set.avi2})
+                std::printf("%s\n", p->c_str());
+    } else if (kind == "mp4" || kind == "pair") {
         recgen::Mp4Options o;
         o.width = width;
         o.height = height;
