@@ -1,0 +1,570 @@
+#include "viewer/main/CorvaneDlg.h"
+
+#include "common/brand/BrandConfig.h"
+#include "common/brand/Trace.h"
+#include "common/config/Config.h"
+#include "common/version/RegistryHelper.h"
+#include "common/version/Version.h"
+#include "controls/skin/SkinPainter.h"
+#include "platform/sys/Paths.h"
+#include "platform/win/DropFiles.h"
+#include "platform/win/FileDialog.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageBox.h"
+#include "viewer/card/CardState.h"
+#include "viewer/graph/GPSViewer.h"
+#include "viewer/ids/ViewerIds.h"
+#include "viewer/library/RecordingFiles.h"
+#include "viewer/main/DisplayRules.h"
+#include "viewer/map/WebViewHost.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace corvane::viewer;
+
+namespace {
+
+constexpr UINT kWmDeviceChange = 0x0219;   // device arrival or removal (the card watcher's report)
+constexpr int kDialogWidth = 965;
+constexpr int kDialogHeight = 711;
+constexpr COLORREF kBackground = RGB(27, 30, 35);
+constexpr COLORREF kPanel = RGB(16, 18, 21);
+constexpr COLORREF kFrame = RGB(58, 60, 67);
+constexpr COLORREF kTitleText = RGB(218, 228, 236);
+
+int g_deviceChangeDelayMs = 3000;
+int g_parsePauseMs = 50;
+
+struct TextSpec {
+    UINT id;
+    COLORREF color;
+};
+constexpr TextSpec kTextColors[] = {
+    {ID_STATIC_MAIN_TITLE, RGB(63, 168, 235)},   {ID_STATIC_SUB_TITLE, RGB(63, 168, 235)},
+    {ID_STATIC_CUR_TIME, RGB(63, 168, 235)},     {ID_STATIC_TOTAL_TIME, RGB(162, 172, 185)},
+    {ID_STATIC_VERSION, RGB(182, 199, 215)},     {ID_STATIC_MODEL, RGB(182, 199, 215)},
+    {ID_STATIC_PARSE_TEXT, RGB(182, 199, 215)},  {ID_STATIC_PARSE_PERCENT, RGB(255, 186, 0)},
+    {ID_STATIC_GSENSOR_X, RGB(107, 237, 61)},    {ID_STATIC_GSENSOR_Y, RGB(243, 55, 46)},
+    {ID_STATIC_GSENSOR_Z, RGB(83, 187, 253)},    {ID_STATIC_MAIN_LABEL, kTitleText},
+    {ID_STATIC_SUB_LABEL, kTitleText},           {ID_STATIC_PLAYLIST_LABEL, kTitleText},
+};
+
+bool IsCategoryTab(UINT id) { return id >= ID_BOX_LIST_CONTINUOUS && id <= ID_BOX_LIST_ARCHIVE; }
+
+}  // namespace
+
+void CCorvaneDlg::SetDeviceChangeDelay(int ms) { g_deviceChangeDelayMs = ms; }
+void CCorvaneDlg::SetParsePause(int ms) { g_parsePauseMs = ms; }
+
+CCorvaneDlg::CCorvaneDlg(CWnd* parent, corvane::web::IWebPlatform* web)
+    : CDialog(IDD_MAIN_DIALOG, parent), m_pWebPlatform(web) {}
+
+CCorvaneDlg::~CCorvaneDlg() {
+    // The parsing thread posts to this window and walks m_library: it ends first.
+    m_parser.Stop();
+    m_pCardWatcher.reset();
+    m_pWebViewHost.reset();
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+BOOL CCorvaneDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_pWebViewHost = m_pWebPlatform ? std::make_unique<CWebViewHost>(this, *m_pWebPlatform)
+                                    : std::make_unique<CWebViewHost>(this);
+    if (const auto tiles = g_hImageDll ? g_hImageDll->Setting(u"map", u"tile_url") : std::nullopt)
+        m_pWebViewHost->SetTileUrlTemplate(*tiles);
+    m_pWebViewHost->Create();
+    DragAcceptFiles(TRUE);
+    WriteRegistrySettings();
+    SetWindowText(LoadImageDllString(IDS_BRAND_WINDOW_TITLE));
+
+    MoveWindow(0, 0, kDialogWidth, kDialogHeight);
+    GetProgramDir();
+    ReadModuleVersion(g_strAppVersion);
+
+    if (!FindVovidivCard()) NotifyLauncherNoCard();
+    m_nSpeedUnit = GetInstallValue(u"unit") == u"mph" ? 1 : 0;
+    CreateControls();
+    ChooseMapPage();
+    BuildMovieList(TRUE);
+
+    m_pCardWatcher = std::make_unique<corvane::card::CCardWatcher>([hwnd = GetSafeHwnd()] {
+        ::PostMessage(hwnd, kWmDeviceChange, 0, 0);
+    });
+    m_pCardWatcher->Start();
+
+    m_bInitDone = TRUE;
+    StartParsing();
+    SetForegroundWindow();
+    m_nCategoryTab = ID_BOX_LIST_CONTINUOUS;
+    m_nChannelTab = ID_BTN_LIST_ALLFILE;
+    FillMovieList(0, ID_BTN_LIST_ALLFILE, FALSE);
+    return TRUE;
+}
+
+void CCorvaneDlg::GetProgramDir() {
+    m_strProgramDir = corvane::ProgramFolderText();
+    SetTraceFolder(m_strProgramDir);
+}
+
+void CCorvaneDlg::WriteRegistrySettings() {
+    const CString key = u"SOFTWARE\\WOW6432Node\\VELMORAND\\";
+    CRegistryHelper::WriteString(HKEY_LOCAL_MACHINE, key, u"VOVIDIVPATH", corvane::ProgramFolderText());
+    CRegistryHelper::WriteString(HKEY_LOCAL_MACHINE, key, u"LANGUAGE", GetLanguageName());
+}
+
+void CCorvaneDlg::CreateControls() {
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width();
+    const int H = client.Height();
+    auto make = [&](UINT id, const CString& text, RECT rc, DWORD style = 0) {
+        auto s = std::make_unique<CStatic>();
+        s->Create(text, WS_CHILD | WS_VISIBLE | style, rc, this, id);
+        m_texts.push_back(std::move(s));
+    };
+    make(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"), CRect(7, 83, 72, 105));
+    make(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"), CRect(W - 288, 83, W - 223, 105));
+    make(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"), CRect(W - 315, 397, W - 115, 420));
+    make(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(80, 79, 287, 101));
+    make(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(W - 215, 79, W - 8, 101));
+    make(ID_STATIC_CUR_TIME, u"00:00:00 /", CRect(13, H - 226, 75, H - 211));
+    make(ID_STATIC_TOTAL_TIME, u"00:00:00", CRect(77, H - 226, 142, H - 211));
+    make(ID_STATIC_VERSION, CString::Formatted(u"Ver %s", g_strAppVersion), CRect(W - 114, H - 16, W - 23, H), SS_RIGHT);
+    make(ID_STATIC_MODEL, g_bCardFound && g_pBlackBoxData ? g_pBlackBoxData->ModelName() : CString(u"None"),
+         CRect(11, H - 16, 111, H));
+    make(ID_STATIC_GSENSOR_X, u"X : 0000", CRect(178, H - 109, 238, H - 96));
+    make(ID_STATIC_GSENSOR_Y, u"Y : 0000", CRect(178, H - 81, 238, H - 68));
+    make(ID_STATIC_GSENSOR_Z, u"Z : 0000", CRect(178, H - 53, 238, H - 40));
+    make(ID_STATIC_PARSE_TEXT, GetLangText(u"IDS_STRING_K_088"), CRect(300, H - 16, 520, H));
+    make(ID_STATIC_PARSE_PERCENT, u"0", CRect(530, H - 16, 580, H));
+    ShowText(ID_STATIC_PARSE_TEXT, false);
+    ShowText(ID_STATIC_PARSE_PERCENT, false);
+
+    m_pGraph = std::make_unique<CGPSViewer>();
+    m_pGraph->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(254, H - 115, 612, H - 37), this,
+                     ID_GSENSOR_GRAPH);
+    m_pGraph->SetData(nullptr);
+}
+
+void CCorvaneDlg::ChooseMapPage() {
+    const bool hasDescription = g_pBlackBoxData != nullptr;
+    const int region = hasDescription ? g_pBlackBoxData->RegionCode() : 0;
+    m_strMapPage = m_strProgramDir + MapPageName(hasDescription, region, GetInstallValue(u"inst_lang"));
+    if (m_pWebViewHost) m_pWebViewHost->Navigate(m_strMapPage);
+}
+
+// ---- card ---------------------------------------------------------------------------------
+
+BOOL CCorvaneDlg::FindVovidivCard() {
+    const BOOL found = corvane::card::FindVovidivCard();
+    if (found) m_strCardRoot = g_strCardRoot;
+    return found;
+}
+
+void CCorvaneDlg::NotifyLauncherNoCard() { corvane::card::NotifyLauncherNoCard(); }
+
+void CCorvaneDlg::OnDeviceChange(bool shellNotification) {
+    const bool knownBefore = !g_strCardRoot.IsEmpty();
+    const bool found = FindVovidivCard();
+    switch (corvane::card::DecideCardChange(shellNotification, knownBefore, found)) {
+        case corvane::card::CardChange::Inserted: OnCardInserted(); break;
+        case corvane::card::CardChange::Removed: OnCardRemoved(); break;
+        case corvane::card::CardChange::None: break;
+    }
+    SetTextOf(ID_STATIC_MODEL, g_bCardFound && g_pBlackBoxData ? g_pBlackBoxData->ModelName() : CString(u"None"));
+    const CRect title(121, 6, 286, 32);
+    InvalidateRect(&title, FALSE);
+}
+
+void CCorvaneDlg::OnCardInserted() {
+    if (IsVideoOpened()) VideoSTOP();
+    SetCardUiState(FALSE, FALSE);
+    StopParsing();
+    BuildMovieList(FALSE);
+    SelectCategoryTab();
+    SetCardUiState(TRUE, FALSE);
+    StartParsing();
+    ChooseMapPage();
+}
+
+void CCorvaneDlg::OnCardRemoved() {
+    SetCardUiState(FALSE, FALSE);
+    StopParsing();
+    m_library.Clear();
+    m_listItems.clear();
+    corvane::card::ClearCardState();
+    m_strCardRoot.Empty();
+    ChooseMapPage();
+}
+
+void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
+    if (enable) {
+        m_bHint = FALSE;
+        m_bControlsEnabled = TRUE;
+        if (g_pBlackBoxData) {
+            m_bDualAvailable = TRUE;
+            m_bDualItemDisabled = FALSE;
+        } else {
+            m_bDualAvailable = keepDual;
+            m_bDualItemDisabled = !keepDual;
+        }
+        return;
+    }
+    m_bHint = TRUE;
+    m_listItems.clear();
+    m_strSelectedName.Empty();
+    if (IsVideoOpened()) VideoSTOP();
+    m_bControlsEnabled = FALSE;
+    ShowText(ID_STATIC_PARSE_PERCENT, false);
+    ShowText(ID_STATIC_PARSE_TEXT, false);
+    m_bDualItemDisabled = TRUE;
+}
+
+// ---- lists ----------------------------------------------------------------------------------
+
+BOOL CCorvaneDlg::BuildMovieList(BOOL atStart) {
+    if (atStart && !g_bCardFound) {
+        SetCardUiState(FALSE, FALSE);
+        return FALSE;
+    }
+    m_library.Build(g_strCardRoot, g_pBlackBoxData ? g_pBlackBoxData->ModelName() : CString());
+    m_nChannelTab = ID_BTN_LIST_ALLFILE;
+    if (atStart) SetCardUiState(TRUE, FALSE);
+    return TRUE;
+}
+
+BOOL CCorvaneDlg::FillMovieList(int index, UINT channelTab, BOOL keep) {
+    if (!keep) m_listItems.clear();
+    m_nCategory = index;
+    auto items = m_library.Items(index, ChannelOfTab(channelTab));
+    m_listItems.insert(m_listItems.end(), items.begin(), items.end());
+    return TRUE;
+}
+
+void CCorvaneDlg::SelectCategoryTab() {
+    const int category = CategoryOfTab(m_nCategoryTab);
+    FillMovieList(category < 0 ? 0 : category, m_nChannelTab, FALSE);
+}
+
+void CCorvaneDlg::OnChannelTab(UINT id) {
+    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE && id != m_nChannelTab) {
+        if (IsVideoOpened()) VideoSTOP();
+        m_nChannelTab = id;
+        SelectCategoryTab();
+    }
+}
+
+void CCorvaneDlg::OnCategory(UINT id) {
+    const int category = CategoryOfTab(id);
+    if (category < 0) return;
+    if (category != m_nCategory && IsVideoOpened()) VideoSTOP();
+    m_nCategoryTab = id;
+    SelectCategoryTab();
+}
+
+void CCorvaneDlg::AddRecordingFile(const CString& path) {
+    const AddResult r = m_library.AddFile(path);
+    if (!r.taken) return;
+    if (r.category == m_nCategory || m_bHint) FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
+    if (m_bHint) {
+        m_nCategory = r.category;
+        SetCardUiState(TRUE, r.isMp4 && !g_pBlackBoxData);
+    }
+}
+
+void CCorvaneDlg::OnFileOpen() {
+    CFileDialog dialog(TRUE, u"*.avi,*.mp4", CString(), OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       u"All (*.avi, *.mp4)|*.avi;*.mp4|AVI (*.avi)|*.avi|MP4 (*.mp4)|*.mp4||");
+    if (dialog.DoModal() != IDOK) return;
+    bool anyMp4 = false;
+    for (const CString& path : dialog.GetPathNames()) {
+        const AddResult r = m_library.AddFile(path, false);
+        anyMp4 = anyMp4 || path.Right(4).CompareNoCase(u".mp4") == 0;
+        if (r.category == m_nCategory || m_bHint) FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
+        if (m_bHint) {
+            m_nCategory = r.category;
+            SetCardUiState(TRUE, anyMp4 && !g_pBlackBoxData);
+        }
+    }
+}
+
+void CCorvaneDlg::SaveRecordingAs() {
+    if (m_strCurrentName.IsEmpty()) return;
+    const bool mp4 = m_bDualAvailable;
+    CFileDialog dialog(FALSE, mp4 ? u"*.mp4" : u"*.avi", m_strCurrentName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       mp4 ? u"mp4 (*.mp4)|*.mp4||" : u"avi (*.avi)|*.avi||");
+    if (dialog.DoModal() != IDOK) return;
+    if (const auto source = m_library.PathOf(m_nCategory, m_strCurrentName))
+        CopyRecordingFile(*source, dialog.GetPathName());
+}
+
+void CCorvaneDlg::DeleteFocusedItem() {
+    const CString name = m_strSelectedName;
+    if (name.IsEmpty() || !m_library.PathOf(m_nCategory, name)) return;
+    // A recording is gone for good once deleted: the user confirms it first.
+    if (MessageBox(GetSafeHwnd(), name, GetLangText(u"IDS_STRING_K_077"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (IsVideoOpened() && name == m_strCurrentName) VideoSTOP();
+    const auto path = m_library.Remove(m_nCategory, name);
+    if (!path) return;
+    m_strSelectedName.Empty();
+    FillMovieList(m_nCategory, ID_BTN_LIST_ALLFILE, FALSE);
+    if (m_nCategory != 6) DeleteRecordingFile(*path);
+}
+
+BOOL CCorvaneDlg::VideoSTOP() {
+    m_strCurrentName.Empty();
+    SetTextOf(ID_STATIC_CUR_TIME, u"00:00:00 /");
+    SetTextOf(ID_STATIC_TOTAL_TIME, u"00:00:00");
+    SetTextOf(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"));
+    SetTextOf(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"));
+    if (m_pGraph && m_pGraph->GetSafeHwnd()) m_pGraph->ClearData();
+    return TRUE;
+}
+
+// ---- parsing thread ---------------------------------------------------------------------------
+
+void CCorvaneDlg::StartParsing() {
+    const HWND hwnd = GetSafeHwnd();
+    m_parser.Start(
+        m_library,
+        [hwnd](const ParseProgress& p) {
+            // Never waits for the UI thread, which may be waiting for this thread.
+            ::PostMessage(hwnd, WM_PARSE_PROGRESS, static_cast<WPARAM>(p.kind), static_cast<LPARAM>(p.percent));
+        },
+        std::chrono::milliseconds(g_parsePauseMs), std::chrono::milliseconds(g_parsePauseMs * 4));
+}
+
+void CCorvaneDlg::StopParsing() { m_parser.Stop(); }
+
+void CCorvaneDlg::OnParseProgress(int kind, int percent) {
+    switch (static_cast<ParseProgress::Kind>(kind)) {
+        case ParseProgress::Kind::Begin:
+            KillTimer(ID_TIMER_PARSE_DONE);
+            m_nParsePercent = 0;
+            SetTextOf(ID_STATIC_PARSE_PERCENT, u"0%");
+            ShowText(ID_STATIC_PARSE_PERCENT, true);
+            SetTextOf(ID_STATIC_PARSE_TEXT, GetLangText(u"IDS_STRING_K_088"));
+            ShowText(ID_STATIC_PARSE_TEXT, true);
+            break;
+        case ParseProgress::Kind::Percent:
+            m_nParsePercent = percent;
+            SetTextOf(ID_STATIC_PARSE_PERCENT, CString::Formatted(u"%d%%", percent));
+            break;
+        case ParseProgress::Kind::Complete:
+            SetTextOf(ID_STATIC_PARSE_TEXT, GetLangText(u"IDS_STRING_K_089"));
+            ShowText(ID_STATIC_PARSE_PERCENT, false);
+            SetTimer(ID_TIMER_PARSE_DONE, 3000);
+            break;
+        case ParseProgress::Kind::Incomplete:
+            ShowText(ID_STATIC_PARSE_TEXT, false);
+            ShowText(ID_STATIC_PARSE_PERCENT, false);
+            break;
+    }
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+LRESULT CCorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kWmDeviceChange:
+        case WM_USER_MEDIACHANGED:
+            // Wait for the medium to settle without blocking the window; changes that arrive
+            // meanwhile share the one probe.
+            m_bPendingShell = m_bPendingShell || message == WM_USER_MEDIACHANGED;
+            if (!m_bProbePending) {
+                m_bProbePending = true;
+                SetTimer(ID_TIMER_CARD_PROBE, static_cast<UINT>(std::max(g_deviceChangeDelayMs, 1)));
+            }
+            break;
+        case WM_PARSE_PROGRESS: OnParseProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+        case WM_DROPFILES: {
+            const HDROP drop = reinterpret_cast<HDROP>(wParam);
+            const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
+            for (UINT i = 0; i < count; ++i) {
+                CString path;
+                if (DragQueryFile(drop, i, &path) > 0) AddRecordingFile(path);
+            }
+            DragFinish(drop);
+            return 0;
+        }
+        default: break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN) {
+        const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
+        const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+        UINT command = 0;
+        switch (static_cast<UINT>(msg->wParam)) {
+            case 'O': command = ctrl ? ID_ACCEL_OPEN : 0; break;
+            case 'S': command = ctrl && shift ? ID_ACCEL_SAVE_AS : 0; break;
+            case 'Q': command = ctrl ? ID_ACCEL_EXIT : 0; break;
+            case VK_DELETE: command = ID_ACCEL_DELETE; break;
+            default: break;
+        }
+        if (command) {
+            SendMessage(WM_COMMAND, command, 0);
+            return TRUE;
+        }
+        // Neither key ends the dialog.
+        if (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = static_cast<UINT>(wParam & 0xFFFF);
+    DebugTrace(CString::Formatted(u"BTN CLICK : %d", id));
+    switch (id) {
+        case ID_BTN_CLOSE:
+        case ID_ACCEL_EXIT: SendMessage(WM_CLOSE); return TRUE;
+        case ID_BTN_MIN: ShowWindow(SW_MINIMIZE); return TRUE;
+        case ID_ACCEL_OPEN: SendMessage(WM_COMMAND, ID_BTN_FILE_OPEN); return TRUE;
+        case ID_ACCEL_SAVE_AS: SendMessage(WM_COMMAND, ID_BTN_FILE_OTHER_SAVE); return TRUE;
+        case ID_ACCEL_DELETE: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE); return TRUE;
+        case ID_BTN_SAVE: SaveRecordingAs(); return TRUE;
+        default: break;
+    }
+    if (id >= ID_RANGE_MENU_FIRST && id <= ID_RANGE_MENU_LAST) {
+        OnMenuCommand(id);
+        return TRUE;
+    }
+    if (id >= ID_RANGE_CHANNEL_FIRST && id <= ID_RANGE_CHANNEL_LAST) {
+        OnChannelTab(id);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CCorvaneDlg::OnMenuCommand(UINT id) {
+    switch (id) {
+        case ID_BTN_FILE_OPEN: OnFileOpen(); break;
+        case ID_BTN_FILE_OTHER_SAVE: SaveRecordingAs(); break;
+        case ID_BTN_FILE_CLOSE: SendMessage(WM_CLOSE); break;
+        case ID_BOX_SETTING_TOOL: StartSettingsTool(); break;
+        case ID_BOX_UNIT_KMH: SetSpeedUnit(0); break;
+        case ID_BOX_UNIT_MPH: SetSpeedUnit(1); break;
+        case ID_LIST_CONTEXT_DELETE: DeleteFocusedItem(); break;
+        default:
+            if (IsCategoryTab(id)) OnCategory(id);
+            break;
+    }
+}
+
+void CCorvaneDlg::SetSpeedUnit(int unit) {
+    m_nSpeedUnit = unit;
+    SetInstallValue(u"unit", unit == 1 ? CString(u"mph") : CString(u"km/h"));
+    SaveConfig();
+}
+
+void CCorvaneDlg::StartSettingsTool() {
+    if (g_strCardRoot.IsEmpty() || !g_pBlackBoxData) {
+        MessageBox(nullptr, GetLangText(u"IDS_STRING_K_082"), u"Corvane", MB_OK);
+        return;
+    }
+    // The card names the tool; it is only shown to the user, never started from here, since
+    // nothing vouches for a program that arrives on a removable card.
+    if (const auto tool = ResolveSettingTool(corvane::ToPath(g_strCardRoot), *g_pBlackBoxData)) {
+        if (!std::getenv("CORVANE_TEST"))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(tool->parent_path().string())));
+        return;
+    }
+    MessageBox(nullptr, GetLangText(u"IDS_STRING_K_082"), LoadImageDllString(IDS_BRAND_WINDOW_TITLE), MB_OK);
+}
+
+void CCorvaneDlg::OnTimer(UINT_PTR id) {
+    if (id == ID_TIMER_PARSE_DONE) {
+        KillTimer(ID_TIMER_PARSE_DONE);
+        ShowText(ID_STATIC_PARSE_PERCENT, false);
+        ShowText(ID_STATIC_PARSE_TEXT, false);
+    } else if (id == ID_TIMER_CARD_PROBE) {
+        KillTimer(ID_TIMER_CARD_PROBE);
+        const bool shell = m_bPendingShell;
+        m_bPendingShell = false;
+        m_bProbePending = false;
+        OnDeviceChange(shell);
+    }
+    CDialog::OnTimer(id);
+}
+
+// ---- painting -------------------------------------------------------------------------------------
+
+void CCorvaneDlg::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, kBackground);
+    dc.FillSolidRect(0, 0, client.Width(), 36, kPanel);
+    auto framed = [&](const CRect& r) {
+        dc.FillSolidRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2, kFrame);
+        dc.FillSolidRect(r, kPanel);
+    };
+    framed(m_rcMainVideo);
+    framed(m_rcSubVideo);
+    framed(CRect(client.right - 323, 470, client.right - 1, client.bottom - 21));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kTitleText);
+    CRect title(12, 6, client.right - 120, 32);
+    dc.DrawText(GetWindowText(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    Invalidate(FALSE);
+}
+
+HBRUSH CCorvaneDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+    if (wnd) {
+        for (const TextSpec& spec : kTextColors) {
+            if (static_cast<UINT>(wnd->GetDlgCtrlID()) != spec.id) continue;
+            dc->SetTextColor(spec.color);
+            dc->SetBkMode(TRANSPARENT);
+            static CBrush background(kBackground);
+            return &background;
+        }
+    }
+    return CDialog::OnCtlColor(dc, wnd, ctlColor);
+}
+
+CWnd* CCorvaneDlg::Text(UINT id) {
+    for (auto& t : m_texts)
+        if (static_cast<UINT>(t->GetDlgCtrlID()) == id) return t.get();
+    return nullptr;
+}
+
+void CCorvaneDlg::SetTextOf(UINT id, const CString& text) {
+    if (CWnd* w = Text(id)) w->SetWindowText(text);
+}
+
+void CCorvaneDlg::ShowText(UINT id, bool show) {
+    if (CWnd* w = Text(id)) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+// ---- shutdown ---------------------------------------------------------------------------------------
+
+void CCorvaneDlg::OnCancel() { OnClose(); }
+
+void CCorvaneDlg::OnClose() {
+    if (m_bClosed) return;
+    m_bClosed = true;
+    KillTimer(ID_TIMER_PLAY_TICK);
+    KillTimer(ID_TIMER_PARSE_DONE);
+    KillTimer(ID_TIMER_CARD_PROBE);
+    NotifyLauncherNoCard();
+    StopParsing();
+    if (m_pCardWatcher) m_pCardWatcher->Stop();
+    g_pBlackBoxData.reset();
+    DeleteSkinPainter();
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The viewer's main dialog: card detection and the recording lists, the parsing thread and its
+// progress texts, the map view, the commands of the menus and keys, and the shutdown order.
+
+#include "platform/win/CDialog.h"
+#include "platform/win/CStatic.h"
+#include "viewer/card/CardWatcher.h"
+#include "viewer/library/ParseWorker.h"
+#include "viewer/library/RecordingLibrary.h"
+#include "viewer/main/PlayerRules.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CWebViewHost;
+class CGPSViewer;
+namespace corvane::web { class IWebPlatform; }
+
+// Queued from the parsing thread: wParam = ParseProgress::Kind, lParam = percent.
+inline constexpr UINT WM_PARSE_PROGRESS = 0x0400 + 700;
+// One-shot timer of the device-change probe.
+inline constexpr UINT ID_TIMER_CARD_PROBE = 110;
+
+class CCorvaneDlg : public CDialog {
+public:
+    // web: the browser platform of the map view (null: the real one).
+    explicit CCorvaneDlg(CWnd* parent = nullptr, corvane::web::IWebPlatform* web = nullptr);
+    ~CCorvaneDlg() override;
+
+    // How long a device change waits before the card is probed (the medium settles).
+    static void SetDeviceChangeDelay(int ms);
+    // Pacing of the parsing thread per recording (50 ms; tests shorten it).
+    static void SetParsePause(int ms);
+
+    // Card (memory card detection).
+    BOOL FindVovidivCard();
+    void NotifyLauncherNoCard();
+    void OnCardInserted();
+    void OnCardRemoved();
+    void SetCardUiState(BOOL enable, BOOL keepDual);
+
+    // Lists.
+    BOOL BuildMovieList(BOOL atStart);
+    BOOL FillMovieList(int index, UINT channelTab, BOOL keep);
+    void SelectCategoryTab();
+    void OnChannelTab(UINT id);
+    void OnCategory(UINT id);
+    void AddRecordingFile(const CString& path);
+    void OnFileOpen();
+    void SaveRecordingAs();
+    void DeleteFocusedItem();
+
+    // Playback state as far as the lists and the card need it.
+    BOOL IsVideoOpened() const { return !m_strCurrentName.IsEmpty(); }
+    BOOL VideoSTOP();
+
+    // The parsing thread.
+    void StartParsing();
+    void StopParsing();
+
+    // State for the windows that show it (and for tests).
+    const std::vector<corvane::viewer::ListItem>& ListItems() const { return m_listItems; }
+    corvane::viewer::CRecordingLibrary& Library() { return m_library; }
+    const CString& CardRoot() const { return m_strCardRoot; }
+    const CString& ProgramDir() const { return m_strProgramDir; }
+    const CString& MapPage() const { return m_strMapPage; }
+    int Category() const { return m_nCategory; }
+    UINT CategoryTab() const { return m_nCategoryTab; }
+    UINT ChannelTab() const { return m_nChannelTab; }
+    BOOL IsHintShown() const { return m_bHint; }
+    BOOL IsInitDone() const { return m_bInitDone; }
+    BOOL IsDualAvailable() const { return m_bDualAvailable; }
+    int SpeedUnit() const { return m_nSpeedUnit; }
+    CWnd* Text(UINT id);
+    // The row the user picked (the playlist's selection) and the playing one.
+    void SelectItem(const CString& name) { m_strSelectedName = name; }
+    const CString& SelectedName() const { return m_strSelectedName; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnClose() override;
+    void OnCancel() override;
+    void OnOK() override {}
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+
+private:
+    void GetProgramDir();
+    void WriteRegistrySettings();
+    void CreateControls();
+    void ArrangeTexts();
+    void ChooseMapPage();
+    void OnDeviceChange(bool shellNotification);
+    void OnParseProgress(int kind, int percent);
+    void OnMenuCommand(UINT id);
+    void SetSpeedUnit(int unit);
+    void StartSettingsTool();
+    void SetTextOf(UINT id, const CString& text);
+    void ShowText(UINT id, bool show);
+
+    corvane::web::IWebPlatform* m_pWebPlatform;
+    std::unique_ptr<CWebViewHost> m_pWebViewHost;
+    std::unique_ptr<CGPSViewer> m_pGraph;
+    std::vector<std::unique_ptr<CStatic>> m_texts;
+    corvane::viewer::CRecordingLibrary m_library;
+    corvane::viewer::CParseWorker m_parser;
+    std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;
+    std::vector<corvane::viewer::ListItem> m_listItems;
+
+    CString m_strProgramDir;
+    CString m_strCardRoot;
+    CString m_strMapPage;
+    CString m_strCurrentName;
+    CString m_strSelectedName;
+    BOOL m_bInitDone = FALSE;
+    BOOL m_bHint = TRUE;
+    BOOL m_bSingleView = TRUE;
+    BOOL m_bDualAvailable = FALSE;
+    BOOL m_bDualItemDisabled = FALSE;
+    BOOL m_bControlsEnabled = FALSE;
+    int m_nSpeedUnit = 0;
+    int m_nCategory = 0;
+    UINT m_nCategoryTab = ID_CATEGORY_FIRST;
+    UINT m_nChannelTab = ID_CHANNEL_ALL;
+    int m_nParsePercent = 0;
+    bool m_bPendingShell = false;
+    bool m_bProbePending = false;
+    bool m_bClosed = false;
+    CRect m_rcMainVideo{2, 109, 642, 469};
+    CRect m_rcSubVideo{643, 109, 963, 349};
+    CRect m_rcMap{643, 146, 963, 386};
+
+    static constexpr UINT ID_CATEGORY_FIRST = 1062;
+    static constexpr UINT ID_CHANNEL_ALL = 1251;
+};
