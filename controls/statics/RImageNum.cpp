@@ -1,0 +1,113 @@
+#include "controls/statics/RImageNum.h"
+
+#include "controls/skin/DPIScale.h"
+#include "controls/skin/SkinPainter.h"
+
+namespace {
+constexpr int kDisabledDash = 10;
+constexpr int kDash = 11;
+
+BLENDFUNCTION SourceAlpha() {
+    BLENDFUNCTION bf;
+    bf.BlendOp = AC_SRC_OVER;
+    bf.SourceConstantAlpha = 255;
+    bf.AlphaFormat = AC_SRC_ALPHA;
+    return bf;
+}
+}  // namespace
+
+CRImageNum::CRImageNum() { Attach(this); }
+
+CRImageNum::~CRImageNum() { DestroyWindow(); }
+
+int CRImageNum::OnCreate(CREATESTRUCT* cs) {
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    CSkinPainter* painter = EnsureSkinPainter();
+    for (int d = 0; d < 10; ++d)
+        painter->DrawNatural(CDC::ScreenDC(), m_digits[static_cast<size_t>(d)], CString::Formatted(CString(u"num_speed_0%d.png"), d));
+    painter->DrawNatural(CDC::ScreenDC(), m_digits[kDisabledDash], CString(u"num_speed_-_dis.png"));
+    painter->DrawNatural(CDC::ScreenDC(), m_digits[kDash], CString(u"num_speed_-.png"));
+    return 0;
+}
+
+void CRImageNum::SetBackground(CDC* parentDC) {
+    if (!parentDC) return;
+    CRect client, window;
+    GetClientRect(&client);
+    GetWindowRect(&window);
+    if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
+    if (m_background.Create(CDC::ScreenDC(), client.Width(), client.Height()))
+        m_background.GetDC()->BitBlt(0, 0, client.Width(), client.Height(), parentDC, window.left, window.top, SRCCOPY);
+}
+
+void CRImageNum::SetValue(int value) {
+    if (value < -1 || value > 999) return;
+    m_value = value;
+    Redraw();
+}
+
+void CRImageNum::Redraw() {
+    m_dirty = TRUE;
+    Repaint();
+}
+
+void CRImageNum::Repaint() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Paint(dc);
+    ReleaseDC(dc);
+}
+
+void CRImageNum::OnEnable(BOOL enable) {
+    CWnd::OnEnable(enable);
+    m_enabled = enable ? TRUE : FALSE;
+    Redraw();
+}
+
+void CRImageNum::OnPaint() {
+    CPaintDC dc(this);
+    Paint(&dc);
+}
+
+void CRImageNum::Paint(CDC* dc) {
+    CRect rc;
+    GetClientRect(&rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    if (!dc || cx <= 0 || cy <= 0) return;
+    if (!m_buffer.IsValid() && !m_buffer.Create(CDC::ScreenDC(), cx, cy)) return;
+    if (m_dirty) {
+        m_composite.reset();
+        m_dirty = FALSE;
+    }
+    CDC* buffer = m_buffer.GetDC();
+    CBitmap* previous = nullptr;
+    if (m_composite) {
+        previous = buffer->SelectObject(m_composite.get());
+    } else {
+        auto composite = std::make_unique<CBitmap>();
+        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_composite = std::move(composite);
+        previous = buffer->SelectObject(m_composite.get());
+        if (m_background.IsValid()) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
+        int pictures[3];
+        if (!m_enabled) {
+            pictures[0] = pictures[1] = pictures[2] = kDisabledDash;
+        } else if (m_value < 0) {
+            pictures[0] = pictures[1] = pictures[2] = kDash;
+        } else {
+            pictures[0] = m_value / 100;
+            pictures[1] = m_value % 100 / 10;
+            pictures[2] = m_value % 10;
+        }
+        const int dw = m_digits[0].GetWidth();
+        for (int i = 0; i < 3; ++i) {
+            const COffscreenDC& digit = m_digits[static_cast<size_t>(pictures[i])];
+            if (!digit.IsValid()) continue;
+            buffer->AlphaBlend(g_DPIScale.Scale(i * dw), 0, g_DPIScale.Scale(digit.GetWidth()),
+                               g_DPIScale.Scale(digit.GetHeight()), digit.GetDC(), 0, 0, digit.GetWidth(),
+                               digit.GetHeight(), SourceAlpha());
+        }
+    }
+    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
+    buffer->SelectObject(previous);
+}

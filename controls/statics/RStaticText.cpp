@@ -1,0 +1,163 @@
+#include "controls/statics/RStaticText.h"
+
+#include "controls/skin/DPIScale.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+// Private: a text set on another thread is to be painted.
+constexpr UINT kTextChanged = 0x8000 + 0x0311;
+
+bool OnUiThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+BLENDFUNCTION SourceAlpha() {
+    BLENDFUNCTION bf;
+    bf.BlendOp = AC_SRC_OVER;
+    bf.SourceConstantAlpha = 255;
+    bf.AlphaFormat = AC_SRC_ALPHA;
+    return bf;
+}
+}  // namespace
+
+CRStaticText::CRStaticText() { Attach(this); }
+
+CRStaticText::~CRStaticText() { DestroyWindow(); }
+
+void CRStaticText::SetTextAndStyle(const CString& plate, HFONT font, CDC* parentDC, const TEXTSTYLE* style) {
+    GetClientRect(&m_rcClient);
+    const int cx = m_rcClient.Width(), cy = m_rcClient.Height();
+    if (parentDC && m_background.Create(CDC::ScreenDC(), cx, cy)) {
+        CRect window;
+        GetWindowRect(&window);
+        if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
+        m_background.GetDC()->BitBlt(0, 0, cx, cy, parentDC, window.left, window.top, SRCCOPY);
+    }
+    {
+        std::lock_guard lock(m_lock);
+        if (style) {
+            m_text = style->text;
+            m_textColor = style->normalColor;
+            m_fontSize = g_DPIScale.Scale(style->fontSize);
+            m_alignment = style->alignment;
+            m_font = font;
+        }
+    }
+    if (!plate.IsEmpty()) {
+        // The plate is blended over the parent's picture; without one, over nothing.
+        if (!m_background.IsValid()) m_background.Create(CDC::ScreenDC(), cx, cy);
+        COffscreenDC picture;
+        if (m_background.IsValid() && picture.Create(CDC::ScreenDC(), cx, cy)) {
+            RECT content{};
+            EnsureSkinPainter()->DrawNinePatch(picture, plate, &content);
+            m_rcText = content;
+            m_background.GetDC()->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, cx, cy, SourceAlpha());
+        }
+    } else {
+        m_rcText = m_rcClient;
+    }
+    Redraw();
+}
+
+void CRStaticText::SetText(const CString& text) {
+    {
+        std::lock_guard lock(m_lock);
+        m_text = text;
+        m_dirty = TRUE;
+    }
+    if (OnUiThread()) Repaint();
+    else ::PostMessage(GetSafeHwnd(), kTextChanged, 0, 0);
+}
+
+CString CRStaticText::GetText() const {
+    std::lock_guard lock(m_lock);
+    return m_text;
+}
+
+void CRStaticText::Redraw() {
+    {
+        std::lock_guard lock(m_lock);
+        m_dirty = TRUE;
+    }
+    Repaint();
+}
+
+void CRStaticText::Repaint() {
+    if (!GetSafeHwnd()) return;
+    CDC* dc = GetDC();
+    Paint(dc);
+    ReleaseDC(dc);
+}
+
+LRESULT CRStaticText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: {
+        const HWND self = GetSafeHwnd();
+        if (CWnd* parent = GetParent()) parent->SendMessage(message, wParam, lParam);
+        if (!IsWindow(self)) return 0;
+        break;
+    }
+    case kTextChanged:
+        Repaint();
+        return 0;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CRStaticText::OnPaint() {
+    CPaintDC dc(this);
+    Paint(&dc);
+}
+
+void CRStaticText::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    GetClientRect(&m_rcClient);
+    Redraw();
+}
+
+void CRStaticText::Paint(CDC* dc) {
+    GetClientRect(&m_rcClient);
+    const int cx = m_rcClient.Width(), cy = m_rcClient.Height();
+    if (!dc || cx <= 0 || cy <= 0 || !m_buffer.Create(CDC::ScreenDC(), cx, cy)) return;
+    CString text;
+    bool dirty = false;
+    {
+        std::lock_guard lock(m_lock);
+        text = m_text;
+        dirty = m_dirty != FALSE;
+        m_dirty = FALSE;
+    }
+    if (dirty) m_composite.reset();
+    CDC* buffer = m_buffer.GetDC();
+    CBitmap* previous = nullptr;
+    if (m_composite) {
+        previous = buffer->SelectObject(m_composite.get());
+    } else {
+        auto composite = std::make_unique<CBitmap>();
+        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
+        m_composite = std::move(composite);
+        previous = buffer->SelectObject(m_composite.get());
+        if (m_background.IsValid()) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
+        if (auto bitmap = CreateTextBitmap(text, m_font, m_textColor)) {
+            const int bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
+            const int y = m_rcText.top + (m_rcText.Height() - bh) / 2 - 2;
+            int x = m_rcText.left;
+            if (m_alignment == 1) {
+                const int g = m_rcText.Width() - bw;
+                x += std::max(0, g / 2 + (g % 2 != 0 ? 1 : 0));
+            }
+            CDC textDC;
+            textDC.CreateCompatibleDC(nullptr);
+            CBitmap* old = textDC.SelectObject(bitmap.get());
+            buffer->AlphaBlend(x, y, bw, bh, &textDC, 0, 0, bw, bh, SourceAlpha());
+            textDC.SelectObject(old);
+        }
+    }
+    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
+    buffer->SelectObject(previous);
+}
