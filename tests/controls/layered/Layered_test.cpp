@@ -1,0 +1,214 @@
+// CTBalloon sizes and texts; CTButton sends its command to the owner, follows the mouse with
+// the capture, and shows its tooltip only when it has one.
+
+#include "tests/controls/button/ControlFixture.h"
+
+#include "controls/layered/TBalloon.h"
+#include "controls/layered/TButton.h"
+#include "viewer/ids/ViewerIds.h"
+
+using namespace ctltest;
+
+namespace {
+
+class BalloonTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_TRUE(balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(u"Balloon"), WS_POPUP, 0, 0,
+                                           1, 1, &top, 0));
+    }
+    CSize Size() {
+        CRect rc;
+        balloon.GetClientRect(&rc);
+        return rc.Size();
+    }
+    // Dark (text) pixels in the balloon's picture.
+    int DarkPixels() {
+        const QImage& img = balloon.GetLayeredImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                n += qAlpha(p) > 150 && qRed(p) + qGreen(p) + qBlue(p) < 360;
+            }
+        return n;
+    }
+    CTBalloon balloon;
+};
+
+}  // namespace
+
+TEST_F(BalloonTest, NumberWidthFollowsItsDigits) {
+    struct Case {
+        int number;
+        int width;
+    };
+    for (const Case c : {Case{5, 26}, Case{42, 33}, Case{123, 40}, Case{-9, 26}, Case{-42, 33}, Case{0, 26}}) {
+        balloon.SetNumber(c.number);
+        EXPECT_EQ(Size(), CSize(c.width, 27)) << c.number;
+        EXPECT_EQ(balloon.GetText(), CString::Formatted(CString(u"%d"), c.number));
+    }
+    EXPECT_TRUE(balloon.GetExStyle() & WS_EX_LAYERED);
+    EXPECT_GT(DarkPixels(), 3);   // the number is drawn in black on the picture
+}
+
+TEST_F(BalloonTest, ChangingTheWidthHidesTheBalloon) {
+    balloon.SetNumber(5);
+    balloon.ShowWindow(SW_SHOWNA);
+    balloon.SetNumber(7);   // same width: stays
+    EXPECT_TRUE(balloon.IsWindowVisible());
+    balloon.SetNumber(77);
+    EXPECT_FALSE(balloon.IsWindowVisible());
+}
+
+TEST_F(BalloonTest, SpeedTextsByIndex) {
+    const char16_t* texts[] = {u"x0.2", u"x0.5", u"x0.7", u"x1.0", u"x2.0", u"x3.0", u"x4.0"};
+    for (int i = 0; i < 7; ++i) {
+        balloon.SetSpeed(i);
+        EXPECT_EQ(balloon.GetText(), CString(texts[i]));
+        EXPECT_EQ(Size(), CSize(45, 27));
+    }
+    const QImage shown = balloon.GetLayeredImage();
+    for (int other : {7, -1}) {
+        balloon.SetSpeed(other);
+        EXPECT_EQ(balloon.GetText(), CString(u"x4.0"));
+    }
+    EXPECT_LT(ImageDifference(shown, balloon.GetLayeredImage()), 0.01);
+}
+
+TEST_F(BalloonTest, TextSetsTheWidthFromTheMeasuredText) {
+    balloon.SetText(CString(u"Play"));
+    const int shortWidth = Size().cx;
+    balloon.SetText(CString(u"Play the selected recording"));
+    EXPECT_GT(Size().cx, shortWidth + 40);
+    EXPECT_EQ(Size().cy, 27);
+    CRect w;
+    balloon.GetWindowRect(&w);
+    EXPECT_EQ(w.TopLeft(), CPoint(0, 0));
+    EXPECT_GT(DarkPixels(), 20);
+    balloon.SetText(CString());
+    EXPECT_EQ(DarkPixels(), 0);   // only the picture
+}
+
+namespace {
+
+class TButtonTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_TRUE(child.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &top, 9));
+        ASSERT_TRUE(button.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP, 0, 0, 86, 86, &child, 0));
+        button.SetCommandId(ID_BTN_PLAY);
+        button.SetImages(CString(u"btn_play_normal.png"), CString(u"btn_play_over.png"), CString(u"btn_play_press.png"),
+                         CString(u"btn_play_dim.png"));
+        button.CDPIWnd::SetWindowPos(HWND_TOPMOST, 300, 150, 86, 86, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        ProcessEvents();
+        top.Clear();
+    }
+    double Shows(const char16_t* picture) { return ImageDifference(button.GetLayeredImage(), LibraryPicture(picture)); }
+    CPoint Centre() { return Screen(button, CPoint(43, 43)); }
+
+    CWnd child;
+    CTButton button;
+};
+
+}  // namespace
+
+TEST_F(TButtonTest, ButtonUpSendsTheCommandToTheOwner) {
+    EXPECT_EQ(button.GetParent(), &top);   // a pop-up made with a child: owned by its top window
+    input.MoveTo(Centre());
+    input.LeftDown();
+    EXPECT_EQ(button.GetState(), 2);
+    input.LeftUp();
+    const auto commands = top.Only(WM_COMMAND);   // sent: there at once
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(ID_BTN_PLAY));
+    EXPECT_EQ(commands[0].lParam, 0);
+    EXPECT_EQ(button.GetState(), 1);
+    ProcessEvents();
+    EXPECT_EQ(top.Count(WM_COMMAND), 1);
+}
+
+TEST_F(TButtonTest, LayeredPictureFollowsTheMouseAndTheCapture) {
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+    input.MoveTo(Centre());
+    EXPECT_EQ(button.GetState(), 1);
+    EXPECT_EQ(CWnd::GetCapture(), &button);   // held while the pointer is over it
+    EXPECT_LT(Shows(u"btn_play_over.png"), 1.0);
+    input.LeftDown();
+    EXPECT_LT(Shows(u"btn_play_press.png"), 1.0);
+    input.MoveTo(Screen(top, CPoint(20, 20)));   // outside: the capture goes, the leave follows
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+    input.LeftUp();
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);   // released elsewhere: no click
+}
+
+TEST_F(TButtonTest, DisabledAndCheckedStates) {
+    button.SetCheckedImage(CString(u"btn_pause_normal.png"));
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(button.GetState(), 4);
+    EXPECT_LT(Shows(u"btn_play_dim.png"), 1.0);
+    button.SetCheck(TRUE);   // acts also while disabled
+    EXPECT_EQ(button.GetState(), 3);
+    EXPECT_LT(Shows(u"btn_pause_normal.png"), 1.0);
+    button.EnableWindow(TRUE);
+    input.MoveTo(Centre());
+    input.LeftDown();
+    input.LeftUp();
+    EXPECT_EQ(button.GetState(), 2);   // a checked button waits for its owner
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 2);
+}
+
+TEST_F(TButtonTest, TooltipOnlyWhenSet) {
+    input.MoveTo(Centre());
+    EXPECT_FALSE(button.Balloon().GetSafeHwnd() && button.Balloon().IsWindowVisible());
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+    button.SetTooltipText(CString(u"Play"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    CRect b, t;
+    button.GetWindowRect(&b);
+    button.Balloon().GetWindowRect(&t);
+    EXPECT_EQ(t.TopLeft(), CPoint(b.left + 8, b.bottom + 8));
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+}
+
+TEST_F(TButtonTest, CaptionIsDrawnInTheStateColour) {
+    CTButton captioned;
+    ASSERT_TRUE(captioned.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP, 0, 0, 120, 27, &child, 0));
+    captioned.SetCommandId(ID_BOX_SCRSETTING_INIT);
+    TEXTSTYLE style;
+    style.text = CString(u"Reset");
+    style.normalColor = RGB(255, 0, 0);
+    style.overColor = RGB(0, 255, 0);
+    style.pressColor = RGB(0, 0, 255);
+    style.fontSize = 12;
+    style.alignment = 1;
+    captioned.SetNinePatchImages(CString(u"btn_menu_nor.png"), CString(u"btn_menu_over.png"), CString(u"btn_menu_press.png"),
+                                 &style);
+    captioned.CDPIWnd::SetWindowPos(HWND_TOPMOST, 50, 300, 120, 27, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    captioned.SetState(0);
+    auto count = [&](int channel) {
+        const QImage& img = captioned.GetLayeredImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+                n += qAlpha(p) > 100 && c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0), 5);
+    captioned.SetState(1);
+    EXPECT_GT(count(1), 5);
+    EXPECT_EQ(count(0), 0);
+}
