@@ -12,14 +12,13 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageBox.h"
 #include "viewer/card/CardState.h"
+#include "viewer/dialogs/BbInfoDlg.h"
+#include "viewer/dialogs/SplashDlg.h"
 #include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/library/RecordingFiles.h"
 #include "viewer/main/DisplayRules.h"
 #include "viewer/map/WebViewHost.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <chrono>
 #include <cstdlib>
@@ -40,6 +39,7 @@ constexpr COLORREF kTitleText = RGB(218, 228, 236);
 
 int g_deviceChangeDelayMs = 3000;
 int g_parsePauseMs = 50;
+bool g_showSplash = true;
 
 struct TextSpec {
     UINT id;
@@ -61,9 +61,10 @@ bool IsCategoryTab(UINT id) { return id >= ID_BOX_LIST_CONTINUOUS && id <= ID_BO
 
 void CCorvaneDlg::SetDeviceChangeDelay(int ms) { g_deviceChangeDelayMs = ms; }
 void CCorvaneDlg::SetParsePause(int ms) { g_parsePauseMs = ms; }
+void CCorvaneDlg::SetShowSplash(bool show) { g_showSplash = show; }
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent, corvane::web::IWebPlatform* web)
-    : CDialog(IDD_MAIN_DIALOG, parent), m_pWebPlatform(web) {}
+    : CDialog(IDD_MAIN_DIALOG, parent), m_pWebPlatform(web), m_settingFlow(this) {}
 
 CCorvaneDlg::~CCorvaneDlg() {
     // The parsing thread posts to this window and walks m_library: it ends first.
@@ -94,6 +95,13 @@ BOOL CCorvaneDlg::OnInitDialog() {
     CreateControls();
     ChooseMapPage();
     BuildMovieList(TRUE);
+
+    // The splash runs on the UI thread (windows belong to it) and ends by itself; whatever its
+    // result, the main dialog comes up after it.
+    if (g_showSplash) {
+        CSplashDlg splash;
+        splash.DoModal();
+    }
 
     m_pCardWatcher = std::make_unique<corvane::card::CCardWatcher>([hwnd = GetSafeHwnd()] {
         ::PostMessage(hwnd, kWmDeviceChange, 0, 0);
@@ -152,6 +160,8 @@ void CCorvaneDlg::CreateControls() {
     m_pGraph->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(254, H - 115, 612, H - 37), this,
                      ID_GSENSOR_GRAPH);
     m_pGraph->SetData(nullptr);
+
+    m_list.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(W - 323, 470, W - 1, 690), this, IDC_PLAYLIST);
 }
 
 void CCorvaneDlg::ChooseMapPage() {
@@ -199,7 +209,6 @@ void CCorvaneDlg::OnCardRemoved() {
     SetCardUiState(FALSE, FALSE);
     StopParsing();
     m_library.Clear();
-    m_listItems.clear();
     corvane::card::ClearCardState();
     m_strCardRoot.Empty();
     ChooseMapPage();
@@ -207,7 +216,7 @@ void CCorvaneDlg::OnCardRemoved() {
 
 void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     if (enable) {
-        m_bHint = FALSE;
+        m_list.ShowHint(FALSE);
         m_bControlsEnabled = TRUE;
         if (g_pBlackBoxData) {
             m_bDualAvailable = TRUE;
@@ -218,9 +227,8 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
         }
         return;
     }
-    m_bHint = TRUE;
-    m_listItems.clear();
-    m_strSelectedName.Empty();
+    m_list.ShowHint(TRUE);
+    m_list.DeleteAll();
     if (IsVideoOpened()) VideoSTOP();
     m_bControlsEnabled = FALSE;
     ShowText(ID_STATIC_PARSE_PERCENT, false);
@@ -242,10 +250,12 @@ BOOL CCorvaneDlg::BuildMovieList(BOOL atStart) {
 }
 
 BOOL CCorvaneDlg::FillMovieList(int index, UINT channelTab, BOOL keep) {
-    if (!keep) m_listItems.clear();
+    if (!keep) m_list.DeleteAll();
     m_nCategory = index;
-    auto items = m_library.Items(index, ChannelOfTab(channelTab));
-    m_listItems.insert(m_listItems.end(), items.begin(), items.end());
+    for (const ListItem& item : m_library.Items(index, ChannelOfTab(channelTab)))
+        m_list.AddItem(item.key, 0, item.path, item.size, item.channel);
+    m_list.FinishAdding();
+    m_list.ClampScroll();
     return TRUE;
 }
 
@@ -260,6 +270,7 @@ void CCorvaneDlg::OnChannelTab(UINT id) {
         m_nChannelTab = id;
         SelectCategoryTab();
     }
+    m_list.SetPlayingByName(m_strCurrentName);
 }
 
 void CCorvaneDlg::OnCategory(UINT id) {
@@ -273,8 +284,13 @@ void CCorvaneDlg::OnCategory(UINT id) {
 void CCorvaneDlg::AddRecordingFile(const CString& path) {
     const AddResult r = m_library.AddFile(path);
     if (!r.taken) return;
-    if (r.category == m_nCategory || m_bHint) FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
-    if (m_bHint) {
+    const bool hint = m_list.IsHintShown();
+    if (r.category == m_nCategory || hint) {
+        const CString playing = m_list.GetPlayingName();
+        FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
+        if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
+    }
+    if (hint) {
         m_nCategory = r.category;
         SetCardUiState(TRUE, r.isMp4 && !g_pBlackBoxData);
     }
@@ -288,8 +304,13 @@ void CCorvaneDlg::OnFileOpen() {
     for (const CString& path : dialog.GetPathNames()) {
         const AddResult r = m_library.AddFile(path, false);
         anyMp4 = anyMp4 || path.Right(4).CompareNoCase(u".mp4") == 0;
-        if (r.category == m_nCategory || m_bHint) FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
-        if (m_bHint) {
+        const bool hint = m_list.IsHintShown();
+        if (r.category == m_nCategory || hint) {
+            const CString playing = m_list.GetPlayingName();
+            FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
+            if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
+        }
+        if (hint) {
             m_nCategory = r.category;
             SetCardUiState(TRUE, anyMp4 && !g_pBlackBoxData);
         }
@@ -307,7 +328,7 @@ void CCorvaneDlg::SaveRecordingAs() {
 }
 
 void CCorvaneDlg::DeleteFocusedItem() {
-    const CString name = m_strSelectedName;
+    const CString name = m_list.GetSelectedName();
     if (name.IsEmpty() || !m_library.PathOf(m_nCategory, name)) return;
     // A recording is gone for good once deleted: the user confirms it first.
     if (MessageBox(GetSafeHwnd(), name, GetLangText(u"IDS_STRING_K_077"), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -315,8 +336,9 @@ void CCorvaneDlg::DeleteFocusedItem() {
     if (IsVideoOpened() && name == m_strCurrentName) VideoSTOP();
     const auto path = m_library.Remove(m_nCategory, name);
     if (!path) return;
-    m_strSelectedName.Empty();
+    const CString playing = m_list.GetPlayingName();
     FillMovieList(m_nCategory, ID_BTN_LIST_ALLFILE, FALSE);
+    m_list.SetPlayingByName(playing);
     if (m_nCategory != 6) DeleteRecordingFile(*path);
 }
 
@@ -411,6 +433,8 @@ BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
             case 'S': command = ctrl && shift ? ID_ACCEL_SAVE_AS : 0; break;
             case 'Q': command = ctrl ? ID_ACCEL_EXIT : 0; break;
             case VK_DELETE: command = ID_ACCEL_DELETE; break;
+            case VK_UP: command = ID_ACCEL_LIST_UP; break;
+            case VK_DOWN: command = ID_ACCEL_LIST_DOWN; break;
             default: break;
         }
         if (command) {
@@ -433,6 +457,8 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_ACCEL_OPEN: SendMessage(WM_COMMAND, ID_BTN_FILE_OPEN); return TRUE;
         case ID_ACCEL_SAVE_AS: SendMessage(WM_COMMAND, ID_BTN_FILE_OTHER_SAVE); return TRUE;
         case ID_ACCEL_DELETE: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE); return TRUE;
+        case ID_ACCEL_LIST_UP: SendMessage(WM_COMMAND, ID_LIST_UP); return TRUE;
+        case ID_ACCEL_LIST_DOWN: SendMessage(WM_COMMAND, ID_LIST_DOWN); return TRUE;
         case ID_BTN_SAVE: SaveRecordingAs(); return TRUE;
         default: break;
     }
@@ -452,7 +478,14 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
         case ID_BTN_FILE_OPEN: OnFileOpen(); break;
         case ID_BTN_FILE_OTHER_SAVE: SaveRecordingAs(); break;
         case ID_BTN_FILE_CLOSE: SendMessage(WM_CLOSE); break;
-        case ID_BOX_SETTING_TOOL: StartSettingsTool(); break;
+        case ID_BOX_SETTING_TOOL: m_settingFlow.OnSettingToolCommand(); break;
+        case ID_BOX_SETTING_VIEW: {
+            CBbInfoDlg info;
+            info.DoModal();
+            break;
+        }
+        case ID_LIST_UP: m_list.SelectPrev(); break;
+        case ID_LIST_DOWN: m_list.SelectNext(); break;
         case ID_BOX_UNIT_KMH: SetSpeedUnit(0); break;
         case ID_BOX_UNIT_MPH: SetSpeedUnit(1); break;
         case ID_LIST_CONTEXT_DELETE: DeleteFocusedItem(); break;
@@ -466,21 +499,6 @@ void CCorvaneDlg::SetSpeedUnit(int unit) {
     m_nSpeedUnit = unit;
     SetInstallValue(u"unit", unit == 1 ? CString(u"mph") : CString(u"km/h"));
     SaveConfig();
-}
-
-void CCorvaneDlg::StartSettingsTool() {
-    if (g_strCardRoot.IsEmpty() || !g_pBlackBoxData) {
-        MessageBox(nullptr, GetLangText(u"IDS_STRING_K_082"), u"Corvane", MB_OK);
-        return;
-    }
-    // The card names the tool; it is only shown to the user, never started from here, since
-    // nothing vouches for a program that arrives on a removable card.
-    if (const auto tool = ResolveSettingTool(corvane::ToPath(g_strCardRoot), *g_pBlackBoxData)) {
-        if (!std::getenv("CORVANE_TEST"))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(tool->parent_path().string())));
-        return;
-    }
-    MessageBox(nullptr, GetLangText(u"IDS_STRING_K_082"), LoadImageDllString(IDS_BRAND_WINDOW_TITLE), MB_OK);
 }
 
 void CCorvaneDlg::OnTimer(UINT_PTR id) {
@@ -512,7 +530,6 @@ void CCorvaneDlg::OnPaint() {
     };
     framed(m_rcMainVideo);
     framed(m_rcSubVideo);
-    framed(CRect(client.right - 323, 470, client.right - 1, client.bottom - 21));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(kTitleText);
     CRect title(12, 6, client.right - 120, 32);

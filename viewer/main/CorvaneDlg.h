@@ -3,11 +3,13 @@
 // progress texts, the map view, the commands of the menus and keys, and the shutdown order.
 
 #include "platform/win/CDialog.h"
+#include "controls/playlist/RListCtrl.h"
 #include "platform/win/CStatic.h"
 #include "viewer/card/CardWatcher.h"
 #include "viewer/library/ParseWorker.h"
 #include "viewer/library/RecordingLibrary.h"
 #include "viewer/main/PlayerRules.h"
+#include "viewer/settingsdl/SettingToolFlow.h"
 
 #include <array>
 #include <memory>
@@ -32,6 +34,8 @@ public:
     static void SetDeviceChangeDelay(int ms);
     // Pacing of the parsing thread per recording (50 ms; tests shorten it).
     static void SetParsePause(int ms);
+    // Whether start-up shows the splash (tests leave it out).
+    static void SetShowSplash(bool show);
 
     // Card (memory card detection).
     BOOL FindVovidivCard();
@@ -60,7 +64,8 @@ public:
     void StopParsing();
 
     // State for the windows that show it (and for tests).
-    const std::vector<corvane::viewer::ListItem>& ListItems() const { return m_listItems; }
+    CRListCtrl& Playlist() { return m_list; }
+    settingsdl::CSettingToolFlow& SettingFlow() { return m_settingFlow; }
     corvane::viewer::CRecordingLibrary& Library() { return m_library; }
     const CString& CardRoot() const { return m_strCardRoot; }
     const CString& ProgramDir() const { return m_strProgramDir; }
@@ -68,14 +73,11 @@ public:
     int Category() const { return m_nCategory; }
     UINT CategoryTab() const { return m_nCategoryTab; }
     UINT ChannelTab() const { return m_nChannelTab; }
-    BOOL IsHintShown() const { return m_bHint; }
+    BOOL IsHintShown() const { return m_list.IsHintShown(); }
     BOOL IsInitDone() const { return m_bInitDone; }
     BOOL IsDualAvailable() const { return m_bDualAvailable; }
     int SpeedUnit() const { return m_nSpeedUnit; }
     CWnd* Text(UINT id);
-    // The row the user picked (the playlist's selection) and the playing one.
-    void SelectItem(const CString& name) { m_strSelectedName = name; }
-    const CString& SelectedName() const { return m_strSelectedName; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -101,7 +103,6 @@ private:
     void OnParseProgress(int kind, int percent);
     void OnMenuCommand(UINT id);
     void SetSpeedUnit(int unit);
-    void StartSettingsTool();
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
 
@@ -112,15 +113,14 @@ private:
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;
     std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;
-    std::vector<corvane::viewer::ListItem> m_listItems;
+    CRListCtrl m_list;
+    settingsdl::CSettingToolFlow m_settingFlow;
 
     CString m_strProgramDir;
     CString m_strCardRoot;
     CString m_strMapPage;
     CString m_strCurrentName;
-    CString m_strSelectedName;
     BOOL m_bInitDone = FALSE;
-    BOOL m_bHint = TRUE;
     BOOL m_bSingleView = TRUE;
     BOOL m_bDualAvailable = FALSE;
     BOOL m_bDualItemDisabled = FALSE;
