@@ -235,6 +235,24 @@ TEST_F(SliderTest, EmptyRangeNeverDividesByZero) {
     EXPECT_FLOAT_EQ(tiny.GetPos(), 20.0f);
 }
 
+TEST_F(SliderTest, ParentPictureShowsThroughTheBackgroundSetter) {
+    Save("t_clear.png", Plain(8, 8, 0x00000000));
+    Save("t_red.png", Plain(8, 8, kBar));
+    COffscreenDC parent;
+    ASSERT_TRUE(parent.Create(CDC::ScreenDC(), 400, 200));
+    parent.GetDC()->FillSolidRect(0, 0, 400, 200, RGB(10, 200, 30));
+    CRSliderCtrl s;
+    ASSERT_TRUE(s.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(20, 40, 136, 56), &host, ID_SLIDER_SEEK));
+    s.SetImagesWithBackground(CString(u"t_red.png"), CString(u"t_clear.png"), CString(u"t_thumb16.png"),
+                              CString(u"t_thumb16.png"), CString(u"t_thumb16_press.png"), parent.GetDC(), 0, 16);
+    EXPECT_EQ(s.GetMargin(), 8);
+    s.SetPos(50.0f);   // thumb at 50-66, the bar's leftmost 50 columns before it
+    const QImage& img = s.GetSurfaceImage();
+    EXPECT_EQ(img.pixel(20, 8), kBar);
+    EXPECT_EQ(img.pixel(55, 8), kThumb);
+    EXPECT_EQ(img.pixel(90, 8), qRgb(10, 200, 30));   // the clear track lets the parent show
+}
+
 TEST_F(SliderTest, BalloonFollowsTheThumbAndShowsTheValue) {
     CTSliderCtrl s;
     MakeHorizontal(s, 116, &host);
