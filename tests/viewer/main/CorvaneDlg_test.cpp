@@ -1,0 +1,261 @@
+#include "viewer/main/CorvaneDlg.h"
+
+#include "common/brand/ImageLibrary.h"
+#include "common/config/Config.h"
+#include "platform/sys/Paths.h"
+#include "platform/win/DropFiles.h"
+#include "platform/win/testing/TestApp.h"
+#include "platform/win/testing/TestDialogs.h"
+#include "tests/viewer/map/FakeWebPlatform.h"
+#include "viewer/card/CardState.h"
+#include "viewer/ids/ViewerIds.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using corvane::wintest::ProcessEvents;
+
+namespace {
+
+constexpr UINT kDeviceChange = 0x0219;
+
+fs::path TempDir(const std::string& tag) {
+    std::string t = (fs::temp_directory_path() / ("corvane-" + tag + "-XXXXXX")).string();
+    return mkdtemp(t.data());
+}
+
+void Touch(const fs::path& p, const std::string& bytes = "placeholder") {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+void WriteSetupCfg(const fs::path& root, const char* model, int32_t region = 82) {
+    std::vector<char> b(764, 0);
+    std::memcpy(&b[8], model, std::strlen(model));
+    std::memcpy(&b[40], "1.04.12", 7);
+    std::memcpy(&b[460], &region, 4);
+    fs::create_directories(root / "setting");
+    std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
+}
+
+std::vector<CString> Names(CRListCtrl& list) {
+    std::vector<CString> names;
+    for (const auto& e : list.GetEntries()) names.push_back(e.name);
+    return names;
+}
+
+// Waits, running events, until done() or 5 s have passed.
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) ProcessEvents(10);
+    return done();
+}
+
+class MainDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        corvane::wintest::EnsureApplication();
+        ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
+        base = TempDir("maindlg");
+        fs::create_directories(base / "config" / "corvane");
+        fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "resources" / "corvane.ini", base / "config" / "corvane" / "corvane.ini");
+        fs::create_directories(base / "run");
+        fs::permissions(base / "run", fs::perms::owner_all);
+        card = base / "card";
+        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
+        setenv("CORVANE_CARD_ROOTS", card.c_str(), 1);
+        LoadConfig();
+        LoadLanguage(u"english");
+        corvane::card::ClearCardState();
+        previous = corvane::card::SetLauncherNotifier([this](const corvane::LauncherDeviceInfo& info) {
+            sent.push_back(info);
+            return true;
+        });
+        CCorvaneDlg::SetDeviceChangeDelay(1);
+        CCorvaneDlg::SetParsePause(0);
+        CCorvaneDlg::SetShowSplash(false);
+    }
+    void TearDown() override {
+        corvane::card::SetLauncherNotifier(previous);
+        corvane::card::ClearCardState();
+        unsetenv("CORVANE_CARD_ROOTS");
+        fs::remove_all(base);
+    }
+    void MakeCard(const char* model = "QA20(2CH)") {
+        WriteSetupCfg(card, model);
+        Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
+        Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4");
+        Touch(card / "evt_rec" / "EVT_2026_12_14_08_01_00_F.mp4");
+    }
+    // Runs the dialog, calls body once it is up, then closes it.
+    void Run(const std::function<void(CCorvaneDlg&)>& body) {
+        CCorvaneDlg dlg(nullptr, &web);
+        QTimer::singleShot(0, [&] {
+            body(dlg);
+            dlg.SendMessage(WM_CLOSE);
+        });
+        dlg.DoModal();
+    }
+    fs::path base, card;
+    corvane::maptest::FakeWebPlatform web;
+    corvane::card::LauncherNotifier previous;
+    std::vector<corvane::LauncherDeviceInfo> sent;
+};
+
+TEST_F(MainDialog, StartsWithCardListsAndParses) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        EXPECT_TRUE(dlg.IsInitDone());
+        EXPECT_FALSE(dlg.IsHintShown());
+        EXPECT_EQ(Names(dlg.Playlist()),
+                  (std::vector<CString>{u"REC_2026_12_14_08_00_00_F", u"REC_2026_12_14_08_00_00_R"}));
+        EXPECT_EQ(dlg.CardRoot(), corvane::FromPath(card) + u"/");
+        EXPECT_EQ(dlg.Text(ID_STATIC_MODEL)->GetWindowText(), CString(u"QA20"));
+        EXPECT_EQ(dlg.MapPage(), dlg.ProgramDir() + u"mapView.htm");
+        EXPECT_TRUE(dlg.IsDualAvailable());
+        // The parsing thread runs through all three and reports completion on the UI thread.
+        EXPECT_TRUE(WaitUntil([&] { return dlg.Text(ID_STATIC_PARSE_TEXT)->GetWindowText() == GetLangText(u"IDS_STRING_K_089"); }));
+        EXPECT_FALSE(dlg.Text(ID_STATIC_PARSE_PERCENT)->IsWindowVisible());
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].modelName, "QA20");
+    });
+    // Closing tells the launcher there is no card and frees the description.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].IsNoCard());
+    EXPECT_EQ(g_pBlackBoxData, nullptr);
+    EXPECT_TRUE(fs::exists(base / "config" / "corvane" / "registry.ini"));
+}
+
+TEST_F(MainDialog, WithoutCardShowsHintAndTakesDroppedFiles) {
+    fs::create_directories(card);
+    const fs::path outside = base / "files";
+    Touch(outside / "Parking" / "PRK_2026_12_14_09_00_00_F.mp4");
+    Touch(outside / "notes.txt");
+    Run([&](CCorvaneDlg& dlg) {
+        EXPECT_TRUE(dlg.IsHintShown());
+        EXPECT_TRUE(dlg.Playlist().GetEntries().empty());
+        EXPECT_EQ(dlg.Text(ID_STATIC_MODEL)->GetWindowText(), CString(u"None"));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent[0].IsNoCard());
+
+        DropFiles drop;
+        drop.files = {corvane::FromPath(outside / "notes.txt")};
+        dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        EXPECT_TRUE(dlg.IsHintShown());
+
+        drop.files = {corvane::FromPath(outside / "Parking" / "PRK_2026_12_14_09_00_00_F.mp4")};
+        dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        EXPECT_FALSE(dlg.IsHintShown());
+        EXPECT_EQ(dlg.Category(), 3);
+        EXPECT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"PRK_2026_12_14_09_00_00_F"}));
+        EXPECT_TRUE(dlg.IsDualAvailable());   // an MP4 without a camera description
+    });
+}
+
+TEST_F(MainDialog, CardArrivalAndRemoval) {
+    fs::create_directories(card);
+    Run([&](CCorvaneDlg& dlg) {
+        EXPECT_TRUE(dlg.IsHintShown());
+        MakeCard();
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); }));
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MODEL)->GetWindowText(), CString(u"QA20"));
+
+        // A device change with the card still there changes nothing.
+        dlg.SendMessage(kDeviceChange);
+        ProcessEvents(50);
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+
+        // The shell's media notification rebuilds the lists.
+        Touch(card / "cont_rec" / "REC_2026_12_14_08_05_00_F.mp4");
+        dlg.SendMessage(WM_USER_MEDIACHANGED);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 3u; }));
+
+        fs::remove_all(card);
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsHintShown(); }));
+        EXPECT_TRUE(dlg.Playlist().GetEntries().empty());
+        EXPECT_TRUE(g_strCardRoot.IsEmpty());
+        EXPECT_EQ(g_pBlackBoxData, nullptr);
+        EXPECT_EQ(dlg.Library().TotalCount(), 0u);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MODEL)->GetWindowText(), CString(u"None"));
+    });
+}
+
+TEST_F(MainDialog, DeleteAsksAndKeepsTheFileOnNo) {
+    MakeCard();
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());   // the first entry
+        const CString name = dlg.Playlist().GetSelectedName();
+        ASSERT_EQ(name, CString(u"REC_2026_12_14_08_00_00_F"));
+        boxes.QueueAnswer(IDNO);
+        dlg.SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE);
+        EXPECT_TRUE(fs::exists(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4"));
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+
+        boxes.QueueAnswer(IDYES);
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_DELETE);
+        EXPECT_FALSE(fs::exists(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4"));
+        ASSERT_EQ(dlg.Playlist().GetEntries().size(), 1u);
+        EXPECT_EQ(dlg.Playlist().GetEntries()[0].channel, 0);   // the rear file lost its partner
+        EXPECT_TRUE(fs::exists(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4"));
+    });
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, CString(u"REC_2026_12_14_08_00_00_F"));
+}
+
+TEST_F(MainDialog, CategoryAndChannelTabs) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LIST_C_INCIDENT);
+        EXPECT_EQ(dlg.Category(), 1);
+        EXPECT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"EVT_2026_12_14_08_01_00_F"}));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LIST_CONTINUOUS);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_REARFILE);
+        EXPECT_EQ(dlg.ChannelTab(), ID_BTN_LIST_REARFILE);
+        EXPECT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"REC_2026_12_14_08_00_00_R"}));
+    });
+}
+
+TEST_F(MainDialog, EscapeAndEnterDoNotCloseCtrlQDoes) {
+    MakeCard();
+    CCorvaneDlg dlg(nullptr, &web);
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        MSG esc{dlg.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0};
+        MSG enter{dlg.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
+        EXPECT_TRUE(dlg.PreTranslateMessage(&esc));
+        EXPECT_TRUE(dlg.PreTranslateMessage(&enter));
+        ProcessEvents(20);
+        stillOpen = dlg.IsWindowVisible();
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_EXIT);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(MainDialog, SpeedUnitIsSaved) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        EXPECT_EQ(dlg.SpeedUnit(), 0);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_MPH);
+        EXPECT_EQ(dlg.SpeedUnit(), 1);
+    });
+    LoadConfig();
+    EXPECT_EQ(GetInstallValue(u"unit"), CString(u"mph"));
+}
+
+}  // namespace
