@@ -226,3 +226,17 @@ TEST_F(ScrollBarTest, ThumbPictureFollowsHoverAndPress) {
     vbar.UpdateWindow();
     EXPECT_LT(ImageDifference(normal, vbar.GetSurfaceImage().copy(thumb)), 0.5);
 }
+
+TEST_F(ScrollBarTest, SecondArrowFollowsTheEndAfterAResize) {
+    MakeVertical();
+    vbar.SetScrollInfo(400, 200, 0);
+    vbar.UpdateWindow();
+    vbar.MoveWindow(20, 20, 15, 300);
+    vbar.UpdateWindow();
+    CRect bar, second;
+    vbar.GetWindowRect(&bar);
+    vbar.SecondArrow().GetWindowRect(&second);
+    EXPECT_EQ(second.bottom, bar.bottom);
+    EXPECT_EQ(second.Height(), 13);
+    EXPECT_EQ(vbar.GetSurfaceImage().height(), 300);
+}

@@ -290,3 +290,31 @@ TEST_F(SliderTest, BalloonFollowsTheThumbAndShowsTheValue) {
     ProcessEvents();   // the leave notification hides it
     EXPECT_FALSE(balloon.IsWindowVisible());
 }
+
+TEST_F(SliderTest, VerticalBalloonStandsLeftOfTheThumbAndUpdatesWithoutAMove) {
+    CTSliderCtrl volume;
+    ASSERT_TRUE(volume.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP | WS_VISIBLE, 400, 100, 16, 116,
+                                         &host, 0));
+    volume.SetNotifyId(ID_SLIDER_VOLUME);
+    volume.SetBalloonMode(1);
+    volume.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb_v.png"),
+                     CString(u"t_thumb_v.png"), CString(u"t_thumb_v.png"), 4, 0);
+    volume.SetPos(40.0f);   // value 60, thumb at y 40-56
+    input.MoveTo(Screen(volume, CPoint(3, 45)));
+    CTBalloon& balloon = volume.Balloon();
+    ASSERT_TRUE(balloon.IsWindowVisible());
+    EXPECT_EQ(balloon.GetText(), CString(u"60"));
+    CRect b;
+    balloon.GetWindowRect(&b);
+    POINT t{0, 40};
+    volume.ClientToScreen(&t);
+    EXPECT_EQ(b.right, t.x);                    // left of the thumb
+    EXPECT_EQ(b.top, t.y - b.Height() / 3);     // slightly raised
+    // A change from outside: the owner asks the balloon to follow the last mouse point.
+    volume.SetPos(42.0f);
+    volume.UpdateBalloon();
+    EXPECT_EQ(balloon.GetText(), CString(u"58"));
+    volume.SetPos(90.0f);   // the thumb moved away from the last mouse point
+    volume.UpdateBalloon();
+    EXPECT_FALSE(balloon.IsWindowVisible());
+}
