@@ -148,8 +148,8 @@ void CTDropBriSpd::UpdateLayout() {
     Compose();
     if (m_resetButton.GetSafeHwnd()) {
         SetButtonPictures();
-        m_resetButton.Invalidate(FALSE);   // the button shows its new caption at once
-        m_resetButton.UpdateWindow();
+        // Rebuilt from the new pictures and caption, at once.
+        m_resetButton.SetState(m_resetButton.GetState());
     }
     for (CWnd* w : {static_cast<CWnd*>(&m_brightnessSlider), static_cast<CWnd*>(&m_rateSlider),
                     static_cast<CWnd*>(&m_resetButton)})

@@ -170,10 +170,14 @@ TEST_F(RatePanelTest, ResetValuesReturnsToDefaultsSilently) {
 TEST_F(RatePanelTest, UpdateLayoutRedrawsTheTitleInTheNewLanguage) {
     Open();
     const QImage english = panel.GetLayeredImage().copy(35, 64, 105, 21);
+    const QImage englishButton = panel.ResetButton().GetLayeredImage();
+    ASSERT_FALSE(englishButton.isNull());
     ASSERT_TRUE(LoadLanguage(CString("GERMAN")));
     ASSERT_NE(GetLangText(CString("IDS_STRING_K_028")), CString("Playback Speed"));
+    ASSERT_NE(GetLangText(CString("IDS_STRING_K_029")), CString("Initialize"));
     panel.UpdateLayout();
     EXPECT_NE(panel.GetLayeredImage().copy(35, 64, 105, 21), english);
+    EXPECT_NE(panel.ResetButton().GetLayeredImage(), englishButton);
     ASSERT_TRUE(LoadLanguage(CString("ENGLISH")));
     panel.UpdateLayout();
     EXPECT_EQ(panel.GetLayeredImage().copy(35, 64, 105, 21), english);
