@@ -237,7 +237,7 @@ TEST_F(FlowTest, FailuresLeaveTheCardAsItWasAndSaySo) {
     const struct { const char* name; std::string signature; bool serveSignature; std::string zip; } cases[] = {
         {"signature of another key", sdltest::TestKey().Sign(zip), true, zip},
         {"no signature", "", false, zip},
-        {"signed archive that does not unpack", "", true, std::string("PK\x03\x04 broken", 14)},
+        {"signed archive that does not unpack", "", true, std::string("PK\x03\x04") + " broken"},
     };
     sdltest::WriteFile(card.setting / "QC50_Setting.exe.sig", "stays");
     for (const auto& c : cases) {
