@@ -33,8 +33,6 @@ constexpr UINT kWmDeviceChange = 0x0219;   // device arrival or removal (the car
 constexpr int kDialogWidth = 965;
 constexpr int kDialogHeight = 711;
 constexpr COLORREF kBackground = RGB(27, 30, 35);
-constexpr COLORREF kPanel = RGB(16, 18, 21);
-constexpr COLORREF kFrame = RGB(58, 60, 67);
 constexpr COLORREF kTitleText = RGB(218, 228, 236);
 
 int g_deviceChangeDelayMs = 3000;
@@ -133,6 +131,9 @@ void CCorvaneDlg::CreateControls() {
     GetClientRect(&client);
     const int W = client.Width();
     const int H = client.Height();
+    ComposeBackground();
+    CreateBtns();
+    CreateDropBoxs();
     auto make = [&](UINT id, const CString& text, RECT rc, DWORD style = 0) {
         auto s = std::make_unique<CStatic>();
         s->Create(text, WS_CHILD | WS_VISIBLE | style, rc, this, id);
@@ -140,7 +141,7 @@ void CCorvaneDlg::CreateControls() {
     };
     make(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"), CRect(7, 83, 72, 105));
     make(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"), CRect(W - 288, 83, W - 223, 105));
-    make(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"), CRect(W - 315, 397, W - 115, 420));
+    make(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"), CRect(W - 315, 397, W - 160, 420));
     make(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(80, 79, 287, 101));
     make(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(W - 215, 79, W - 8, 101));
     make(ID_STATIC_CUR_TIME, u"00:00:00 /", CRect(13, H - 226, 75, H - 211));
@@ -218,6 +219,7 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     if (enable) {
         m_list.ShowHint(FALSE);
         m_bControlsEnabled = TRUE;
+        EnablePlayerControls(TRUE);
         if (g_pBlackBoxData) {
             m_bDualAvailable = TRUE;
             m_bDualItemDisabled = FALSE;
@@ -231,6 +233,7 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     m_list.DeleteAll();
     if (IsVideoOpened()) VideoSTOP();
     m_bControlsEnabled = FALSE;
+    EnablePlayerControls(FALSE);
     ShowText(ID_STATIC_PARSE_PERCENT, false);
     ShowText(ID_STATIC_PARSE_TEXT, false);
     m_bDualItemDisabled = TRUE;
@@ -265,6 +268,8 @@ void CCorvaneDlg::SelectCategoryTab() {
 }
 
 void CCorvaneDlg::OnChannelTab(UINT id) {
+    HidePopups();
+    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) ShowChannelTab(id);
     if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE && id != m_nChannelTab) {
         if (IsVideoOpened()) VideoSTOP();
         m_nChannelTab = id;
@@ -279,6 +284,7 @@ void CCorvaneDlg::OnCategory(UINT id) {
     if (category != m_nCategory && IsVideoOpened()) VideoSTOP();
     m_nCategoryTab = id;
     SelectCategoryTab();
+    PlaceMenuButtons();   // the category button shows the new label
 }
 
 void CCorvaneDlg::AddRecordingFile(const CString& path) {
@@ -407,6 +413,8 @@ LRESULT CCorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetTimer(ID_TIMER_CARD_PROBE, static_cast<UINT>(std::max(g_deviceChangeDelayMs, 1)));
             }
             break;
+        case WM_LIST_RBUTTONUP:
+        case WM_VIDEO_RBUTTONUP: HidePopups(); break;
         case WM_PARSE_PROGRESS: OnParseProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
         case WM_DROPFILES: {
             const HDROP drop = reinterpret_cast<HDROP>(wParam);
@@ -454,6 +462,11 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_BTN_CLOSE:
         case ID_ACCEL_EXIT: SendMessage(WM_CLOSE); return TRUE;
         case ID_BTN_MIN: ShowWindow(SW_MINIMIZE); return TRUE;
+        case ID_BTN_MAX: ShowWindow(IsZoomed() ? SW_RESTORE : SW_SHOWMAXIMIZED); return TRUE;
+        case ID_BTN_FILE: TogglePopup(u"File", Button(ID_BTN_FILE)); return TRUE;
+        case ID_BTN_SETTING: TogglePopup(u"Setting", Button(ID_BTN_SETTING)); return TRUE;
+        case ID_BTN_FILE_LIST: TogglePopup(u"FileList", Button(ID_BTN_FILE_LIST)); return TRUE;
+        case ID_BTN_STOP: VideoSTOP(); return TRUE;
         case ID_ACCEL_OPEN: SendMessage(WM_COMMAND, ID_BTN_FILE_OPEN); return TRUE;
         case ID_ACCEL_SAVE_AS: SendMessage(WM_COMMAND, ID_BTN_FILE_OTHER_SAVE); return TRUE;
         case ID_ACCEL_DELETE: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE); return TRUE;
@@ -461,6 +474,11 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_ACCEL_LIST_DOWN: SendMessage(WM_COMMAND, ID_LIST_DOWN); return TRUE;
         case ID_BTN_SAVE: SaveRecordingAs(); return TRUE;
         default: break;
+    }
+    if (id >= ID_RANGE_LANG_FIRST && id <= ID_RANGE_LANG_LAST) {
+        HidePopups();
+        OnLanguage(id);
+        return TRUE;
     }
     if (id >= ID_RANGE_MENU_FIRST && id <= ID_RANGE_MENU_LAST) {
         OnMenuCommand(id);
@@ -474,6 +492,7 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CCorvaneDlg::OnMenuCommand(UINT id) {
+    HidePopups();
     switch (id) {
         case ID_BTN_FILE_OPEN: OnFileOpen(); break;
         case ID_BTN_FILE_OTHER_SAVE: SaveRecordingAs(); break;
@@ -522,14 +541,8 @@ void CCorvaneDlg::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, kBackground);
-    dc.FillSolidRect(0, 0, client.Width(), 36, kPanel);
-    auto framed = [&](const CRect& r) {
-        dc.FillSolidRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2, kFrame);
-        dc.FillSolidRect(r, kPanel);
-    };
-    framed(m_rcMainVideo);
-    framed(m_rcSubVideo);
+    if (m_background.IsValid()) dc.BitBlt(0, 0, client.Width(), client.Height(), m_background.GetDC(), 0, 0, SRCCOPY);
+    else dc.FillSolidRect(client, kBackground);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(kTitleText);
     CRect title(12, 6, client.right - 120, 32);
@@ -578,6 +591,7 @@ void CCorvaneDlg::OnClose() {
     KillTimer(ID_TIMER_PLAY_TICK);
     KillTimer(ID_TIMER_PARSE_DONE);
     KillTimer(ID_TIMER_CARD_PROBE);
+    HidePopups();
     NotifyLauncherNoCard();
     StopParsing();
     if (m_pCardWatcher) m_pCardWatcher->Stop();

@@ -3,7 +3,10 @@
 // progress texts, the map view, the commands of the menus and keys, and the shutdown order.
 
 #include "platform/win/CDialog.h"
+#include "controls/button/RButton.h"
+#include "controls/dropbox/TDropBox.h"
 #include "controls/playlist/RListCtrl.h"
+#include "controls/skin/OffscreenDC.h"
 #include "platform/win/CStatic.h"
 #include "viewer/card/CardWatcher.h"
 #include "viewer/library/ParseWorker.h"
@@ -12,6 +15,7 @@
 #include "viewer/settingsdl/SettingToolFlow.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -78,6 +82,9 @@ public:
     BOOL IsDualAvailable() const { return m_bDualAvailable; }
     int SpeedUnit() const { return m_nSpeedUnit; }
     CWnd* Text(UINT id);
+    CRButton* Button(UINT id);
+    // The pop-up menus by name: "File", "Setting", "Lang", "Unit", "FileList".
+    CTDropBox* Popup(const CString& name);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -103,6 +110,16 @@ private:
     void OnParseProgress(int kind, int percent);
     void OnMenuCommand(UINT id);
     void SetSpeedUnit(int unit);
+    void ComposeBackground();
+    void CreateBtns();
+    void CreateDropBoxs();
+    void PlaceMenuButtons();
+    void TogglePopup(const CString& name, CRButton* anchor);
+    void HidePopups();
+    void OnLanguage(UINT id);
+    void UpdateLanguageTexts();
+    void ShowChannelTab(UINT id);
+    void EnablePlayerControls(BOOL enable);
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
 
@@ -113,6 +130,9 @@ private:
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;
     std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;
+    COffscreenDC m_background;
+    std::map<UINT, std::unique_ptr<CRButton>> m_buttons;
+    std::map<CString, std::unique_ptr<CTDropBox>> m_popups;
     CRListCtrl m_list;
     settingsdl::CSettingToolFlow m_settingFlow;
 

@@ -259,3 +259,61 @@ TEST_F(MainDialog, SpeedUnitIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, MenusOpenAndCloseAndLanguageSwitches) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NE(dlg.Popup(u"File"), nullptr);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FILE);
+        EXPECT_TRUE(dlg.Popup(u"File")->IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);   // one pop-up at a time
+        EXPECT_FALSE(dlg.Popup(u"File")->IsWindowVisible());
+        EXPECT_TRUE(dlg.Popup(u"Setting")->IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
+        EXPECT_FALSE(dlg.Popup(u"Setting")->IsWindowVisible());
+
+        // Categories without recordings cannot be picked.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FILE_LIST);
+        int disabled = 0;
+        for (const auto& item : dlg.Popup(u"FileList")->GetItems()) disabled += item.disabled;
+        EXPECT_EQ(disabled, 4);
+        dlg.SendMessage(WM_LIST_RBUTTONUP);
+        EXPECT_FALSE(dlg.Popup(u"FileList")->IsWindowVisible());
+
+        const CString englishLabel = dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText();
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_KOREAN);
+        EXPECT_EQ(GetLanguageName(), CString(u"korean"));
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
+        EXPECT_NE(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), englishLabel);
+        int checked = 0;
+        for (const auto& item : dlg.Popup(u"Lang")->GetItems()) {
+            checked += item.checked;
+            if (item.checked) {
+                EXPECT_EQ(item.id, static_cast<int>(ID_BOX_LANG_KOREAN));
+            }
+        }
+        EXPECT_EQ(checked, 1);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), englishLabel);
+    });
+    LoadConfig();
+    EXPECT_EQ(GetInstallValue(u"language"), CString(u"english"));
+}
+
+TEST_F(MainDialog, PlayerControlsFollowTheCard) {
+    fs::create_directories(card);
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NE(dlg.Button(ID_BTN_PLAY), nullptr);
+        EXPECT_FALSE(dlg.Button(ID_BTN_PLAY)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.Button(ID_BTN_FILE_LIST)->IsWindowEnabled());
+        MakeCard();
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); }));
+        EXPECT_TRUE(dlg.Button(ID_BTN_PLAY)->IsWindowEnabled());
+        EXPECT_TRUE(dlg.Button(ID_BTN_FILE_LIST)->IsWindowEnabled());
+    });
+}
+
+}  // namespace

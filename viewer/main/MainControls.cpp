@@ -1,0 +1,343 @@
+// The main dialog's skinned buttons, its pop-up menus and the language switch.
+
+#include "viewer/main/CorvaneDlg.h"
+
+#include "common/config/Config.h"
+#include "controls/skin/SkinPainter.h"
+#include "viewer/card/CardState.h"
+#include "viewer/ids/ViewerIds.h"
+#include "viewer/main/PlayerRules.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(27, 30, 35);
+constexpr COLORREF kPanel = RGB(16, 18, 21);
+constexpr COLORREF kFrame = RGB(58, 60, 67);
+
+TEXTSTYLE MenuStyle(const CString& text) {
+    TEXTSTYLE s;
+    s.text = text;
+    s.normalColor = RGB(140, 169, 188);
+    s.disabledColor = RGB(64, 68, 71);
+    s.overColor = RGB(255, 255, 255);
+    s.pressColor = RGB(255, 255, 255);
+    s.fontSize = GetFontValue(u"TEXTSIZE_CORVANE_BTN");
+    s.alignment = 1;
+    return s;
+}
+
+TEXTSTYLE ListStyle(const CString& text) {
+    TEXTSTYLE s;
+    s.text = text;
+    s.normalColor = RGB(119, 148, 177);
+    s.disabledColor = RGB(64, 68, 71);
+    s.overColor = RGB(146, 182, 218);
+    s.pressColor = RGB(255, 255, 255);
+    s.fontSize = GetFontValue(u"TEXTSIZE_CORVANE_LIST_BTN");
+    s.alignment = 1;
+    return s;
+}
+
+// Width of a menu button: its text in the menu font, plus room for the plate's ends.
+int MenuButtonWidth(const CString& text) {
+    QFont font(GetFontFaceName().ToQString());
+    font.setPixelSize(std::max(GetFontValue(u"TEXTSIZE_CORVANE_BTN"), 1));
+    return QFontMetrics(font).horizontalAdvance(text.ToQString()) + 35;
+}
+
+struct LangItem {
+    UINT id;
+    const char16_t* key;
+};
+constexpr LangItem kLanguages[] = {
+    {ID_BOX_LANG_ENGLISH, u"IDS_STRING_K_091"},           {ID_BOX_LANG_KOREAN, u"IDS_STRING_K_092"},
+    {ID_BOX_LANG_SPANISH, u"IDS_STRING_K_093"},           {ID_BOX_LANG_CHINESESIMPLIFIED, u"IDS_STRING_K_094"},
+    {ID_BOX_LANG_PORTUGUESE, u"IDS_STRING_K_098"},        {ID_BOX_LANG_FRENCH, u"IDS_STRING_K_099"},
+    {ID_BOX_LANG_RUSSIAN, u"IDS_STRING_K_100"},           {ID_BOX_LANG_GERMAN, u"IDS_STRING_K_108"},
+    {ID_BOX_LANG_ITALIAN, u"IDS_STRING_K_109"},           {ID_BOX_LANG_JAPANESE, u"IDS_STRING_K_110"},
+    {ID_BOX_LANG_CHINESETRADITIONAL, u"IDS_STRING_K_111"}, {ID_BOX_LANG_CZECH, u"IDS_STRING_K_410"},
+    {ID_BOX_LANG_ARABIC, u"IDS_STRING_K_411"},            {ID_BOX_LANG_HEBREW, u"IDS_STRING_K_412"},
+};
+
+struct CategoryItem {
+    UINT id;
+    const char16_t* key;
+};
+constexpr CategoryItem kCategories[] = {
+    {ID_BOX_LIST_CONTINUOUS, u"IDS_STRING_K_042"}, {ID_BOX_LIST_C_INCIDENT, u"IDS_STRING_K_043"},
+    {ID_BOX_LIST_PARKING, u"IDS_STRING_K_310"},    {ID_BOX_LIST_P_INCIDENT, u"IDS_STRING_K_045"},
+    {ID_BOX_LIST_MANUAL, u"IDS_STRING_K_312"},     {ID_BOX_LIST_ARCHIVE, u"IDS_STRING_K_313"},
+};
+
+CString CategoryLabel(UINT tab) {
+    for (const auto& c : kCategories)
+        if (c.id == tab) return GetLangText(c.key);
+    return GetLangText(u"IDS_STRING_K_042");
+}
+
+}  // namespace
+
+CRButton* CCorvaneDlg::Button(UINT id) {
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second.get();
+}
+
+CTDropBox* CCorvaneDlg::Popup(const CString& name) {
+    const auto it = m_popups.find(name);
+    return it == m_popups.end() ? nullptr : it->second.get();
+}
+
+void CCorvaneDlg::ComposeBackground() {
+    CRect client;
+    GetClientRect(&client);
+    m_background.Destroy();
+    m_background.Create(CDC::ScreenDC(), client.Width(), client.Height());
+    CDC* dc = m_background.GetDC();
+    dc->FillSolidRect(client, kBackground);
+    dc->FillSolidRect(0, 0, client.Width(), 36, kPanel);
+    auto framed = [&](const CRect& r) {
+        dc->FillSolidRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2, kFrame);
+        dc->FillSolidRect(r, kPanel);
+    };
+    framed(m_rcMainVideo);
+    framed(m_rcSubVideo);
+}
+
+void CCorvaneDlg::CreateBtns() {
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width();
+    const int H = client.Height();
+    CDC* bg = m_background.GetDC();
+    auto make = [&](UINT id, const CRect& rc) -> CRButton& {
+        auto& b = m_buttons[id];
+        b = std::make_unique<CRButton>();
+        b->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, this, id);
+        return *b;
+    };
+    auto pictures = [&](UINT id, const CRect& rc, const CString& base, const char16_t* n, const char16_t* dis) {
+        CRButton& b = make(id, rc);
+        b.SetImages(base + n, base + u"_over.png", base + u"_press.png", bg, dis ? base + dis : CString());
+        return &b;
+    };
+    pictures(ID_BTN_CLOSE, CRect(W - 45, 0, W - 16, 26), u"btn_close", u"_nor.png", nullptr);
+    pictures(ID_BTN_MAX, CRect(W - 74, 0, W - 45, 26), u"btn_full", u"_nor.png", nullptr);
+    pictures(ID_BTN_MIN, CRect(W - 103, 0, W - 74, 26), u"btn_minimum", u"_nor.png", nullptr);
+    pictures(ID_BTN_PRE, CRect(90, H - 201, 150, H - 141), u"btn_pre", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_SEC, CRect(161, H - 201, 221, H - 141), u"btn_sec1", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_PLAY, CRect(232, H - 214, 318, H - 128), u"btn_play", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_PAUSE, CRect(232, H - 214, 318, H - 128), u"btn_pause", u"_normal.png", u"_dim.png")
+        ->ShowWindow(SW_HIDE);
+    pictures(ID_BTN_STOP, CRect(329, H - 214, 415, H - 128), u"btn_stop", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_SEC2, CRect(426, H - 201, 486, H - 141), u"btn_sec2", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_NEXT, CRect(497, H - 201, 557, H - 141), u"btn_next", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_SAVE, CRect(567, H - 230, 603, H - 206), u"btn_save", u"_normal.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_055"));
+
+    // Menu bar: plates sized to their texts.
+    for (UINT id : {ID_BTN_FILE, ID_BTN_SETTING, ID_BTN_FILE_LIST}) {
+        CRButton& b = make(id, CRect(0, 0, 0, 0));
+        b.SetMouseActivate(FALSE);
+    }
+    PlaceMenuButtons();
+
+    // Channel tabs above the playlist.
+    struct Tab {
+        UINT id;
+        const char16_t* key;
+        CRect rc;
+        const char16_t* base;
+    } tabs[] = {
+        {ID_BTN_LIST_ALLFILE, u"IDS_STRING_K_307", CRect(W - 323, 423, W - 216, 450), u"list_menu01"},
+        {ID_BTN_LIST_FRONTFILE, u"IDS_STRING_K_315", CRect(W - 214, 423, W - 107, 450), u"list_menu02"},
+        {ID_BTN_LIST_REARFILE, u"IDS_STRING_K_316", CRect(W - 105, 423, W + 2, 450), u"list_menu02"},
+    };
+    for (const Tab& t : tabs) {
+        CRButton& b = make(t.id, t.rc);
+        const CString base(t.base);
+        const TEXTSTYLE style = ListStyle(GetLangText(t.key));
+        b.SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png", bg, &style,
+                             base + u"_dis.9.png");
+        b.SetCheckedNinePatchImage(base + u"_selected.9.png");
+    }
+    ShowChannelTab(m_nChannelTab);
+}
+
+void CCorvaneDlg::PlaceMenuButtons() {
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width();
+    CDC* bg = m_background.GetDC();
+    auto place = [&](UINT id, const CString& text, int x, int y, int height, bool list) {
+        CRButton* b = Button(id);
+        if (!b) return 0;
+        const int width = MenuButtonWidth(text);
+        const TEXTSTYLE style = list ? ListStyle(text) : MenuStyle(text);
+        b->SetText(text);
+        b->CWnd::MoveWindow(x, y, width, height);
+        b->SetNinePatchImages(u"btn_menu_nor.png", u"btn_menu_over.png", u"btn_menu_press.png", bg, &style,
+                              u"btn_menu_dis.png");
+        b->Redraw();
+        return width;
+    };
+    const int fileX = GetMenuValue(u"PO_BTN_FILE_X");
+    const int fileWidth = place(ID_BTN_FILE, GetLangText(u"IDS_STRING_K_001"), fileX, GetMenuValue(u"PO_BTN_FILE_Y"),
+                                GetMenuValue(u"SIZE_BTN_FILE_HEIGHT"), false);
+    place(ID_BTN_SETTING, GetLangText(u"IDS_STRING_K_003"), fileX + fileWidth + GetMenuValue(u"PO_BTN_SETTING_X"),
+          GetMenuValue(u"PO_BTN_SETTING_Y"), GetMenuValue(u"SIZE_BTN_SETTING_HEIGHT"), false);
+    place(ID_BTN_FILE_LIST, CategoryLabel(m_nCategoryTab), GetMenuValue(u"PO_BTN_FILE_LIST_X") + W - 315, 393,
+          GetMenuValue(u"SIZE_BTN_FILE_LIST_HEIGHT"), true);
+}
+
+void CCorvaneDlg::CreateDropBoxs() {
+    auto make = [&](const CString& name, CWnd* owner, int width, int height) -> CTDropBox& {
+        auto& box = m_popups[name];
+        box = std::make_unique<CTDropBox>();
+        box->CDPIWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), name,
+                               WS_POPUP, 0, 0, width, height, owner, 0);
+        box->SetItemImages(u"bg_rightclick.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        return *box;
+    };
+    CTDropBox& file = make(u"File", this, GetMenuValue(u"SIZE_BOX_FILE_WIDTH"), GetMenuHeight(3));
+    file.AddItem(GetLangText(u"IDS_STRING_K_004"), GetLangText(u"IDS_STRING_K_005"), ID_BTN_FILE_OPEN, nullptr);
+    file.AddItem(GetLangText(u"IDS_STRING_K_008"), GetLangText(u"IDS_STRING_K_009"), ID_BTN_FILE_OTHER_SAVE, nullptr);
+    file.AddItem(GetLangText(u"IDS_STRING_K_010"), GetLangText(u"IDS_STRING_K_011"), ID_BTN_FILE_CLOSE, nullptr);
+
+    CTDropBox& setting = make(u"Setting", this, GetMenuValue(u"SIZE_BOX_SETTING_WIDTH"), GetMenuHeight(7));
+    CTDropBox& lang = make(u"Lang", &setting, GetMenuValue(u"SIZE_BOX_SETTING_LANG_WIDTH"), GetMenuHeight(14));
+    CTDropBox& unit = make(u"Unit", &setting, GetMenuValue(u"SIZE_BOX_SETTING_UNIT_WIDTH"), GetMenuHeight(2));
+    for (CTDropBox* box : {&setting, &lang, &unit}) {
+        box->SetShowChecks(TRUE);
+        box->SetCheckImages(u"ic_checkbox_normal.png", u"ic_checkbox_over.png");
+    }
+    setting.SetShowArrows(TRUE);
+    setting.SetArrowImages(u"ic_tri_right_normal.png", u"ic_tri_right_over.png");
+    setting.AddItem(GetLangText(u"IDS_STRING_K_015"), CString(), ID_BOX_SETTING_TOOL, nullptr);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_016"), CString(), ID_BOX_SETTING_VIEW, nullptr);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_017"), CString(), ID_BOX_SETTING_LANG, &lang);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_095"), CString(), ID_BOX_SETTING_UNIT, &unit);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_104"), CString(), ID_BOX_SETTING_PLAY, nullptr);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_320"), CString(), ID_BOX_SETTING_MIRROR_REAR, nullptr);
+    setting.AddItem(GetLangText(u"IDS_STRING_K_324"), CString(), ID_BOX_SETTING_MIRROR_SIDE, nullptr);
+    for (const LangItem& l : kLanguages) lang.AddItem(GetLangText(l.key), CString(), static_cast<int>(l.id), nullptr);
+    unit.AddItem(GetLangText(u"IDS_STRING_K_096"), CString(), ID_BOX_UNIT_KMH, nullptr);
+    unit.AddItem(GetLangText(u"IDS_STRING_K_097"), CString(), ID_BOX_UNIT_MPH, nullptr);
+    unit.SetItemCheck(m_nSpeedUnit == 1 ? ID_BOX_UNIT_MPH : ID_BOX_UNIT_KMH, 1);
+
+    // The current language's item is ticked; a name matching none ticks English.
+    UINT current = ID_BOX_LANG_ENGLISH;
+    const CString* names = corvane::viewer::LanguageNames();
+    for (int i = 0; i < corvane::viewer::kLanguageCount; ++i)
+        if (names[i] == GetLanguageName()) current = kLanguages[i].id;
+    lang.SetItemCheck(static_cast<int>(current), 1);
+
+    CTDropBox& list = make(u"FileList", this, GetMenuValue(u"SIZE_BOX_FILE_LIST_WIDTH"),
+                           GetMenuValue(u"SIZE_BOX_FILE_LIST_HEIGHT"));
+    for (const CategoryItem& c : kCategories) list.AddItem(GetLangText(c.key), CString(), static_cast<int>(c.id), nullptr);
+}
+
+void CCorvaneDlg::HidePopups() {
+    for (const char16_t* name : {u"File", u"Setting", u"FileList"})
+        if (CTDropBox* box = Popup(name)) box->ShowWindow(SW_HIDE);
+}
+
+void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
+    CTDropBox* box = Popup(name);
+    if (!box || !anchor) return;
+    if (box->IsWindowVisible()) {
+        HidePopups();
+        return;
+    }
+    HidePopups();
+    if (name == u"FileList") {
+        // A category without recordings cannot be chosen.
+        for (const CategoryItem& c : kCategories)
+            box->SetItemDisabled(static_cast<int>(c.id),
+                                 m_library.Count(corvane::viewer::CategoryOfTab(c.id)) == 0 ? 1 : 0);
+    }
+    CRect rc;
+    anchor->GetWindowRect(&rc);
+    box->CWnd::SetWindowPos(HWND_TOPMOST, rc.left - 4, rc.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    box->ResetHover();
+    box->ShowWindow(SW_SHOWNA);
+}
+
+void CCorvaneDlg::ShowChannelTab(UINT id) {
+    for (UINT tab : {ID_BTN_LIST_ALLFILE, ID_BTN_LIST_FRONTFILE, ID_BTN_LIST_REARFILE})
+        if (CRButton* b = Button(tab)) b->SetCheck(tab == id);
+}
+
+void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
+    for (auto& [id, button] : m_buttons) {
+        const bool player = id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT;
+        const bool tab = id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER;
+        if (player || tab) button->EnableWindow(enable);
+    }
+    if (CRButton* b = Button(ID_BTN_FILE_LIST)) b->EnableWindow(g_bCardFound);
+    if (enable) ShowChannelTab(m_nChannelTab);
+}
+
+void CCorvaneDlg::OnLanguage(UINT id) {
+    int index = -1;
+    for (int i = 0; i < corvane::viewer::kLanguageCount; ++i)
+        if (kLanguages[i].id == id) index = i;
+    if (index < 0) return;
+    const CString name = corvane::viewer::LanguageNames()[index];
+    if (!LoadLanguage(name)) return;
+    SetInstallValue(u"language", name);
+    SaveConfig();
+    WriteRegistrySettings();
+    if (CTDropBox* lang = Popup(u"Lang"))
+        for (const LangItem& l : kLanguages) lang->SetItemCheck(static_cast<int>(l.id), l.id == id ? 1 : 0);
+    UpdateLanguageTexts();
+}
+
+void CCorvaneDlg::UpdateLanguageTexts() {
+    SetTextOf(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"));
+    SetTextOf(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"));
+    SetTextOf(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"));
+    if (!IsVideoOpened()) {
+        SetTextOf(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"));
+        SetTextOf(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"));
+    }
+    if (CTDropBox* file = Popup(u"File")) {
+        file->SetItemText(ID_BTN_FILE_OPEN, GetLangText(u"IDS_STRING_K_004"), GetLangText(u"IDS_STRING_K_005"));
+        file->SetItemText(ID_BTN_FILE_OTHER_SAVE, GetLangText(u"IDS_STRING_K_008"), GetLangText(u"IDS_STRING_K_009"));
+        file->SetItemText(ID_BTN_FILE_CLOSE, GetLangText(u"IDS_STRING_K_010"), GetLangText(u"IDS_STRING_K_011"));
+    }
+    if (CTDropBox* setting = Popup(u"Setting")) {
+        const std::pair<UINT, const char16_t*> items[] = {
+            {ID_BOX_SETTING_TOOL, u"IDS_STRING_K_015"}, {ID_BOX_SETTING_VIEW, u"IDS_STRING_K_016"},
+            {ID_BOX_SETTING_LANG, u"IDS_STRING_K_017"}, {ID_BOX_SETTING_UNIT, u"IDS_STRING_K_095"},
+            {ID_BOX_SETTING_PLAY, u"IDS_STRING_K_104"}, {ID_BOX_SETTING_MIRROR_REAR, u"IDS_STRING_K_320"},
+            {ID_BOX_SETTING_MIRROR_SIDE, u"IDS_STRING_K_324"}};
+        for (const auto& [itemId, key] : items) setting->SetItemText(static_cast<int>(itemId), GetLangText(key), CString());
+    }
+    if (CTDropBox* unit = Popup(u"Unit")) {
+        unit->SetItemText(ID_BOX_UNIT_KMH, GetLangText(u"IDS_STRING_K_096"), CString());
+        unit->SetItemText(ID_BOX_UNIT_MPH, GetLangText(u"IDS_STRING_K_097"), CString());
+    }
+    if (CTDropBox* list = Popup(u"FileList"))
+        for (const CategoryItem& c : kCategories) list->SetItemText(static_cast<int>(c.id), GetLangText(c.key), CString());
+    if (CTDropBox* lang = Popup(u"Lang"))
+        for (const LangItem& l : kLanguages) lang->SetItemText(static_cast<int>(l.id), GetLangText(l.key), CString());
+    for (auto& [name, box] : m_popups) box->RefreshFont();
+    const std::pair<UINT, const char16_t*> tabs[] = {{ID_BTN_LIST_ALLFILE, u"IDS_STRING_K_307"},
+                                                     {ID_BTN_LIST_FRONTFILE, u"IDS_STRING_K_315"},
+                                                     {ID_BTN_LIST_REARFILE, u"IDS_STRING_K_316"}};
+    for (const auto& [tabId, key] : tabs) {
+        if (CRButton* b = Button(tabId)) {
+            const CString base = tabId == ID_BTN_LIST_ALLFILE ? CString(u"list_menu01") : CString(u"list_menu02");
+            const TEXTSTYLE style = ListStyle(GetLangText(key));
+            b->SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png",
+                                  m_background.GetDC(), &style, base + u"_dis.9.png");
+            b->Redraw();
+        }
+    }
+    PlaceMenuButtons();
+    m_list.UpdateLanguage();
+    Invalidate(FALSE);
+}
