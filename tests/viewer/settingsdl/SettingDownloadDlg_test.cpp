@@ -27,6 +27,16 @@ void Script(std::vector<std::function<void()>> steps) {
         QTimer::singleShot(static_cast<int>(20 * (i + 1)), [shared, i] { (*shared)[i](); });
 }
 
+// Records the thread that handles each download message.
+class ThreadSpyDlg : public CSettingDownloadDlg {
+public:
+    std::vector<std::thread::id> threads;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message >= WM_DOWNLOAD_DONE && message <= WM_DOWNLOAD_NOINFO) threads.push_back(std::this_thread::get_id());
+        return CSettingDownloadDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
 }  // namespace
 
 TEST_F(DownloadDlgTest, HiddenUntilShownThenCompletionWaitsForOk) {
@@ -134,7 +144,7 @@ TEST_F(DownloadDlgTest, EndingsFromEveryState) {
 }
 
 TEST_F(DownloadDlgTest, WorkersWaitForTheWindowAndNeverForAnEndedRun) {
-    CSettingDownloadDlg dlg;
+    ThreadSpyDlg dlg;
     dlg.BeginRun();
     std::thread worker([&] {
         // Started before the dialog has a window: waits for it.
@@ -145,6 +155,9 @@ TEST_F(DownloadDlgTest, WorkersWaitForTheWindowAndNeverForAnEndedRun) {
     EXPECT_EQ(dlg.DoModal(), DOWNLOAD_RESULT_FAILED);
     worker.join();
     EXPECT_TRUE(dlg.IsShowAllowed());
+    // The worker's messages were handled on the UI thread.
+    ASSERT_EQ(dlg.threads.size(), 2u);
+    for (const auto& id : dlg.threads) EXPECT_EQ(id, std::this_thread::get_id());
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(dlg.PostWhenReady(WM_DOWNLOAD_DONE));
     std::atomic<bool> abandon{true};
