@@ -163,6 +163,7 @@ void CCorvaneDlg::CreateControls() {
     m_pGraph->SetData(nullptr);
 
     m_list.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(W - 323, 470, W - 1, 690), this, IDC_PLAYLIST);
+    m_rcClient = client;
 }
 
 void CCorvaneDlg::ChooseMapPage() {
@@ -551,7 +552,50 @@ void CCorvaneDlg::OnPaint() {
 
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
     CDialog::OnSize(type, cx, cy);
+    if (!m_background.IsValid() || type == SIZE_MINIMIZED) return;
+    CRect client;
+    GetClientRect(&client);
+    if (client == m_rcClient) return;
+    const int dx = client.Width() - m_rcClient.Width();
+    const int dy = client.Height() - m_rcClient.Height();
+    m_rcClient = client;
+    ArrangeControls(dx, dy);
+    ComposeBackground();
     Invalidate(FALSE);
+}
+
+CRect CCorvaneDlg::GripRect() const {
+    CRect client;
+    GetClientRect(&client);
+    return CRect(client.right - 18, client.bottom - 18, client.right, client.bottom);
+}
+
+void CCorvaneDlg::OnMouseMove(UINT flags, CPoint point) {
+    if (flags & MK_LBUTTON) {
+        if (GripRect().PtInRect(point)) SendMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
+        else if (!IsZoomed()) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    }
+    CDialog::OnMouseMove(flags, point);
+}
+
+void CCorvaneDlg::OnLButtonDown(UINT flags, CPoint point) {
+    HidePopups();
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CCorvaneDlg::OnRButtonUp(UINT flags, CPoint point) {
+    HidePopups();
+    CDialog::OnRButtonUp(flags, point);
+}
+
+BOOL CCorvaneDlg::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+    if (m_list.GetSafeHwnd()) m_list.ScrollByWheel(delta);
+    return CDialog::OnMouseWheel(flags, delta, screenPoint);
+}
+
+void CCorvaneDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+    info->ptMinTrackSize = POINT{kDialogWidth, kDialogHeight};
+    CDialog::OnGetMinMaxInfo(info);
 }
 
 HBRUSH CCorvaneDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
@@ -560,8 +604,7 @@ HBRUSH CCorvaneDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
             if (static_cast<UINT>(wnd->GetDlgCtrlID()) != spec.id) continue;
             dc->SetTextColor(spec.color);
             dc->SetBkMode(TRANSPARENT);
-            static CBrush background(kBackground);
-            return &background;
+            return CBrush::NullBrush();   // the composed background shows through
         }
     }
     return CDialog::OnCtlColor(dc, wnd, ctlColor);

@@ -99,6 +99,12 @@ protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    BOOL OnEraseBkgnd(CDC* dc) override { (void)dc; return TRUE; }
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnGetMinMaxInfo(MINMAXINFO* info) override;
 
 private:
     void GetProgramDir();
@@ -111,6 +117,8 @@ private:
     void OnMenuCommand(UINT id);
     void SetSpeedUnit(int unit);
     void ComposeBackground();
+    void ArrangeControls(int dx, int dy);
+    CRect GripRect() const;
     void CreateBtns();
     void CreateDropBoxs();
     void PlaceMenuButtons();
@@ -153,6 +161,7 @@ private:
     bool m_bPendingShell = false;
     bool m_bProbePending = false;
     bool m_bClosed = false;
+    CRect m_rcClient;   // client rectangle at the last layout
     CRect m_rcMainVideo{2, 109, 642, 469};
     CRect m_rcSubVideo{643, 109, 963, 349};
     CRect m_rcMap{643, 146, 963, 386};

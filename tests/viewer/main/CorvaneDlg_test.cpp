@@ -317,3 +317,37 @@ TEST_F(MainDialog, PlayerControlsFollowTheCard) {
 }
 
 }  // namespace
+
+namespace {
+
+CRect ChildRect(CCorvaneDlg& dlg, UINT id) {
+    CRect r;
+    dlg.GetDlgItem(static_cast<int>(id))->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    return r;
+}
+
+TEST_F(MainDialog, ResizeMovesControlsByTheirRules) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_EQ(client.Width(), 965);
+        EXPECT_EQ(client.Height(), 711);
+        const CRect close = ChildRect(dlg, ID_BTN_CLOSE), play = ChildRect(dlg, ID_BTN_PLAY),
+                    list = ChildRect(dlg, IDC_PLAYLIST), graph = ChildRect(dlg, ID_GSENSOR_GRAPH),
+                    title = ChildRect(dlg, ID_STATIC_MAIN_TITLE), model = ChildRect(dlg, ID_STATIC_MODEL);
+        dlg.MoveWindow(0, 0, 965 + 100, 711 + 50);
+        EXPECT_EQ(ChildRect(dlg, ID_BTN_CLOSE), CRect(close.left + 100, close.top, close.right + 100, close.bottom));
+        EXPECT_EQ(ChildRect(dlg, ID_BTN_PLAY), CRect(play.left + 50, play.top + 50, play.right + 50, play.bottom + 50));
+        EXPECT_EQ(ChildRect(dlg, IDC_PLAYLIST), CRect(list.left + 100, list.top, list.right + 100, list.bottom + 50));
+        EXPECT_EQ(ChildRect(dlg, ID_GSENSOR_GRAPH), CRect(graph.left, graph.top + 50, graph.right + 100, graph.bottom + 50));
+        EXPECT_EQ(ChildRect(dlg, ID_STATIC_MAIN_TITLE), title);
+        EXPECT_EQ(ChildRect(dlg, ID_STATIC_MODEL).top, model.top + 50);
+        dlg.MoveWindow(0, 0, 965, 711);   // back: everything returns
+        EXPECT_EQ(ChildRect(dlg, IDC_PLAYLIST), list);
+        EXPECT_EQ(ChildRect(dlg, ID_BTN_PLAY), play);
+    });
+}
+
+}  // namespace
