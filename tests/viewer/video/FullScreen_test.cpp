@@ -188,6 +188,26 @@ TEST_F(FullScreenTest, ControlBoxButtonsAndSliderReachTheDialog)
     EXPECT_EQ(releases[0].lParam, 0);
 }
 
+TEST_F(FullScreenTest, SeekSliderClickArrivesAsTheMainSeekSlider)
+{
+    CTSliderCtrl& slider = mainPane.ControlBox().SeekSlider();
+    slider.EnableWindow(TRUE);
+    ASSERT_TRUE(slider.IsWindowVisible());
+    CRect rc;
+    slider.GetWindowRect(&rc);
+    input.LeftClick(CPoint(rc.left + rc.Width() * 3 / 4, rc.top + rc.Height() / 2));
+    ProcessEvents();
+
+    const auto changes = dialog.Only(WM_SLIDER_CHANGE);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().wParam, ID_SLIDER_SEEK);
+    EXPECT_GT(changes.back().lParam, 50);
+    EXPECT_LT(changes.back().lParam, 100);
+    const auto releases = dialog.Only(WM_SLIDER_RELEASE);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].wParam, ID_SLIDER_FULLSCR_SEEK);
+}
+
 TEST_F(FullScreenTest, ResetZoomInFullScreenResetsTheBox)
 {
     CFullScrControlBox& box = mainPane.ControlBox();
