@@ -23,7 +23,9 @@
 //   mouse moves and left presses/releases, unchanged, while not zoomed and not in full screen
 // The context menu and the fit-area button report to the main dialog directly (their owner).
 // The pane's state (open recording, the manager) comes from its parent through
-// IVideoPaneHost. UI thread only.
+// IVideoPaneHost, which the main dialog implements. The dialog takes each WM_VIDEO_PAN block
+// with corvane::video::TakeVideoPan, passes both panes to CVideoMgr::SetVideoWindows, and lets
+// the manager go before the panes (its renderers keep pointers to them). UI thread only.
 
 #include "controls/dropbox/TDropBox.h"
 #include "controls/layered/TButton.h"
