@@ -132,6 +132,8 @@ void CCorvaneDlg::CreateControls() {
     const int W = client.Width();
     const int H = client.Height();
     ComposeBackground();
+    CreateVideoWnds();
+    CreatePlaybackControls();
     CreateBtns();
     CreateDropBoxs();
     auto make = [&](UINT id, const CString& text, RECT rc, DWORD style = 0) {
@@ -218,6 +220,7 @@ void CCorvaneDlg::OnCardRemoved() {
 
 void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     if (enable) {
+        m_wndMain.DisableContextMenu(FALSE);
         m_list.ShowHint(FALSE);
         m_bControlsEnabled = TRUE;
         EnablePlayerControls(TRUE);
@@ -230,6 +233,8 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
         }
         return;
     }
+    if (m_nViewMode == 2) ToggleExpand();
+    m_wndMain.DisableContextMenu(TRUE);
     m_list.ShowHint(TRUE);
     m_list.DeleteAll();
     if (IsVideoOpened()) VideoSTOP();
@@ -349,16 +354,6 @@ void CCorvaneDlg::DeleteFocusedItem() {
     if (m_nCategory != 6) DeleteRecordingFile(*path);
 }
 
-BOOL CCorvaneDlg::VideoSTOP() {
-    m_strCurrentName.Empty();
-    SetTextOf(ID_STATIC_CUR_TIME, u"00:00:00 /");
-    SetTextOf(ID_STATIC_TOTAL_TIME, u"00:00:00");
-    SetTextOf(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"));
-    SetTextOf(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"));
-    if (m_pGraph && m_pGraph->GetSafeHwnd()) m_pGraph->ClearData();
-    return TRUE;
-}
-
 // ---- parsing thread ---------------------------------------------------------------------------
 
 void CCorvaneDlg::StartParsing() {
@@ -403,6 +398,7 @@ void CCorvaneDlg::OnParseProgress(int kind, int percent) {
 // ---- messages -----------------------------------------------------------------------------------
 
 LRESULT CCorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; HandlePlaybackMessage(message, wParam, lParam, result)) return result;
     switch (message) {
         case kWmDeviceChange:
         case WM_USER_MEDIACHANGED:
@@ -442,6 +438,8 @@ BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
             case 'S': command = ctrl && shift ? ID_ACCEL_SAVE_AS : 0; break;
             case 'Q': command = ctrl ? ID_ACCEL_EXIT : 0; break;
             case VK_DELETE: command = ID_ACCEL_DELETE; break;
+            case VK_SPACE: command = ID_ACCEL_PLAY_PAUSE; break;
+            case VK_RETURN: command = ctrl ? ID_ACCEL_FULLSCR : (shift ? 0 : ID_ACCEL_PLAY_ITEM); break;
             case VK_UP: command = ID_ACCEL_LIST_UP; break;
             case VK_DOWN: command = ID_ACCEL_LIST_DOWN; break;
             default: break;
@@ -450,7 +448,7 @@ BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
             SendMessage(WM_COMMAND, command, 0);
             return TRUE;
         }
-        // Neither key ends the dialog.
+        // Neither key ends the dialog (Enter acts only through its accelerator).
         if (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -467,13 +465,19 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_BTN_FILE: TogglePopup(u"File", Button(ID_BTN_FILE)); return TRUE;
         case ID_BTN_SETTING: TogglePopup(u"Setting", Button(ID_BTN_SETTING)); return TRUE;
         case ID_BTN_FILE_LIST: TogglePopup(u"FileList", Button(ID_BTN_FILE_LIST)); return TRUE;
-        case ID_BTN_STOP: VideoSTOP(); return TRUE;
+
         case ID_ACCEL_OPEN: SendMessage(WM_COMMAND, ID_BTN_FILE_OPEN); return TRUE;
         case ID_ACCEL_SAVE_AS: SendMessage(WM_COMMAND, ID_BTN_FILE_OTHER_SAVE); return TRUE;
         case ID_ACCEL_DELETE: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE); return TRUE;
         case ID_ACCEL_LIST_UP: SendMessage(WM_COMMAND, ID_LIST_UP); return TRUE;
         case ID_ACCEL_LIST_DOWN: SendMessage(WM_COMMAND, ID_LIST_DOWN); return TRUE;
-        case ID_BTN_SAVE: SaveRecordingAs(); return TRUE;
+        case ID_ACCEL_PLAY_PAUSE:
+            SendMessage(WM_COMMAND, m_video.GetState() == STATE_PLAY ? ID_BTN_PAUSE : ID_BTN_PLAY);
+            m_wndMain.ShowFullScreenControls(FALSE);
+            return TRUE;
+        case ID_ACCEL_PLAY_ITEM: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_PLAY); return TRUE;
+        case ID_ACCEL_FULLSCR: SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR); return TRUE;
+        case ID_BTN_EXPAND: ToggleExpand(); return TRUE;
         default: break;
     }
     if (id >= ID_RANGE_LANG_FIRST && id <= ID_RANGE_LANG_LAST) {
@@ -483,6 +487,10 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (id >= ID_RANGE_MENU_FIRST && id <= ID_RANGE_MENU_LAST) {
         OnMenuCommand(id);
+        return TRUE;
+    }
+    if (id >= ID_RANGE_PLAYER_FIRST && id <= ID_RANGE_PLAYER_LAST) {
+        OnPlayerButton(id);
         return TRUE;
     }
     if (id >= ID_RANGE_CHANNEL_FIRST && id <= ID_RANGE_CHANNEL_LAST) {
@@ -504,6 +512,54 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
             info.DoModal();
             break;
         }
+        case ID_LIST_CONTEXT_PLAY: m_list.PlaySelected(); break;
+        case ID_BOX_CONTEXT_PLAY:
+            if (m_list.IsHintShown()) break;
+            if (m_video.GetState() == STATE_PAUSE) VideoPlay(FALSE);
+            else VideoPause();
+            break;
+        case ID_BOX_CONTEXT_FULLSCR:
+            if (m_list.IsHintShown()) break;
+            ToggleExpand();
+            SetCurrentTimeText();
+            break;
+        case ID_BOX_SETTING_PLAY:
+            if (m_bDualAvailable && !m_bDualItemDisabled) {
+                const BOOL single = m_bSingleView;
+                if (CTDropBox* setting = Popup(u"Setting")) setting->SetItemCheck(ID_BOX_SETTING_PLAY, single ? 1 : 0);
+                SetInstallValue(u"playtype", single ? CString(u"dual") : CString(u"single"));
+                SaveConfig();
+                m_bSingleView = !single;
+                if (IsVideoOpened()) {
+                    VideoSTOP();
+                    VideoPlay(FALSE);
+                }
+            }
+            break;
+        case ID_BOX_SETTING_MIRROR_REAR:
+        case ID_BOX_SETTING_MIRROR_SIDE: {
+            BOOL& flag = id == ID_BOX_SETTING_MIRROR_REAR ? m_bMirrorRear : m_bMirrorSide;
+            flag = !flag;
+            if (CTDropBox* setting = Popup(u"Setting")) setting->SetItemCheck(static_cast<int>(id), flag ? 1 : 0);
+            ApplyMirror();
+            break;
+        }
+        case SCRSIZE_00:
+        case SCRSIZE_01:
+        case SCRSIZE_02:
+        case SCRSIZE_03:
+        case SCRSIZE_04:
+            if (m_video.GetState() != STATE_STOP) {
+                static constexpr float zoom[] = {1.0f, 0.5f, 1.0f, 1.5f, 2.0f};
+                m_video.SetVideoViewSize(zoom[id - SCRSIZE_00]);
+            }
+            break;
+        case ID_BOX_SCRSETTING_INIT:
+            if (m_video.GetState() != STATE_STOP) {
+                m_video.SetBrightness(50);
+                m_video.SetVideoSpeed(1.0f);
+            }
+            break;
         case ID_LIST_UP: m_list.SelectPrev(); break;
         case ID_LIST_DOWN: m_list.SelectNext(); break;
         case ID_BOX_UNIT_KMH: SetSpeedUnit(0); break;
@@ -522,7 +578,9 @@ void CCorvaneDlg::SetSpeedUnit(int unit) {
 }
 
 void CCorvaneDlg::OnTimer(UINT_PTR id) {
-    if (id == ID_TIMER_PARSE_DONE) {
+    if (id == ID_TIMER_PLAY_TICK) {
+        OnPlayTimer();
+    } else if (id == ID_TIMER_PARSE_DONE) {
         KillTimer(ID_TIMER_PARSE_DONE);
         ShowText(ID_STATIC_PARSE_PERCENT, false);
         ShowText(ID_STATIC_PARSE_TEXT, false);

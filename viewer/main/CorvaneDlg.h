@@ -7,6 +7,13 @@
 #include "controls/dropbox/TDropBox.h"
 #include "controls/playlist/RListCtrl.h"
 #include "controls/skin/OffscreenDC.h"
+#include "controls/slider/RSliderCtrl.h"
+#include "controls/statics/RImageNum.h"
+#include "platform/media/NotifyWindow.h"
+#include "recording/playback/VideoMgr.h"
+#include "viewer/video/VideoMainWnd.h"
+#include "viewer/video/VideoPaneHost.h"
+#include "viewer/video/VideoSubWnd.h"
 #include "platform/win/CStatic.h"
 #include "viewer/card/CardWatcher.h"
 #include "viewer/library/ParseWorker.h"
@@ -28,7 +35,7 @@ inline constexpr UINT WM_PARSE_PROGRESS = 0x0400 + 700;
 // One-shot timer of the device-change probe.
 inline constexpr UINT ID_TIMER_CARD_PROBE = 110;
 
-class CCorvaneDlg : public CDialog {
+class CCorvaneDlg : public CDialog, public IVideoPaneHost, public corvane::media::INotifyWindow {
 public:
     // web: the browser platform of the map view (null: the real one).
     explicit CCorvaneDlg(CWnd* parent = nullptr, corvane::web::IWebPlatform* web = nullptr);
@@ -59,9 +66,45 @@ public:
     void SaveRecordingAs();
     void DeleteFocusedItem();
 
-    // Playback state as far as the lists and the card need it.
-    BOOL IsVideoOpened() const { return !m_strCurrentName.IsEmpty(); }
+    // Playback.
+    BOOL VideoPlay(BOOL force);
+    BOOL VideoPause();
     BOOL VideoSTOP();
+    void OnPlayerButton(UINT id);
+    void OnSliderChange(UINT id, int position);
+    void OnVideoComplete();
+    void ApplyMirror();
+    void SetNightVision(int mode);
+    void SetReverseMode(BOOL on);
+    void ToggleExpand();
+    int GetFocusedChannel();
+    // Display of the play position.
+    void OnPlayTimer();
+    BOOL ShowDataAtTime();
+    void SetCurrentTimeText();
+    void SetTotalTimeText();
+    void ResetMap();
+    void UpdateMapPanel(BOOL show);
+    void DrawMapTrack(const CString& name);
+    void RunMapScript(const CString& script);
+    void ApplyMapAreaRule();
+
+    // IVideoPaneHost
+    BOOL IsVideoOpened() const override;
+    BOOL IsDualViewAvailable() const override { return m_bDualAvailable; }
+    BOOL IsSingleView() const override { return m_bSingleView; }
+    const CVideoMgr* GetVideoMgr() const override { return &m_video; }
+    // INotifyWindow (the playback manager's reports)
+    void PostToWindow(corvane::media::MessageId message, corvane::media::MessageWParam wParam,
+                      corvane::media::MessageLParam lParam) override;
+    corvane::media::MessageResult SendToWindow(corvane::media::MessageId message, corvane::media::MessageWParam wParam,
+                                               corvane::media::MessageLParam lParam) override;
+    CVideoMgr& VideoMgr() { return m_video; }
+    const CString& CurrentName() const { return m_strCurrentName; }
+    BOOL IsContinuousPlay() const { return m_bContinuousPlay; }
+    const CTextData* CurrentTextData() const { return m_pCurTextData; }
+    // What the map page was asked to do, newest last (kept short; for tests and diagnostics).
+    const std::vector<CString>& MapScripts() const { return m_mapScripts; }
 
     // The parsing thread.
     void StartParsing();
@@ -128,6 +171,10 @@ private:
     void UpdateLanguageTexts();
     void ShowChannelTab(UINT id);
     void EnablePlayerControls(BOOL enable);
+    void CreateVideoWnds();
+    void CreatePlaybackControls();
+    bool HandlePlaybackMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void ShowPlayButton(bool playing);
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
 
@@ -138,6 +185,15 @@ private:
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;
     std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;
+    CVideoMgr m_video;
+    CVideoMainWnd m_wndMain;
+    CVideoSubWnd m_wndSub;
+    CRSliderCtrl m_seek;
+    CRSliderCtrl m_gauge;
+    CRImageNum m_speedDigits;
+    corvane::viewer::CDebounce m_debounce;
+    CTextData* m_pCurTextData = nullptr;
+    std::vector<CString> m_mapScripts;
     COffscreenDC m_background;
     std::map<UINT, std::unique_ptr<CRButton>> m_buttons;
     std::map<CString, std::unique_ptr<CTDropBox>> m_popups;
@@ -150,6 +206,15 @@ private:
     CString m_strCurrentName;
     BOOL m_bInitDone = FALSE;
     BOOL m_bSingleView = TRUE;
+    BOOL m_bContinuousPlay = TRUE;
+    BOOL m_bResumePending = FALSE;
+    BOOL m_bMirrorRear = FALSE;
+    BOOL m_bMirrorSide = FALSE;
+    BOOL m_bFirstFixInvalid = TRUE;
+    BOOL m_bMapCentred = FALSE;
+    int m_nLastTickPos = 0;
+    int m_nViewMode = 0;
+    int m_nSavedViewMode = 0;
     BOOL m_bDualAvailable = FALSE;
     BOOL m_bDualItemDisabled = FALSE;
     BOOL m_bControlsEnabled = FALSE;

@@ -169,6 +169,31 @@ void CCorvaneDlg::CreateBtns() {
     pictures(ID_BTN_STOP, CRect(329, H - 214, 415, H - 128), u"btn_stop", u"_normal.png", u"_dim.png");
     pictures(ID_BTN_SEC2, CRect(426, H - 201, 486, H - 141), u"btn_sec2", u"_normal.png", u"_dim.png");
     pictures(ID_BTN_NEXT, CRect(497, H - 201, 557, H - 141), u"btn_next", u"_normal.png", u"_dim.png");
+    pictures(ID_BTN_FOLUP, CRect(W - 317, 77, W - 290, 104), u"btn_folding_up", u"_nor.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_058"));
+    pictures(ID_BTN_CHANGE, CRect(W - 356, 77, W - 329, 104), u"btn_change", u"_normal.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_325"));
+    pictures(ID_BTN_EXPAND, CRect(W - 386, 77, W - 359, 104), u"btn_expand", u"_normal.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_051"));
+    const int B = m_rcMainVideo.bottom;
+    for (UINT id : {ID_BTN_NIGHTVISION_1, ID_BTN_NIGHTVISION_2, ID_BTN_NIGHTVISION_OFF}) {
+        const CString base = CString::Formatted(u"btn_nightvision%d", int(id - ID_BTN_NIGHTVISION_1));
+        CRButton& b = make(id, CRect(495, B + 12, 531, B + 36));
+        b.SetImages(base + u"_normal.png", base + u"_over.png", base + u"_press.png", bg, u"btn_nightvision_dis.png");
+        b.SetTooltipText(GetLangText(u"IDS_STRING_K_321"));
+        b.EnableWindow(FALSE);
+        if (id != ID_BTN_NIGHTVISION_1) b.ShowWindow(SW_HIDE);
+    }
+    {
+        CRButton& connect = make(ID_BTN_VIDEO_CONNECT, CRect(459, H - 230, 495, H - 206));
+        connect.SetImages(u"btn_connect_off_normal.png", u"btn_connect_over.png", u"btn_connect_press.png", bg,
+                          u"btn_connect_dis.png");
+        connect.SetCheckedImage(u"btn_connect_on_normal.png");
+        connect.SetTooltipText(GetLangText(u"IDS_STRING_K_081"));
+        connect.SetCheck(m_bContinuousPlay);
+    }
+    // Every start plays both views.
+    m_bSingleView = FALSE;
     pictures(ID_BTN_SAVE, CRect(567, H - 230, 603, H - 206), u"btn_save", u"_normal.png", u"_dis.png")
         ->SetTooltipText(GetLangText(u"IDS_STRING_K_055"));
 
@@ -307,12 +332,17 @@ void CCorvaneDlg::ShowChannelTab(UINT id) {
 
 void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
     for (auto& [id, button] : m_buttons) {
-        const bool player = id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT;
+        const bool nightVision = id >= ID_BTN_NIGHTVISION_1 && id <= ID_BTN_NIGHTVISION_OFF;
+        const bool player = (id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT) || (id >= ID_BTN_FOLUP && id <= ID_BTN_CHANGE);
+        if (nightVision && enable) continue;   // enabled by playback when the renderer supports them
         const bool tab = id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER;
         if (player || tab) button->EnableWindow(enable);
     }
     if (CRButton* b = Button(ID_BTN_FILE_LIST)) b->EnableWindow(g_bCardFound);
-    if (enable) ShowChannelTab(m_nChannelTab);
+    if (enable) {
+        ShowChannelTab(m_nChannelTab);
+        if (CRButton* connect = Button(ID_BTN_VIDEO_CONNECT)) connect->SetCheck(m_bContinuousPlay);
+    }
 }
 
 void CCorvaneDlg::OnLanguage(UINT id) {
@@ -409,6 +439,13 @@ void CCorvaneDlg::ArrangeControls(int dx, int dy) {
     m_rcMainVideo.right += dx;
     m_rcMainVideo.bottom += dy;
     m_rcSubVideo.OffsetRect(dx, 0);
+    if (m_wndMain.GetSafeHwnd() && m_nViewMode != 2) {
+        m_wndMain.MoveWindow(m_rcMainVideo);
+        m_wndMain.LayoutZoomBars();
+    }
+    if (m_wndSub.GetSafeHwnd()) m_wndSub.MoveWindow(m_rcSubVideo);
+    m_video.ResetSize(true);
+    if (m_seek.GetSafeHwnd()) m_seek.CWnd::MoveWindow(0, m_rcMainVideo.bottom, m_rcMainVideo.Width() + 3, 7);
     m_rcMap = CRect(m_rcClient.right - 322, 146, m_rcClient.right - 2, 386);
     DebugTrace(u"Corvane---->ArrangeControls END");
 }

@@ -351,3 +351,71 @@ TEST_F(MainDialog, ResizeMovesControlsByTheirRules) {
 }
 
 }  // namespace
+
+#include "tools/recgen/RecGen.h"
+
+namespace {
+
+TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string front, rear, err;
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;
+    const auto drive = recgen::MakeDrive(1797235200, 4, d);
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString name = dlg.Playlist().GetSelectedName();
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_EQ(dlg.CurrentName(), name);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_TITLE)->GetWindowText(), name);
+        ASSERT_NE(dlg.CurrentTextData(), nullptr);
+        EXPECT_FALSE(dlg.CurrentTextData()->GPS().empty());
+        bool track = false;
+        for (const CString& s : dlg.MapScripts()) track = track || s.Left(12) == CString(u"addPolyLine(");
+        EXPECT_TRUE(track);
+        // The tick moves the time text once the position passes a whole second.
+        EXPECT_TRUE(WaitUntil([&] { return dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText() != CString(u"00:00:00 /"); }));
+        EXPECT_NE(dlg.Text(ID_STATIC_GSENSOR_X)->GetWindowText(), CString(u"X : 0000"));
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);   // resumes
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+        EXPECT_TRUE(dlg.CurrentName().IsEmpty());
+        EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText(), CString(u"00:00:00 /"));
+    });
+}
+
+TEST_F(MainDialog, ContinuousPlayMovesToTheNextRecordingAtTheEnd) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string err;
+    fs::create_directories(card / "cont_rec");
+    for (int i = 0; i < 2; ++i) {
+        const auto drive = recgen::MakeDrive(1797235200 + 60 * i, 1);
+        ASSERT_TRUE(recgen::WriteMp4((card / "cont_rec" / recgen::RecordingName("REC", drive.startUtc, "F", "mp4", false)).string(),
+                                     drive, o, &err)) << err;
+    }
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString first = dlg.Playlist().GetSelectedName();
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.CurrentName(), first);
+        EXPECT_TRUE(WaitUntil([&] { return !dlg.CurrentName().IsEmpty() && dlg.CurrentName() != first; }));
+        // Continuous play off: the end stops playback.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VIDEO_CONNECT);
+        EXPECT_FALSE(dlg.IsContinuousPlay());
+        EXPECT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetState() == STATE_STOP; }));
+    });
+}
+
+}  // namespace
