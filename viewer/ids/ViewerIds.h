@@ -130,6 +130,7 @@ inline constexpr UINT ID_STATIC_VERSION = 1165;
 inline constexpr UINT ID_STATIC_PARSE_TEXT = 1166;
 inline constexpr UINT ID_STATIC_PARSE_PERCENT = 1167;
 inline constexpr UINT ID_STATIC_MODEL = 1168;
+inline constexpr UINT IDC_FULLSCR_TITLE = 1169;  // title text of the full-screen caption bar
 
 // Sliders: the id is the control id and the wParam of WM_SLIDER_CHANGE / WM_SLIDER_RELEASE
 inline constexpr UINT ID_SLIDER_SEEK = 1200;

@@ -13,8 +13,6 @@ const CString kLogo("bi_zelta.png");
 constexpr int kTitleWidth = 207;
 constexpr int kTitleHeight = 25;
 constexpr int kTitleTop = 12;
-// Control id of the title text (the shared identifier list has no name for it).
-constexpr UINT kTitleControlId = 1169;
 
 }  // namespace
 
@@ -89,7 +87,7 @@ void CFullScrCaption::CreateButtons()
 
     m_nTitleX = g_DPIScale.Unscale(m_rcClient.Width() / 2) - 103;
     RECT rc{m_nTitleX, kTitleTop, m_nTitleX + kTitleWidth, 31};
-    m_title.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE | SS_CENTER, rc, this, kTitleControlId);
+    m_title.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE | SS_CENTER, rc, this, IDC_FULLSCR_TITLE);
     const TEXTSTYLE style = TitleStyle(CString());
     m_title.SetTextAndStyle(kBackground, m_titleFont.get(), m_background.GetDC(), &style);
     m_title.CDPIWnd::MoveWindow(m_nTitleX, kTitleTop, kTitleWidth, kTitleHeight);

@@ -154,6 +154,7 @@ TEST_F(ImageLibraryTest, EveryPictureNameInTheCodeExists) {
     }
     for (const QString& name : used) {
         if (name.endsWith(QStringLiteral(".9.png")) && name.size() == 6) continue;   // the suffix itself
+        if (name.startsWith(QLatin1Char('_'))) continue;  // a state suffix ("_over.png") joined to a stem
         EXPECT_FALSE(Load(name).isNull()) << "used in the code but not in VmImage.rcc: " << name.toStdString();
     }
 }
