@@ -50,7 +50,7 @@ constexpr TextSpec kTextColors[] = {
     {ID_STATIC_PARSE_TEXT, RGB(182, 199, 215)},  {ID_STATIC_PARSE_PERCENT, RGB(255, 186, 0)},
     {ID_STATIC_GSENSOR_X, RGB(107, 237, 61)},    {ID_STATIC_GSENSOR_Y, RGB(243, 55, 46)},
     {ID_STATIC_GSENSOR_Z, RGB(83, 187, 253)},    {ID_STATIC_MAIN_LABEL, kTitleText},
-    {ID_STATIC_SUB_LABEL, kTitleText},           {ID_STATIC_PLAYLIST_LABEL, kTitleText},
+    {ID_STATIC_SUB_LABEL, kTitleText},           {ID_STATIC_MAP_LABEL, kTitleText},           {ID_STATIC_PLAYLIST_LABEL, kTitleText},
 };
 
 bool IsCategoryTab(UINT id) { return id >= ID_BOX_LIST_CONTINUOUS && id <= ID_BOX_LIST_ARCHIVE; }
@@ -143,6 +143,7 @@ void CCorvaneDlg::CreateControls() {
     };
     make(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"), CRect(7, 83, 72, 105));
     make(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"), CRect(W - 288, 83, W - 223, 105));
+    make(ID_STATIC_MAP_LABEL, GetLangText(u"IDS_STRING_K_020"), CRect(W - 288, 360, W - 228, 375));
     make(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"), CRect(W - 315, 397, W - 160, 420));
     make(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(80, 79, 287, 101));
     make(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(W - 215, 79, W - 8, 101));
@@ -477,7 +478,7 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case ID_ACCEL_PLAY_ITEM: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_PLAY); return TRUE;
         case ID_ACCEL_FULLSCR: SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR); return TRUE;
-        case ID_BTN_EXPAND: ToggleExpand(); return TRUE;
+
         default: break;
     }
     if (id >= ID_RANGE_LANG_FIRST && id <= ID_RANGE_LANG_LAST) {
@@ -487,6 +488,10 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (id >= ID_RANGE_MENU_FIRST && id <= ID_RANGE_MENU_LAST) {
         OnMenuCommand(id);
+        return TRUE;
+    }
+    if (id >= ID_RANGE_PANEL_FIRST && id <= ID_RANGE_PANEL_LAST) {
+        OnPanelButton(id);
         return TRUE;
     }
     if (id >= ID_RANGE_PLAYER_FIRST && id <= ID_RANGE_PLAYER_LAST) {

@@ -88,6 +88,9 @@ public:
     void DrawMapTrack(const CString& name);
     void RunMapScript(const CString& script);
     void ApplyMapAreaRule();
+    void SetPanelLayout(BOOL showSub);
+    void SwapTitles();
+    int PanelLayout() const { return m_nPanelLayout; }
 
     // IVideoPaneHost
     BOOL IsVideoOpened() const override;
@@ -175,6 +178,8 @@ private:
     void CreatePlaybackControls();
     bool HandlePlaybackMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void ShowPlayButton(bool playing);
+    void ShowMapArea(bool map);
+    void OnPanelButton(UINT id);
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
 
@@ -214,6 +219,7 @@ private:
     BOOL m_bMapCentred = FALSE;
     int m_nLastTickPos = 0;
     int m_nViewMode = 0;
+    int m_nPanelLayout = 1;
     int m_nSavedViewMode = 0;
     BOOL m_bDualAvailable = FALSE;
     BOOL m_bDualItemDisabled = FALSE;

@@ -132,7 +132,7 @@ void CCorvaneDlg::ComposeBackground() {
     dc->FillSolidRect(m_rcSubVideo, kPanel);
     lines();
     blend(u"bg_title.9.png", 1, 71, W - 323, 37);
-    for (int y : {71, 349, 386}) blend(u"bg_title_right.9.png", W - 323, y, 322, 37);
+    for (int y : {71, m_nPanelLayout == 1 ? 349 : 108, 386}) blend(u"bg_title_right.9.png", W - 323, y, 322, 37);
     // The size grip in the bottom-right corner.
     COffscreenDC grip;
     grip.Create(CDC::ScreenDC(), 18, 18);
@@ -171,6 +171,13 @@ void CCorvaneDlg::CreateBtns() {
     pictures(ID_BTN_NEXT, CRect(497, H - 201, 557, H - 141), u"btn_next", u"_normal.png", u"_dim.png");
     pictures(ID_BTN_FOLUP, CRect(W - 317, 77, W - 290, 104), u"btn_folding_up", u"_nor.png", u"_dis.png")
         ->SetTooltipText(GetLangText(u"IDS_STRING_K_058"));
+    pictures(ID_BTN_FOLDN, CRect(W - 317, 355, W - 290, 382), u"btn_folding_down", u"_nor.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_064"));
+    {
+        CRButton& noMap = make(ID_BTN_MAP_EMPTY, CRect(0, 0, 320, 240));
+        noMap.SetImages(u"map_empty.png", u"map_empty.png", u"map_empty.png", bg);
+        noMap.ShowWindow(SW_HIDE);
+    }
     pictures(ID_BTN_CHANGE, CRect(W - 356, 77, W - 329, 104), u"btn_change", u"_normal.png", u"_dis.png")
         ->SetTooltipText(GetLangText(u"IDS_STRING_K_325"));
     pictures(ID_BTN_EXPAND, CRect(W - 386, 77, W - 359, 104), u"btn_expand", u"_normal.png", u"_dis.png")
@@ -334,6 +341,7 @@ void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
     for (auto& [id, button] : m_buttons) {
         const bool nightVision = id >= ID_BTN_NIGHTVISION_1 && id <= ID_BTN_NIGHTVISION_OFF;
         const bool player = (id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT) || (id >= ID_BTN_FOLUP && id <= ID_BTN_CHANGE);
+        if (id == ID_BTN_CHANGE && enable) continue;   // only while a pair plays
         if (nightVision && enable) continue;   // enabled by playback when the renderer supports them
         const bool tab = id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER;
         if (player || tab) button->EnableWindow(enable);
@@ -363,6 +371,7 @@ void CCorvaneDlg::OnLanguage(UINT id) {
 void CCorvaneDlg::UpdateLanguageTexts() {
     SetTextOf(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"));
     SetTextOf(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"));
+    SetTextOf(ID_STATIC_MAP_LABEL, GetLangText(u"IDS_STRING_K_020"));
     SetTextOf(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"));
     if (!IsVideoOpened()) {
         SetTextOf(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"));

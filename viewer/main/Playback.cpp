@@ -332,10 +332,12 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
                 m_video.SetPosition(position);
             }
             SetCurrentTimeText();
-            if (m_pWebViewHost) {
-                const bool shown = ShowDataAtTime() && !m_wndSub.IsWindowVisible();
-                m_pWebViewHost->Resize(shown ? RECT(m_rcMap) : RECT{});
+            if (ShowDataAtTime() && !m_wndSub.IsWindowVisible()) {
+                if (m_pWebViewHost) m_pWebViewHost->Resize(m_rcMap);
+            } else if (m_pWebViewHost) {
+                m_pWebViewHost->Resize(RECT{});
             }
+            if (CRButton* noMap = Button(ID_BTN_MAP_EMPTY)) noMap->CWnd::MoveWindow(0, 0, 0, 0);
             break;
         case ID_SLIDER_BRIGHTNESS: m_video.SetBrightness(position); break;
         case ID_SLIDER_SPEED: m_video.SetVideoSpeed(RateForIndex(position)); break;
@@ -432,7 +434,7 @@ void CCorvaneDlg::OnPlayTimer() {
     m_seek.SetPos(percent);
     SetCurrentTimeText();
     const bool shown = ShowDataAtTime();
-    if (!m_wndSub.IsWindowVisible() && m_pWebViewHost) m_pWebViewHost->Resize(shown ? RECT(m_rcMap) : RECT{});
+    if (!m_wndSub.IsWindowVisible()) ShowMapArea(shown);
     m_nLastTickPos = pos;
     m_wndMain.ControlBox().SeekSlider().SetPos(percent);
 }
@@ -495,16 +497,85 @@ void CCorvaneDlg::ResetMap() {
     RunMapScript(kMapMoveOrigin);
 }
 
+void CCorvaneDlg::ShowMapArea(bool map) {
+    const bool subVisible = m_wndSub.GetSafeHwnd() && m_wndSub.IsWindowVisible();
+    if (m_pWebViewHost) m_pWebViewHost->Resize(map && !subVisible ? RECT(m_rcMap) : RECT{});
+    CRButton* noMap = Button(ID_BTN_MAP_EMPTY);
+    if (!noMap) return;
+    if (subVisible || map) {
+        noMap->CWnd::MoveWindow(0, 0, 0, 0);
+    } else {
+        // The placeholder covers the map area while there is no position to show.
+        noMap->CWnd::MoveWindow(m_rcMap);
+        noMap->ShowWindow(SW_SHOW);
+    }
+}
+
 void CCorvaneDlg::UpdateMapPanel(BOOL show) {
-    if (!m_pWebViewHost) return;
     const bool subVisible = m_wndSub.GetSafeHwnd() && m_wndSub.IsWindowVisible();
     if (m_bFirstFixInvalid || subVisible || !show) {
-        m_pWebViewHost->Resize(RECT{});
+        ShowMapArea(false);
         return;
     }
     RunMapScript(u"removePoint()");
     RunMapScript(kMapMoveOrigin);
-    if (ShowDataAtTime()) m_pWebViewHost->Resize(RECT{});
+    if (ShowDataAtTime()) ShowMapArea(false);
+}
+
+void CCorvaneDlg::SetPanelLayout(BOOL showSub) {
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width();
+    m_nPanelLayout = showSub ? 1 : 0;
+    m_wndSub.ShowWindow(showSub ? SW_SHOW : SW_HIDE);
+    CRButton* down = Button(ID_BTN_FOLDN);
+    CRButton* up = Button(ID_BTN_FOLUP);
+    CWnd* label = Text(ID_STATIC_MAP_LABEL);
+    if (down) down->CWnd::MoveWindow(W - 317, showSub ? 355 : 77, 27, 27);
+    if (up) up->CWnd::MoveWindow(W - 317, showSub ? 77 : 114, 27, 27);
+    if (label) label->MoveWindow(W - 288, showSub ? 360 : 120, 60, 15);
+    m_rcMap = CRect(W - 322, 146, W - 2, 386);
+    ComposeBackground();
+    Invalidate(FALSE);
+    if (showSub) ShowMapArea(false);
+    else UpdateMapPanel(FALSE);
+}
+
+void CCorvaneDlg::SwapTitles() {
+    CWnd* main = Text(ID_STATIC_MAIN_TITLE);
+    CWnd* sub = Text(ID_STATIC_SUB_TITLE);
+    if (!main || !sub) return;
+    const CString oldMain = main->GetWindowText();
+    main->SetWindowText(sub->GetWindowText());
+    sub->SetWindowText(m_bDualAvailable && m_bSingleView ? CString() : oldMain);
+    m_strCurrentName = main->GetWindowText();
+}
+
+void CCorvaneDlg::OnPanelButton(UINT id) {
+    HidePopups();
+    switch (id) {
+        case ID_BTN_FOLUP:
+        case ID_BTN_FOLDN: SetPanelLayout(m_nPanelLayout == 0); break;
+        case ID_BTN_EXPAND:
+            m_wndMain.HideControlBox();
+            ToggleExpand();
+            if (m_video.GetState() != STATE_STOP) SetCurrentTimeText();
+            break;
+        case ID_BTN_CHANGE:
+            if (m_video.GetState() != STATE_STOP) {
+                SetReverseMode(!m_video.GetReverseMode());
+                SwapTitles();
+                if (m_wndMain.IsFullScreen()) m_wndMain.SetCaptionText(m_strCurrentName);
+            }
+            break;
+        case ID_BTN_FITAREA:
+            if (m_video.GetState() != STATE_STOP) {
+                m_video.SetVideoViewSize(1.0f);
+                m_wndMain.ResetZoom();
+            }
+            break;
+        default: break;
+    }
 }
 
 void CCorvaneDlg::DrawMapTrack(const CString& name) {
@@ -514,5 +585,6 @@ void CCorvaneDlg::DrawMapTrack(const CString& name) {
 }
 
 void CCorvaneDlg::ApplyMapAreaRule() {
-    if (m_pWebViewHost) m_pWebViewHost->Resize(RECT{});
+    // Hidden until the next tick finds a position again.
+    ShowMapArea(false);
 }

@@ -419,3 +419,50 @@ TEST_F(MainDialog, ContinuousPlayMovesToTheNextRecordingAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, FoldingTheRearPaneShowsTheMapWithTheTrack) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;
+    std::string err;
+    fs::create_directories(card / "cont_rec");
+    for (int i = 0; i < 2; ++i) {
+        const auto drive = recgen::MakeDrive(1797235200 + 60 * i, 4, d);
+        ASSERT_TRUE(recgen::WriteMp4((card / "cont_rec" / recgen::RecordingName("REC", drive.startUtc, "F", "mp4", false)).string(),
+                                     drive, o, &err)) << err;
+    }
+    Run([&](CCorvaneDlg& dlg) {
+        auto controller = web.Complete();   // the browser is there
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        EXPECT_EQ(dlg.PanelLayout(), 0);
+        CWnd* sub = dlg.GetDlgItem(IDC_VIDEO_SUB);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(sub->IsWindowVisible());
+        // No recording: the placeholder covers the map area.
+        EXPECT_TRUE(dlg.Button(ID_BTN_MAP_EMPTY)->IsWindowVisible());
+        EXPECT_EQ(ChildRect(dlg, ID_BTN_MAP_EMPTY), CRect(965 - 322, 146, 965 - 2, 386));
+
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        // With a fix, a tick shows the map where the placeholder was.
+        EXPECT_TRUE(WaitUntil([&] {
+            const RECT b = controller->GetBounds();
+            return b.right - b.left == 320 && b.bottom - b.top == 240;
+        }));
+        bool moved = false;
+        for (const CString& s : dlg.MapScripts()) moved = moved || (s.Left(14) == CString(u"MapMoveToAuto(") && s != CString(u"MapMoveToAuto('0','0',-1)"));
+        EXPECT_TRUE(moved);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLUP);
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        const RECT b = controller->GetBounds();
+        EXPECT_EQ(b.right - b.left, 0);
+    });
+}
+
+}  // namespace
