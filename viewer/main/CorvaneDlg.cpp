@@ -112,6 +112,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
     m_nCategoryTab = ID_BOX_LIST_CONTINUOUS;
     m_nChannelTab = ID_BTN_LIST_ALLFILE;
     FillMovieList(0, ID_BTN_LIST_ALLFILE, FALSE);
+    UpdateStateTexts();
     return TRUE;
 }
 

@@ -90,6 +90,7 @@ public:
     void ApplyMapAreaRule();
     void SetPanelLayout(BOOL showSub);
     void SwapTitles();
+    void UpdateStateTexts();
     int PanelLayout() const { return m_nPanelLayout; }
 
     // IVideoPaneHost

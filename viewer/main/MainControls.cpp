@@ -359,6 +359,8 @@ void CCorvaneDlg::OnLanguage(UINT id) {
         if (kLanguages[i].id == id) index = i;
     if (index < 0) return;
     const CString name = corvane::viewer::LanguageNames()[index];
+    if (name == GetLanguageName()) return;
+    // A language that does not load leaves the current one in place (and in the settings).
     if (!LoadLanguage(name)) return;
     SetInstallValue(u"language", name);
     SaveConfig();
@@ -369,8 +371,9 @@ void CCorvaneDlg::OnLanguage(UINT id) {
 }
 
 void CCorvaneDlg::UpdateLanguageTexts() {
-    SetTextOf(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"));
-    SetTextOf(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"));
+    UpdateStateTexts();
+    SetTextOf(ID_STATIC_PARSE_TEXT, GetLangText(u"IDS_STRING_K_088"));
+    SetTextOf(ID_STATIC_PARSE_PERCENT, CString::Formatted(u"%d%%", m_nParsePercent));
     SetTextOf(ID_STATIC_MAP_LABEL, GetLangText(u"IDS_STRING_K_020"));
     SetTextOf(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"));
     if (!IsVideoOpened()) {
@@ -398,6 +401,23 @@ void CCorvaneDlg::UpdateLanguageTexts() {
         for (const CategoryItem& c : kCategories) list->SetItemText(static_cast<int>(c.id), GetLangText(c.key), CString());
     if (CTDropBox* lang = Popup(u"Lang"))
         for (const LangItem& l : kLanguages) lang->SetItemText(static_cast<int>(l.id), GetLangText(l.key), CString());
+    // Sizes follow the language (some texts are longer).
+    const std::pair<const char16_t*, std::pair<int, int>> sizes[] = {
+        {u"File", {GetMenuValue(u"SIZE_BOX_FILE_WIDTH"), GetMenuHeight(3)}},
+        {u"Setting", {GetMenuValue(u"SIZE_BOX_SETTING_WIDTH"), GetMenuHeight(7)}},
+        {u"Lang", {GetMenuValue(u"SIZE_BOX_SETTING_LANG_WIDTH"), GetMenuHeight(14)}},
+        {u"Unit", {GetMenuValue(u"SIZE_BOX_SETTING_UNIT_WIDTH"), GetMenuHeight(2)}},
+        {u"FileList", {GetMenuValue(u"SIZE_BOX_FILE_LIST_WIDTH"), GetMenuValue(u"SIZE_BOX_FILE_LIST_HEIGHT")}},
+    };
+    for (const auto& [name, size] : sizes) {
+        if (CTDropBox* box = Popup(name)) {
+            box->CWnd::SetWindowPos(HWND_TOP, 0, 0, size.first, size.second,
+                                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            box->SetWidth(size.first);
+            box->RecalcItemRects();
+            box->ResetHover();
+        }
+    }
     for (auto& [name, box] : m_popups) box->RefreshFont();
     const std::pair<UINT, const char16_t*> tabs[] = {{ID_BTN_LIST_ALLFILE, u"IDS_STRING_K_307"},
                                                      {ID_BTN_LIST_FRONTFILE, u"IDS_STRING_K_315"},
@@ -413,6 +433,7 @@ void CCorvaneDlg::UpdateLanguageTexts() {
     }
     PlaceMenuButtons();
     m_list.UpdateLanguage();
+    m_wndMain.UpdateLanguage();
     Invalidate(FALSE);
 }
 

@@ -18,6 +18,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace corvane::viewer;
 
 namespace {
@@ -233,6 +235,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     m_nLastTickPos = -1;
     SetTimer(ID_TIMER_PLAY_TICK, 100);
     ShowPlayButton(true);
+    UpdateStateTexts();
     m_seek.EnableWindow(TRUE);
     m_wndMain.ControlBox().SeekSlider().EnableWindow(TRUE);
     m_wndMain.ControlBox().EnableSettingButton(!m_bDualAvailable);
@@ -284,6 +287,7 @@ BOOL CCorvaneDlg::VideoSTOP() {
     if (m_gauge.GetSafeHwnd()) m_gauge.SetPos(0);
     if (m_list.GetSafeHwnd()) m_list.SetPlayingByName(CString());
     ResetMap();
+    UpdateStateTexts();
     return TRUE;
 }
 
@@ -551,6 +555,23 @@ void CCorvaneDlg::SwapTitles() {
     m_strCurrentName = main->GetWindowText();
 }
 
+void CCorvaneDlg::UpdateStateTexts() {
+    static const char16_t* const mainKeys[] = {u"IDS_STRING_K_018", u"IDS_STRING_K_018", u"IDS_STRING_K_019",
+                                               u"IDS_STRING_K_322", u"IDS_STRING_K_323"};
+    static const char16_t* const subKeys[] = {u"IDS_STRING_K_019", u"IDS_STRING_K_019", u"IDS_STRING_K_018",
+                                              u"IDS_STRING_K_323", u"IDS_STRING_K_322"};
+    if (m_bDualAvailable) {
+        const int c = std::clamp(GetFocusedChannel(), 0, 4);
+        SetTextOf(ID_STATIC_MAIN_LABEL, GetLangText(mainKeys[c]));
+        SetTextOf(ID_STATIC_SUB_LABEL, GetLangText(subKeys[c]));
+        if (m_bSingleView || !m_video.IsPaired()) SetTextOf(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"));
+    } else {
+        const bool reverse = m_video.GetReverseMode();
+        SetTextOf(ID_STATIC_MAIN_LABEL, GetLangText(reverse ? u"IDS_STRING_K_019" : u"IDS_STRING_K_018"));
+        SetTextOf(ID_STATIC_SUB_LABEL, GetLangText(reverse ? u"IDS_STRING_K_018" : u"IDS_STRING_K_019"));
+    }
+}
+
 void CCorvaneDlg::OnPanelButton(UINT id) {
     HidePopups();
     switch (id) {
@@ -560,11 +581,13 @@ void CCorvaneDlg::OnPanelButton(UINT id) {
             m_wndMain.HideControlBox();
             ToggleExpand();
             if (m_video.GetState() != STATE_STOP) SetCurrentTimeText();
+            UpdateStateTexts();
             break;
         case ID_BTN_CHANGE:
             if (m_video.GetState() != STATE_STOP) {
                 SetReverseMode(!m_video.GetReverseMode());
                 SwapTitles();
+                UpdateStateTexts();
                 if (m_wndMain.IsFullScreen()) m_wndMain.SetCaptionText(m_strCurrentName);
             }
             break;

@@ -2,6 +2,7 @@
 
 #include "common/brand/ImageLibrary.h"
 #include "common/config/Config.h"
+#include "controls/skin/DPIScale.h"
 #include "platform/sys/Paths.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/testing/TestApp.h"
@@ -64,6 +65,7 @@ class MainDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         corvane::wintest::EnsureApplication();
+        g_DPIScale.SetDPI(96);   // as the application fixes it
         ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
         base = TempDir("maindlg");
         fs::create_directories(base / "config" / "corvane");
@@ -462,6 +464,26 @@ TEST_F(MainDialog, FoldingTheRearPaneShowsTheMapWithTheTrack) {
         EXPECT_EQ(dlg.PanelLayout(), 1);
         const RECT b = controller->GetBounds();
         EXPECT_EQ(b.right - b.left, 0);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, SettingPopupWidthFollowsTheLanguage) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        auto width = [&] {
+            CRect r;
+            dlg.Popup(u"Setting")->GetWindowRect(&r);
+            return r.Width();
+        };
+        EXPECT_EQ(width(), 300);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_FRENCH);
+        EXPECT_EQ(width(), 335);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        EXPECT_EQ(width(), 300);
     });
 }
 
