@@ -5,6 +5,8 @@
 #include "platform/win/CDialog.h"
 #include "controls/button/RButton.h"
 #include "controls/dropbox/TDropBox.h"
+#include "controls/panels/TDropBriSpd.h"
+#include "controls/panels/TDropVol.h"
 #include "controls/playlist/RListCtrl.h"
 #include "controls/skin/OffscreenDC.h"
 #include "controls/slider/RSliderCtrl.h"
@@ -130,8 +132,10 @@ public:
     int SpeedUnit() const { return m_nSpeedUnit; }
     CWnd* Text(UINT id);
     CRButton* Button(UINT id);
-    // The pop-up menus by name: "File", "Setting", "Lang", "Unit", "FileList".
+    // The pop-up menus by name: "File", "Setting", "Lang", "Unit", "FileList", "ScrSize", "ScrSize02".
     CTDropBox* Popup(const CString& name);
+    CTDropBriSpd& RatePanel() { return m_briSpd; }
+    CTDropVol& VolumePanel() { return m_vol; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -170,6 +174,7 @@ private:
     void CreateDropBoxs();
     void PlaceMenuButtons();
     void TogglePopup(const CString& name, CRButton* anchor);
+    void TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height);
     void HidePopups();
     void OnLanguage(UINT id);
     void UpdateLanguageTexts();
@@ -203,6 +208,8 @@ private:
     COffscreenDC m_background;
     std::map<UINT, std::unique_ptr<CRButton>> m_buttons;
     std::map<CString, std::unique_ptr<CTDropBox>> m_popups;
+    CTDropBriSpd m_briSpd;
+    CTDropVol m_vol;
     CRListCtrl m_list;
     settingsdl::CSettingToolFlow m_settingFlow;
 

@@ -199,6 +199,20 @@ void CCorvaneDlg::CreateBtns() {
         connect.SetTooltipText(GetLangText(u"IDS_STRING_K_081"));
         connect.SetCheck(m_bContinuousPlay);
     }
+    pictures(ID_BTN_SIZE, CRect(531, H - 230, 567, H - 206), u"btn_size", u"_normal.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_053"));
+    Button(ID_BTN_SIZE)->EnableWindow(FALSE);
+    pictures(ID_BTN_VIDEO_SETTING, CRect(495, H - 230, 531, H - 206), u"btn_setting", u"_normal.png", u"_dis.png")
+        ->SetTooltipText(GetLangText(u"IDS_STRING_K_054"));
+    Button(ID_BTN_VIDEO_SETTING)->EnableWindow(FALSE);
+    Button(ID_BTN_VIDEO_SETTING)->ShowWindow(SW_HIDE);
+    {
+        CRButton* volume = pictures(ID_BTN_VOLUME, CRect(603, H - 230, 639, H - 206), u"btn_volume", u"_normal.png", u"_dis.png");
+        volume->SetTooltipText(GetLangText(u"IDS_STRING_K_057"));
+        volume->SetIcons(u"ic_volume_mute.png", u"ic_volume_01.png", u"ic_volume_02.png", u"ic_volume_03.png",
+                         u"ic_volume_04.png", u"ic_volume_05.png", u"ic_volume_dis.png", 18, 4);
+        volume->SetIcon(3);
+    }
     // Every start plays both views.
     m_bSingleView = FALSE;
     pictures(ID_BTN_SAVE, CRect(567, H - 230, 603, H - 206), u"btn_save", u"_normal.png", u"_dis.png")
@@ -301,14 +315,48 @@ void CCorvaneDlg::CreateDropBoxs() {
         if (names[i] == GetLanguageName()) current = kLanguages[i].id;
     lang.SetItemCheck(static_cast<int>(current), 1);
 
+    for (const char16_t* name : {u"ScrSize", u"ScrSize02"}) {
+        const bool second = CString(name) == u"ScrSize02";
+        CTDropBox& size = make(name, this, second ? 100 : 67, second ? 123 : 102);
+        size.SetItemImages(u"play_setting_bg.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        size.SetTextColors(RGB(178, 193, 222), RGB(255, 255, 255));
+        if (second) size.AddItem(GetLangText(u"IDS_STRING_K_065"), CString(), SCRSIZE_00, nullptr);
+        size.AddItem(u"x 0.5", CString(), SCRSIZE_01, nullptr);
+        size.AddItem(u"x 1.0", CString(), SCRSIZE_02, nullptr);
+        size.AddItem(u"x 1.5", CString(), SCRSIZE_03, nullptr);
+        size.AddItem(u"x 2.0", CString(), SCRSIZE_04, nullptr);
+    }
+    const CString panelClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
+    m_briSpd.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, panelClass, u"BriSpd", WS_POPUP, 0, 0, 151, 150, this, 0);
+    m_vol.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, panelClass, u"Vol", WS_POPUP, 0, 0, 43, 116, this, 0);
+
     CTDropBox& list = make(u"FileList", this, GetMenuValue(u"SIZE_BOX_FILE_LIST_WIDTH"),
                            GetMenuValue(u"SIZE_BOX_FILE_LIST_HEIGHT"));
     for (const CategoryItem& c : kCategories) list.AddItem(GetLangText(c.key), CString(), static_cast<int>(c.id), nullptr);
 }
 
 void CCorvaneDlg::HidePopups() {
-    for (const char16_t* name : {u"File", u"Setting", u"FileList"})
+    for (const char16_t* name : {u"File", u"Setting", u"ScrSize", u"ScrSize02", u"FileList"})
         if (CTDropBox* box = Popup(name)) box->ShowWindow(SW_HIDE);
+    for (CWnd* panel : {static_cast<CWnd*>(&m_briSpd), static_cast<CWnd*>(&m_vol)})
+        if (panel->GetSafeHwnd()) panel->ShowWindow(SW_HIDE);
+}
+
+void CCorvaneDlg::TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height) {
+    if (!panel.GetSafeHwnd()) return;
+    if (panel.IsWindowVisible()) {
+        HidePopups();
+        return;
+    }
+    HidePopups();
+    CRect client;
+    GetClientRect(&client);
+    // Panels under the player buttons follow the buttons' move to the right.
+    POINT p{client.Width() - 965 + x, client.Height() - yFromBottom};
+    ClientToScreen(&p);
+    panel.SetWindowPos(HWND_TOPMOST, p.x, p.y, width, height, SWP_NOACTIVATE);
+    if (&panel == &m_briSpd) m_briSpd.UpdateLayout();
+    panel.ShowWindow(SW_SHOWNA);
 }
 
 void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
@@ -319,6 +367,16 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
         return;
     }
     HidePopups();
+    if (name == u"ScrSize" || name == u"ScrSize02") {
+        CRect client;
+        GetClientRect(&client);
+        POINT p{client.Width() - 965 + 516, client.Height() - (name == u"ScrSize" ? 332 : 353)};
+        ClientToScreen(&p);
+        box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        box->ResetHover();
+        box->ShowWindow(SW_SHOWNA);
+        return;
+    }
     if (name == u"FileList") {
         // A category without recordings cannot be chosen.
         for (const CategoryItem& c : kCategories)
@@ -342,6 +400,10 @@ void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
         const bool nightVision = id >= ID_BTN_NIGHTVISION_1 && id <= ID_BTN_NIGHTVISION_OFF;
         const bool player = (id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT) || (id >= ID_BTN_FOLUP && id <= ID_BTN_CHANGE);
         if (id == ID_BTN_CHANGE && enable) continue;   // only while a pair plays
+        if ((id == ID_BTN_SIZE || id == ID_BTN_VIDEO_SETTING) && enable) {
+            button->EnableWindow(FALSE);   // no recording is open yet
+            continue;
+        }
         if (nightVision && enable) continue;   // enabled by playback when the renderer supports them
         const bool tab = id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER;
         if (player || tab) button->EnableWindow(enable);
@@ -434,6 +496,8 @@ void CCorvaneDlg::UpdateLanguageTexts() {
     PlaceMenuButtons();
     m_list.UpdateLanguage();
     m_wndMain.UpdateLanguage();
+    if (m_briSpd.GetSafeHwnd()) m_briSpd.UpdateLayout();
+    if (CTDropBox* size = Popup(u"ScrSize02")) size->SetItemText(SCRSIZE_00, GetLangText(u"IDS_STRING_K_056"), CString());
     Invalidate(FALSE);
 }
 

@@ -175,6 +175,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     ResetMap();
     DrawMapTrack(name);
 
+    if (m_briSpd.GetSafeHwnd()) m_briSpd.ResetValues();
     m_video.SetNotifyWindow(this);
     m_video.SetVideoWindows(&m_wndMain, &m_wndSub);
 
@@ -239,6 +240,8 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     m_seek.EnableWindow(TRUE);
     m_wndMain.ControlBox().SeekSlider().EnableWindow(TRUE);
     m_wndMain.ControlBox().EnableSettingButton(!m_bDualAvailable);
+    if (CRButton* b = Button(ID_BTN_VIDEO_SETTING)) b->EnableWindow(!m_bDualAvailable);
+    if (CRButton* b = Button(ID_BTN_SIZE)) b->EnableWindow(TRUE);
     m_wndMain.ControlBox().EnableSizeButton(TRUE);
     SetNightVision(0);
     return TRUE;
@@ -276,6 +279,8 @@ BOOL CCorvaneDlg::VideoSTOP() {
         m_wndMain.ControlBox().EnableSizeButton(FALSE);
         m_wndMain.ControlBox().SetNightVisionMode(0);
     }
+    for (UINT id : {ID_BTN_VIDEO_SETTING, ID_BTN_SIZE, ID_BTN_NIGHTVISION_1, ID_BTN_NIGHTVISION_2, ID_BTN_NIGHTVISION_OFF})
+        if (CRButton* b = Button(id)) b->EnableWindow(FALSE);
     if (m_wndSub.GetSafeHwnd()) m_wndSub.Invalidate();
     SetTextOf(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"));
     SetTextOf(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"));
@@ -292,7 +297,7 @@ BOOL CCorvaneDlg::VideoSTOP() {
 }
 
 void CCorvaneDlg::OnPlayerButton(UINT id) {
-    HidePopups();
+    if (CTDropBox* file = Popup(u"File")) file->ShowWindow(SW_HIDE);
     switch (id) {
         case ID_BTN_PLAY: VideoPlay(FALSE); break;
         case ID_BTN_PAUSE: VideoPause(); break;
@@ -312,6 +317,11 @@ void CCorvaneDlg::OnPlayerButton(UINT id) {
             if (m_video.GetState() == STATE_PAUSE) OnPlayTimer();
             break;
         case ID_BTN_SAVE: SaveRecordingAs(); break;
+        case ID_BTN_SIZE:
+            TogglePopup(m_video.GetVideoViewSize() == 1.0f ? u"ScrSize" : u"ScrSize02", Button(ID_BTN_SIZE));
+            break;
+        case ID_BTN_VIDEO_SETTING: TogglePanel(m_briSpd, 438, 380, 151, 150); break;
+        case ID_BTN_VOLUME: TogglePanel(m_vol, 599, 346, 43, 116); break;
         case ID_BTN_VIDEO_CONNECT:
             m_bContinuousPlay = !m_bContinuousPlay;
             if (CRButton* b = Button(ID_BTN_VIDEO_CONNECT)) b->SetCheck(m_bContinuousPlay);
@@ -345,7 +355,12 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
             break;
         case ID_SLIDER_BRIGHTNESS: m_video.SetBrightness(position); break;
         case ID_SLIDER_SPEED: m_video.SetVideoSpeed(RateForIndex(position)); break;
-        case ID_SLIDER_VOLUME: m_video.SetVolume(position); break;
+        case ID_SLIDER_VOLUME: {
+            m_video.SetVolume(position);
+            const int icon = VolumeIconIndex(position);
+            if (CRButton* b = Button(ID_BTN_VOLUME)) b->SetIcon(icon);
+            break;
+        }
         default: break;
     }
 }

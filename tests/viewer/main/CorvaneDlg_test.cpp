@@ -488,3 +488,28 @@ TEST_F(MainDialog, SettingPopupWidthFollowsTheLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, VolumePanelSetsVolumeAndIcon) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NE(dlg.Button(ID_BTN_VOLUME), nullptr);
+        EXPECT_EQ(dlg.Button(ID_BTN_VOLUME)->GetIcon(), 3);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VOLUME);
+        EXPECT_TRUE(dlg.VolumePanel().IsWindowVisible());
+        const std::pair<int, int> cases[] = {{19, 1}, {20, 2}, {80, 5}, {0, 0}};
+        for (const auto& [volume, icon] : cases) {
+            dlg.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_VOLUME, volume);
+            EXPECT_EQ(dlg.VideoMgr().GetVolume(), volume);
+            EXPECT_EQ(dlg.Button(ID_BTN_VOLUME)->GetIcon(), icon) << volume;
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VOLUME);
+        EXPECT_FALSE(dlg.VolumePanel().IsWindowVisible());
+        // Size and picture settings wait for a recording.
+        EXPECT_FALSE(dlg.Button(ID_BTN_SIZE)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.Button(ID_BTN_VIDEO_SETTING)->IsWindowEnabled());
+    });
+}
+
+}  // namespace
