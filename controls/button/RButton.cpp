@@ -1,9 +1,12 @@
 #include "controls/button/RButton.h"
 
 #include "common/config/Config.h"
+#include "controls/common/ParentBackground.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
+
+using corvane::controls::CaptureParentBackground;
 
 namespace {
 BLENDFUNCTION SourceAlpha() {
@@ -29,16 +32,9 @@ CSize CRButton::DesignClientSize() const {
 }
 
 void CRButton::CopyBackground(CDC* parentDC, int mode) {
-    if (!parentDC) return;
-    CRect rc;
-    GetWindowRect(&rc);
-    if (CWnd* parent = GetParent()) parent->ScreenToClient(&rc);
-    CRect client;
-    GetClientRect(&client);
-    if (!m_background.Create(CDC::ScreenDC(), client.Width(), client.Height())) return;
-    const POINT from = mode == 1 ? POINT{1, 0} : POINT{rc.left, rc.top};
-    m_background.GetDC()->BitBlt(0, 0, client.Width(), client.Height(), parentDC, from.x, from.y, SRCCOPY);
-    m_hasBackground = TRUE;
+    const BOOL copied = mode == 1 ? CaptureParentBackground(*this, parentDC, m_background, POINT{1, 0})
+                                  : CaptureParentBackground(*this, parentDC, m_background);
+    if (copied) m_hasBackground = TRUE;
 }
 
 void CRButton::SetImages(const CString& normal, const CString& over, const CString& press, CDC* parentDC,

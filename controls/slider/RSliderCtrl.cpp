@@ -1,5 +1,6 @@
 #include "controls/slider/RSliderCtrl.h"
 
+#include "controls/common/ParentBackground.h"
 #include "controls/skin/SkinPainter.h"
 #include "viewer/ids/ViewerIds.h"
 
@@ -15,13 +16,7 @@ void CRSliderCtrl::SetImagesWithBackground(const CString& bar, const CString& tr
     const int W = rc.Width(), H = rc.Height();
     m_horizontal = W > H ? TRUE : FALSE;
     DrawThumbPictures(thumbNormal, thumbOver, thumbPress, true);
-    CRect window;
-    GetWindowRect(&window);
-    if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-    if (parentDC && m_background.Create(CDC::ScreenDC(), W, H)) {
-        m_background.GetDC()->BitBlt(0, 0, W, H, parentDC, window.left, window.top, SRCCOPY);
-        m_hasBackground = TRUE;
-    }
+    if (corvane::controls::CaptureParentBackground(*this, parentDC, m_background)) m_hasBackground = TRUE;
     CSkinPainter* painter = EnsureSkinPainter();
     if (m_bar.Create(CDC::ScreenDC(), W, H)) painter->DrawStretched(m_bar, bar);
     if (m_track.Create(CDC::ScreenDC(), W, H)) painter->DrawStretched(m_track, track);

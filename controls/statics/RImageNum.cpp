@@ -1,5 +1,6 @@
 #include "controls/statics/RImageNum.h"
 
+#include "controls/common/ParentBackground.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
@@ -31,13 +32,7 @@ int CRImageNum::OnCreate(CREATESTRUCT* cs) {
 }
 
 void CRImageNum::SetBackground(CDC* parentDC) {
-    if (!parentDC) return;
-    CRect client, window;
-    GetClientRect(&client);
-    GetWindowRect(&window);
-    if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-    if (m_background.Create(CDC::ScreenDC(), client.Width(), client.Height()))
-        m_background.GetDC()->BitBlt(0, 0, client.Width(), client.Height(), parentDC, window.left, window.top, SRCCOPY);
+    corvane::controls::CaptureParentBackground(*this, parentDC, m_background);
 }
 
 void CRImageNum::SetValue(int value) {

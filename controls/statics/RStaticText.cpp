@@ -1,5 +1,6 @@
 #include "controls/statics/RStaticText.h"
 
+#include "controls/common/ParentBackground.h"
 #include "controls/skin/DPIScale.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,7 @@ CRStaticText::~CRStaticText() { DestroyWindow(); }
 void CRStaticText::SetTextAndStyle(const CString& plate, HFONT font, CDC* parentDC, const TEXTSTYLE* style) {
     GetClientRect(&m_rcClient);
     const int cx = m_rcClient.Width(), cy = m_rcClient.Height();
-    if (parentDC && m_background.Create(CDC::ScreenDC(), cx, cy)) {
-        CRect window;
-        GetWindowRect(&window);
-        if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-        m_background.GetDC()->BitBlt(0, 0, cx, cy, parentDC, window.left, window.top, SRCCOPY);
-    }
+    corvane::controls::CaptureParentBackground(*this, parentDC, m_background);
     {
         std::lock_guard lock(m_lock);
         if (style) {
