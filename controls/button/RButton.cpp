@@ -2,21 +2,13 @@
 
 #include "common/config/Config.h"
 #include "controls/common/ParentBackground.h"
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
 
 using corvane::controls::CaptureParentBackground;
-
-namespace {
-BLENDFUNCTION SourceAlpha() {
-    BLENDFUNCTION bf;
-    bf.BlendOp = AC_SRC_OVER;
-    bf.SourceConstantAlpha = 255;
-    bf.AlphaFormat = AC_SRC_ALPHA;
-    return bf;
-}
-}  // namespace
+using corvane::controls::SourceAlphaBlend;
 
 CRButton::CRButton() { Attach(this); }
 
@@ -192,13 +184,13 @@ void CRButton::Paint(CDC* dc) {
         COffscreenDC& picture = StatePicture();
         if (picture.IsValid())
             buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
-                               SourceAlpha());
+                               SourceAlphaBlend());
         if (m_iconIndex >= 0 && m_iconIndex < static_cast<int>(m_icons.size())) {
             // A disabled button shows the disabled icon whatever icon was chosen.
             COffscreenDC& icon = m_icons[m_state == 4 ? 6 : static_cast<size_t>(m_iconIndex)];
             if (icon.IsValid())
                 buffer->AlphaBlend(m_iconX, m_iconY, icon.GetWidth(), icon.GetHeight(), icon.GetDC(), 0, 0,
-                                   icon.GetWidth(), icon.GetHeight(), SourceAlpha());
+                                   icon.GetWidth(), icon.GetHeight(), SourceAlphaBlend());
         }
     } else {
         previous = buffer->SelectObject(m_composite.get());

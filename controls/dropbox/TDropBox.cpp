@@ -1,6 +1,7 @@
 #include "controls/dropbox/TDropBox.h"
 
 #include "common/config/Config.h"
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
@@ -19,14 +20,14 @@ void BlendBitmap(CDC* dst, int x, int y, CBitmap* bitmap) {
     src.CreateCompatibleDC(dst);
     CBitmap* old = src.SelectObject(bitmap);
     dst->AlphaBlend(x, y, bitmap->GetWidth(), bitmap->GetHeight(), &src, 0, 0, bitmap->GetWidth(),
-                    bitmap->GetHeight(), BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+                    bitmap->GetHeight(), corvane::controls::SourceAlphaBlend());
     src.SelectObject(old);
 }
 
 void BlendPicture(CDC* dst, int x, int y, const COffscreenDC& picture) {
     if (!dst || !picture.IsValid()) return;
     dst->AlphaBlend(x, y, picture.GetWidth(), picture.GetHeight(), picture.GetDC(), 0, 0, picture.GetWidth(),
-                    picture.GetHeight(), BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+                    picture.GetHeight(), corvane::controls::SourceAlphaBlend());
 }
 
 // Copies a picture into a rectangle: 1:1 when the widths match, else stretched.
@@ -317,7 +318,7 @@ void CTDropBox::Paint(CDC* dc) {
     const POINT pos{window.left, window.top};
     const SIZE size{client.Width(), client.Height()};
     const POINT origin{0, 0};
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const BLENDFUNCTION blend = corvane::controls::SourceAlphaBlend();
     UpdateLayeredWindow(dc, &pos, &size, buffer, &origin, 0, &blend, kUlwAlpha);
     buffer->SelectObject(previous);
 }

@@ -1,9 +1,12 @@
 #include "controls/scroll/ScrollBarBase.h"
 
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
 #include <algorithm>
+
+using corvane::controls::SourceAlphaBlend;
 
 namespace {
 constexpr int kArrow = 13;         // arrow length at each end
@@ -11,14 +14,6 @@ constexpr int kMinThumb = 16;      // vertical bars only
 
 // The last percentage sent by any bar, one per orientation: [0] vertical, [1] horizontal.
 int g_lastSent[2] = {0, 0};
-
-BLENDFUNCTION SourceAlpha() {
-    BLENDFUNCTION bf;
-    bf.BlendOp = AC_SRC_OVER;
-    bf.SourceConstantAlpha = 255;
-    bf.AlphaFormat = AC_SRC_ALPHA;
-    return bf;
-}
 }  // namespace
 
 CRScrollBarBase::CRScrollBarBase(bool horizontal, const Skin& skin) : m_horizontal(horizontal), m_skin(skin) {}
@@ -135,10 +130,10 @@ void CRScrollBarBase::DrawThumb(CDC* dc) {
         if (!slice.IsValid() || along <= 0) return;
         if (m_horizontal)
             dc->AlphaBlend(at, m_rcThumb.top, along, slice.GetHeight(), slice.GetDC(), 0, 0, slice.GetWidth(),
-                           slice.GetHeight(), SourceAlpha());
+                           slice.GetHeight(), SourceAlphaBlend());
         else
             dc->AlphaBlend(m_rcThumb.left, at, slice.GetWidth(), along, slice.GetDC(), 0, 0, slice.GetWidth(),
-                           slice.GetHeight(), SourceAlpha());
+                           slice.GetHeight(), SourceAlphaBlend());
     };
     const int firstAlong = m_horizontal ? first.GetWidth() : first.GetHeight();
     const int lastAlong = m_horizontal ? last.GetWidth() : last.GetHeight();

@@ -1,5 +1,6 @@
 #include "controls/slider/SliderCore.h"
 
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/SkinPainter.h"
 #include "platform/win/Input.h"
 #include "viewer/ids/ViewerIds.h"
@@ -7,15 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-BLENDFUNCTION SourceAlpha() {
-    BLENDFUNCTION bf;
-    bf.BlendOp = AC_SRC_OVER;
-    bf.SourceConstantAlpha = 255;
-    bf.AlphaFormat = AC_SRC_ALPHA;
-    return bf;
-}
+using corvane::controls::SourceAlphaBlend;
 
+namespace {
 void HandCursor() { SetCursor(LoadCursor(nullptr, IDC_HAND)); }
 
 // A 9-patch picture drawn into a cx x cy buffer and copied into target at (x, y).
@@ -144,7 +139,7 @@ void CSliderCore::Copy(CDC* dc, const CRect& to, const COffscreenDC& from) {
     if (!from.IsValid() || to.IsRectEmpty()) return;
     if (HasBackground())
         dc->AlphaBlend(to.left, to.top, to.Width(), to.Height(), from.GetDC(), 0, 0, from.GetWidth(), from.GetHeight(),
-                       SourceAlpha());
+                       SourceAlphaBlend());
     else
         dc->StretchBlt(to.left, to.top, to.Width(), to.Height(), from.GetDC(), 0, 0, from.GetWidth(), from.GetHeight(),
                        SRCCOPY);
@@ -163,7 +158,7 @@ void CSliderCore::DrawSlider(CDC* dc) {
         if (HasBackground()) {
             // The bar keeps its own scale: its leftmost part is shown.
             if (m_bar.IsValid() && offset > 0)
-                dc->AlphaBlend(0, 0, offset, H, m_bar.GetDC(), 0, 0, offset, H, SourceAlpha());
+                dc->AlphaBlend(0, 0, offset, H, m_bar.GetDC(), 0, 0, offset, H, SourceAlphaBlend());
         } else {
             Copy(dc, CRect(0, 0, offset, H), m_bar);
         }

@@ -1,20 +1,15 @@
 #include "controls/statics/RImageNum.h"
 
 #include "controls/common/ParentBackground.h"
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+
+using corvane::controls::SourceAlphaBlend;
 
 namespace {
 constexpr int kDisabledDash = 10;
 constexpr int kDash = 11;
-
-BLENDFUNCTION SourceAlpha() {
-    BLENDFUNCTION bf;
-    bf.BlendOp = AC_SRC_OVER;
-    bf.SourceConstantAlpha = 255;
-    bf.AlphaFormat = AC_SRC_ALPHA;
-    return bf;
-}
 }  // namespace
 
 CRImageNum::CRImageNum() { Attach(this); }
@@ -100,7 +95,7 @@ void CRImageNum::Paint(CDC* dc) {
             if (!digit.IsValid()) continue;
             buffer->AlphaBlend(g_DPIScale.Scale(i * dw), 0, g_DPIScale.Scale(digit.GetWidth()),
                                g_DPIScale.Scale(digit.GetHeight()), digit.GetDC(), 0, 0, digit.GetWidth(),
-                               digit.GetHeight(), SourceAlpha());
+                               digit.GetHeight(), SourceAlphaBlend());
         }
     }
     dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);

@@ -1,6 +1,7 @@
 #include "controls/statics/RStaticText.h"
 
 #include "controls/common/ParentBackground.h"
+#include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 
 #include <QCoreApplication>
@@ -8,19 +9,13 @@
 
 #include <algorithm>
 
+using corvane::controls::SourceAlphaBlend;
+
 namespace {
 // Private: a text set on another thread is to be painted.
 constexpr UINT kTextChanged = 0x8000 + 0x0311;
 
 bool OnUiThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
-BLENDFUNCTION SourceAlpha() {
-    BLENDFUNCTION bf;
-    bf.BlendOp = AC_SRC_OVER;
-    bf.SourceConstantAlpha = 255;
-    bf.AlphaFormat = AC_SRC_ALPHA;
-    return bf;
-}
 }  // namespace
 
 CRStaticText::CRStaticText() { Attach(this); }
@@ -49,7 +44,7 @@ void CRStaticText::SetTextAndStyle(const CString& plate, HFONT font, CDC* parent
             RECT content{};
             EnsureSkinPainter()->DrawNinePatch(picture, plate, &content);
             m_rcText = content;
-            m_background.GetDC()->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, cx, cy, SourceAlpha());
+            m_background.GetDC()->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, cx, cy, SourceAlphaBlend());
         }
     } else {
         m_rcText = m_rcClient;
@@ -150,7 +145,7 @@ void CRStaticText::Paint(CDC* dc) {
             CDC textDC;
             textDC.CreateCompatibleDC(nullptr);
             CBitmap* old = textDC.SelectObject(bitmap.get());
-            buffer->AlphaBlend(x, y, bw, bh, &textDC, 0, 0, bw, bh, SourceAlpha());
+            buffer->AlphaBlend(x, y, bw, bh, &textDC, 0, 0, bw, bh, SourceAlphaBlend());
             textDC.SelectObject(old);
         }
     }
