@@ -3,6 +3,7 @@
 #include "common/config/Config.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
@@ -145,10 +146,7 @@ void CRButton::Redraw() {
 }
 
 void CRButton::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Paint(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 COffscreenDC& CRButton::StatePicture() {

@@ -1,6 +1,7 @@
 #include "controls/layered/TBalloon.h"
 
 #include "common/config/Config.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -74,10 +75,7 @@ void CTBalloon::Redraw() {
 }
 
 void CTBalloon::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Paint(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 int CTBalloon::OnCreate(CREATESTRUCT* cs) {

@@ -1,6 +1,7 @@
 #include "controls/layered/TButton.h"
 
 #include "common/config/Config.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 
@@ -106,10 +107,7 @@ void CTButton::SetTooltipText(const CString& text) {
 }
 
 void CTButton::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Paint(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 COffscreenDC& CTButton::StatePicture() {

@@ -1,6 +1,7 @@
 #include "controls/slider/SliderCore.h"
 
 #include "controls/common/SourceAlpha.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/skin/SkinPainter.h"
 #include "platform/win/Input.h"
 #include "viewer/ids/ViewerIds.h"
@@ -102,10 +103,7 @@ void CSliderCore::SetPos(float pos) {
 }
 
 void CSliderCore::RenderNow() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Render(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Render(dc); });
 }
 
 void CSliderCore::Render(CDC* dc) {

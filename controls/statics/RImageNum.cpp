@@ -2,6 +2,7 @@
 
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
@@ -42,10 +43,7 @@ void CRImageNum::Redraw() {
 }
 
 void CRImageNum::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Paint(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 void CRImageNum::OnEnable(BOOL enable) {

@@ -2,6 +2,7 @@
 
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/skin/DPIScale.h"
 
 #include <QCoreApplication>
@@ -76,10 +77,7 @@ void CRStaticText::Redraw() {
 }
 
 void CRStaticText::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CDC* dc = GetDC();
-    Paint(dc);
-    ReleaseDC(dc);
+    corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 LRESULT CRStaticText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
