@@ -47,13 +47,14 @@ void CParseWorker::Run(CRecordingLibrary& library, Reporter reporter, std::chron
                     if (it == map.end()) break;
                     last = it->first;
                     CSingleLock parse(g_csParse);
-                    if (it->second.data.GSensor().empty()) {
+                    if (library.NeedsParsing(it->second)) {
                         try {
                             if (m_extract) m_extract(it->second.path, it->second.data);
                             else analyzer.ExtractText(it->second.path, it->second.data);
                         } catch (...) {
                             complete = false;   // keep what was read; go on with the next entry
                         }
+                        library.MarkParsed(it->second);
                     }
                 }
                 ++count;

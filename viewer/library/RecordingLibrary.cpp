@@ -73,6 +73,10 @@ const std::vector<CardFolder>& CardFolders() {
 void CRecordingLibrary::Build(const CString& cardRoot, const CString& model) {
     std::lock_guard lock(m_lock);
     for (auto& m : m_maps) m.clear();
+    {
+        CSingleLock parse(g_csParse);
+        m_parsed.clear();
+    }
     if (cardRoot.IsEmpty()) return;
     const fs::path root = ToPath(cardRoot);
     CRecordingAnalyzer analyzer;
@@ -89,7 +93,15 @@ void CRecordingLibrary::Build(const CString& cardRoot, const CString& model) {
 void CRecordingLibrary::Clear() {
     std::lock_guard lock(m_lock);
     for (auto& m : m_maps) m.clear();
+    CSingleLock parse(g_csParse);
+    m_parsed.clear();
 }
+
+bool CRecordingLibrary::NeedsParsing(const RecordingEntry& entry) const {
+    return entry.data.GSensor().empty() && m_parsed.count(entry.path) == 0;
+}
+
+void CRecordingLibrary::MarkParsed(const RecordingEntry& entry) { m_parsed.insert(entry.path); }
 
 std::vector<ListItem> CRecordingLibrary::Items(int category, int channel) const {
     std::vector<ListItem> items;
@@ -128,7 +140,11 @@ AddResult CRecordingLibrary::AddFile(const CString& path, bool testExtension) {
     result.category = CategoryOfFolderName(FromPath(p.parent_path().filename()));
     CRecordingAnalyzer analyzer;
     std::lock_guard lock(m_lock);
-    analyzer.AnalysisFile(path, name, m_maps[static_cast<std::size_t>(result.category)], true, 0);
+    RecordingMap& map = m_maps[static_cast<std::size_t>(result.category)];
+    if (analyzer.AnalysisFile(path, name, map, true, 0)) {
+        CSingleLock parse(g_csParse);
+        if (const auto it = map.find(RecordingKey(name)); it != map.end()) m_parsed.insert(it->second.path);
+    }
     return result;
 }
 
@@ -145,6 +161,8 @@ std::optional<CString> CRecordingLibrary::Remove(int category, const CString& ke
         std::prev(it)->second.channel = 0;
     }
     map.erase(it);
+    CSingleLock parse(g_csParse);
+    m_parsed.erase(path);
     return path;
 }
 

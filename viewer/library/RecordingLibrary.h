@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace corvane::viewer {
@@ -77,11 +78,18 @@ public:
     // Direct access for the UI thread's playback (which parses an entry under g_csParse).
     // The pointer stays valid until the entry is removed or the maps are rebuilt or cleared.
     RecordingEntry* Find(int category, const CString& key);
+
+    // Whether an entry's embedded data is still to be read, and noting that it was read. A
+    // recording without G-sensor lines would otherwise be read again (appending to data that
+    // playback is showing). Callers hold g_csParse.
+    bool NeedsParsing(const RecordingEntry& entry) const;
+    void MarkParsed(const RecordingEntry& entry);
     RecordingMap& Map(int category) { return m_maps.at(static_cast<std::size_t>(category)); }
 
 private:
     mutable std::mutex m_lock;
     std::array<RecordingMap, kCategoryCount> m_maps;
+    std::set<CString> m_parsed;   // paths read; guarded by g_csParse
 };
 
 }  // namespace corvane::viewer

@@ -155,12 +155,13 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     m_pCurTextData = &entry->data;
     {
         CSingleLock lock(g_csParse);
-        if (entry->data.GSensor().empty()) {
+        if (m_library.NeedsParsing(*entry)) {
             try {
                 CRecordingAnalyzer().ExtractText(entry->path, entry->data);
             } catch (...) {
                 // Plays with whatever was read.
             }
+            m_library.MarkParsed(*entry);
         }
     }
     const auto& gps = m_pCurTextData->GPS();

@@ -144,3 +144,25 @@ TEST_F(ParseWorkerTest, RestartStopsTheRunningThread) {
     for (const auto& r : reports) incomplete += r.kind == Kind::Incomplete;
     EXPECT_EQ(incomplete, 1);
 }
+
+TEST_F(ParseWorkerTest, RecordingWithoutGSensorIsReadOnce) {
+    Placeholders(2);
+    std::atomic<int> calls{0};
+    worker.SetExtractor([&](const CString&, CTextData&) { ++calls; return true; });   // finds nothing
+    {
+        // Playback read the first one already (and found no G-sensor data).
+        CSingleLock parse(g_csParse);
+        lib.MarkParsed(*lib.Find(0, u"REC_2026_12_14_08_00_00_F"));
+    }
+    worker.Start(lib, Recorder(), 0ms, 0ms);
+    Wait();
+    EXPECT_EQ(calls, 1);
+    worker.Start(lib, Recorder(), 0ms, 0ms);   // a second run reads nothing again
+    Wait();
+    EXPECT_EQ(calls, 1);
+    // A rebuild starts afresh.
+    lib.Build(corvane::FromPath(root), u"");
+    worker.Start(lib, Recorder(), 0ms, 0ms);
+    Wait();
+    EXPECT_EQ(calls, 3);
+}
