@@ -1,6 +1,6 @@
 #include "controls/button/RButton.h"
 
-#include "common/config/Config.h"
+#include "controls/common/LanguageFont.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
@@ -59,11 +59,7 @@ void CRButton::SetNinePatchImages(const CString& normal, const CString& over, co
         m_pressColor = style->pressColor;
         m_fontSize = style->fontSize;
         m_alignment = style->alignment;
-        LOGFONT lf;
-        lf.lfFaceName = GetFontFaceName();
-        lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
-        lf.lfHeight = m_fontSize;
-        lf.lfWeight = FW_NORMAL;
+        LOGFONT lf = corvane::controls::LanguageLogFont(m_fontSize);
         m_font = CDPIWnd::CreateFontIndirect(lf);
     }
     CRect rc;

@@ -1,6 +1,7 @@
 #include "controls/dropbox/TDropBox.h"
 
 #include "common/config/Config.h"
+#include "controls/common/LanguageFont.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -324,14 +325,7 @@ void CTDropBox::Paint(CDC* dc) {
 }
 
 void CTDropBox::DrawItems(CDC* dc) {
-    LOGFONT lf;
-    lf.lfFaceName = GetFontFaceName();
-    lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString("DEFAULT_UI_CHARSET")));
-    lf.lfHeight = GetFontValue(CString("TEXTSIZE_TDROPBOX"));
-    lf.lfWeight = FW_NORMAL;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-    m_font = CDPIWnd::CreateFontIndirect(lf);
+    m_font = corvane::controls::CreateLanguageFont(GetFontValue(CString("TEXTSIZE_TDROPBOX")));
     dc->SetBkMode(TRANSPARENT);
     const int margin = m_showArrows ? 26 : 10;
     for (size_t i = 0; i < m_items.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "controls/layered/TBalloon.h"
 
 #include "common/config/Config.h"
+#include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
@@ -19,15 +20,7 @@ CTBalloon::CTBalloon() { Attach(this); }
 CTBalloon::~CTBalloon() { DestroyWindow(); }
 
 void CTBalloon::MakeFont(const CString& sizeKey, BYTE clipPrecision) {
-    LOGFONT lf;
-    lf.lfHeight = GetFontValue(sizeKey);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfClipPrecision = clipPrecision;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-    lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
-    lf.lfFaceName = GetFontFaceName();
-    m_font = CDPIWnd::CreateFontIndirect(lf);
+    m_font = corvane::controls::CreateLanguageFont(GetFontValue(sizeKey), clipPrecision);
 }
 
 void CTBalloon::SetText(const CString& text) {

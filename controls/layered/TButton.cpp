@@ -1,6 +1,6 @@
 #include "controls/layered/TButton.h"
 
-#include "common/config/Config.h"
+#include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
@@ -37,14 +37,7 @@ void CTButton::SetNinePatchImages(const CString& normal, const CString& over, co
         m_pressColor = style->pressColor;
         m_fontSize = style->fontSize;
         m_alignment = style->alignment;
-        LOGFONT lf;
-        lf.lfHeight = 12;
-        lf.lfWeight = FW_NORMAL;
-        lf.lfQuality = ANTIALIASED_QUALITY;
-        lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-        lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString(u"DEFAULT_UI_CHARSET")));
-        lf.lfFaceName = GetFontFaceName();
-        m_font = CDPIWnd::CreateFontIndirect(lf);
+        m_font = corvane::controls::CreateLanguageFont(12);
     }
     CRect rc;
     GetClientRect(&rc);

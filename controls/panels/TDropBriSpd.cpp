@@ -1,6 +1,7 @@
 #include "controls/panels/TDropBriSpd.h"
 
 #include "common/config/Config.h"
+#include "controls/common/LanguageFont.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -49,16 +50,7 @@ CTDropBriSpd::~CTDropBriSpd() { DestroyWindow(); }
 
 // ---- building ---------------------------------------------------------------------------
 
-void CTDropBriSpd::MakeFont() {
-    LOGFONT lf;
-    lf.lfHeight = 12;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-    lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString("DEFAULT_UI_CHARSET")));
-    lf.lfFaceName = GetFontFaceName();
-    m_font = CDPIWnd::CreateFontIndirect(lf);
-}
+void CTDropBriSpd::MakeFont() { m_font = corvane::controls::CreateLanguageFont(12); }
 
 void CTDropBriSpd::DrawBackground() {
     CRect client;
