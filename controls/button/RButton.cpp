@@ -127,11 +127,7 @@ void CRButton::SetState(int state) {
 }
 
 void CRButton::SetTooltipText(const CString& text) {
-    if (!m_balloonCreated && GetSafeHwnd()) {
-        m_balloonCreated = m_balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                                              AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), CString(u"Balloon"),
-                                              WS_POPUP, 0, 0, 1, 1, this, 0);
-    }
+    if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
     m_balloon.SetText(text);
     m_tooltip = text;
 }

@@ -19,6 +19,11 @@ CTBalloon::CTBalloon() { Attach(this); }
 
 CTBalloon::~CTBalloon() { DestroyWindow(); }
 
+BOOL CTBalloon::CreateFor(CWnd* owner) {
+    return CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
+                          CString(u"Balloon"), WS_POPUP, 0, 0, 1, 1, owner, 0);
+}
+
 void CTBalloon::MakeFont(const CString& sizeKey, BYTE clipPrecision) {
     m_font = corvane::controls::CreateLanguageFont(GetFontValue(sizeKey), clipPrecision);
 }

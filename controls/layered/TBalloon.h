@@ -16,6 +16,9 @@ public:
     CTBalloon();
     ~CTBalloon() override;
 
+    // Creates the balloon as owner's pop-up: topmost tool window "Balloon", 1 x 1 at (0, 0).
+    BOOL CreateFor(CWnd* owner);
+
     // Any text: the window is resized to fit it (25 + text width) x 27 at screen (0, 0).
     void SetText(const CString& text);
     // A number: 26 wide for one digit, 33 for two, 40 for more; 27 high.

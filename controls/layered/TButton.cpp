@@ -90,11 +90,7 @@ void CTButton::SetState(int state) {
 }
 
 void CTButton::SetTooltipText(const CString& text) {
-    if (!m_balloonCreated && GetSafeHwnd()) {
-        m_balloonCreated = m_balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                                              AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), CString(u"Balloon"),
-                                              WS_POPUP, 0, 0, 1, 1, this, 0);
-    }
+    if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
     m_balloon.SetText(text);
     m_tooltip = text;
 }

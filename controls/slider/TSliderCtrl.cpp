@@ -16,8 +16,7 @@ CTSliderCtrl::~CTSliderCtrl() {
 
 int CTSliderCtrl::OnCreate(CREATESTRUCT* cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
-    m_balloon.CWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
-                             CString(u"Balloon"), WS_POPUP, 0, 0, 1, 1, this, 0);
+    m_balloon.CreateFor(this);
     m_balloon.SetNumber(kFirstBalloonNumber);
     // The remembered value is what the balloon shows, so that the first value shown is right.
     m_lastBalloonValue = kFirstBalloonNumber;
