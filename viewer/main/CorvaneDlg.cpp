@@ -20,6 +20,9 @@
 #include "viewer/main/DisplayRules.h"
 #include "viewer/map/WebViewHost.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -226,12 +229,19 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
         m_list.ShowHint(FALSE);
         m_bControlsEnabled = TRUE;
         EnablePlayerControls(TRUE);
+        bool ticked = false;
         if (g_pBlackBoxData) {
             m_bDualAvailable = TRUE;
             m_bDualItemDisabled = FALSE;
+            ticked = !m_bSingleView;
         } else {
             m_bDualAvailable = keepDual;
             m_bDualItemDisabled = !keepDual;
+            ticked = keepDual;
+        }
+        if (CTDropBox* setting = Popup(u"Setting")) {
+            setting->SetItemDisabled(ID_BOX_SETTING_PLAY, m_bDualItemDisabled ? 1 : 0);
+            setting->SetItemCheck(ID_BOX_SETTING_PLAY, ticked ? 1 : 0);
         }
         return;
     }
@@ -245,6 +255,10 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     ShowText(ID_STATIC_PARSE_PERCENT, false);
     ShowText(ID_STATIC_PARSE_TEXT, false);
     m_bDualItemDisabled = TRUE;
+    if (CTDropBox* setting = Popup(u"Setting")) {
+        setting->SetItemDisabled(ID_BOX_SETTING_PLAY, 1);
+        setting->SetItemCheck(ID_BOX_SETTING_PLAY, m_bSingleView ? 0 : 1);
+    }
 }
 
 // ---- lists ----------------------------------------------------------------------------------
@@ -579,8 +593,20 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
 
 void CCorvaneDlg::SetSpeedUnit(int unit) {
     m_nSpeedUnit = unit;
+    if (CTDropBox* box = Popup(u"Unit")) {
+        box->SetItemCheck(ID_BOX_UNIT_KMH, unit == 0 ? 1 : 0);
+        box->SetItemCheck(ID_BOX_UNIT_MPH, unit == 1 ? 1 : 0);
+    }
+    SetSpeedUnitPicture();
     SetInstallValue(u"unit", unit == 1 ? CString(u"mph") : CString(u"km/h"));
     SaveConfig();
+}
+
+void CCorvaneDlg::OpenBrandPage() {
+    // The brand's own page; only web addresses are opened.
+    const QUrl url(LoadImageDllString(IDS_BRAND_WEB_ADDRESS).ToQString().trimmed());
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) return;
+    if (!std::getenv("CORVANE_TEST")) QDesktopServices::openUrl(url);
 }
 
 void CCorvaneDlg::OnTimer(UINT_PTR id) {
@@ -608,10 +634,6 @@ void CCorvaneDlg::OnPaint() {
     GetClientRect(&client);
     if (m_background.IsValid()) dc.BitBlt(0, 0, client.Width(), client.Height(), m_background.GetDC(), 0, 0, SRCCOPY);
     else dc.FillSolidRect(client, kBackground);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(kTitleText);
-    CRect title(12, 6, client.right - 120, 32);
-    dc.DrawText(GetWindowText(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {

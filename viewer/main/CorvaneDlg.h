@@ -173,6 +173,8 @@ private:
     void CreateBtns();
     void CreateDropBoxs();
     void PlaceMenuButtons();
+    void SetSpeedUnitPicture();
+    void OpenBrandPage();
     void TogglePopup(const CString& name, CRButton* anchor);
     void TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height);
     void HidePopups();

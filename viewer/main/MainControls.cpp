@@ -213,6 +213,17 @@ void CCorvaneDlg::CreateBtns() {
                          u"ic_volume_04.png", u"ic_volume_05.png", u"ic_volume_dis.png", 18, 4);
         volume->SetIcon(3);
     }
+    {
+        // The speed unit shown beside the digits; the Unit menu changes it.
+        make(ID_BTN_SPEED_UNIT, CRect(104, H - 74, 143, H - 57));
+        SetSpeedUnitPicture();
+        // The brand mark at the top left, sized by its picture.
+        RECT mark{};
+        if (CSkinPainter* painter = EnsureSkinPainter()) painter->GetImageSize(u"bi_zelta.png", &mark);
+        CRButton& zelta = make(ID_BTN_ZELTA, CRect(10, 6, 10 + mark.right, 6 + mark.bottom));
+        zelta.SetImages(u"bi_zelta.png", u"bi_zelta_over.png", u"bi_zelta_press.png", bg);
+        DeleteSkinPainter();
+    }
     // Every start plays both views.
     m_bSingleView = FALSE;
     pictures(ID_BTN_SAVE, CRect(567, H - 230, 603, H - 206), u"btn_save", u"_normal.png", u"_dis.png")
@@ -244,7 +255,32 @@ void CCorvaneDlg::CreateBtns() {
                              base + u"_dis.9.png");
         b.SetCheckedNinePatchImage(base + u"_selected.9.png");
     }
+    struct Header {
+        UINT id;
+        const char16_t* key;
+        CRect rc;
+        const char16_t* base;
+    } headers[] = {
+        {ID_BTN_LIST_SIZE_HEADER, u"IDS_STRING_K_103", CRect(W - 99, 450, W - 1, 470), u"list_sub_menu02"},
+        {ID_BTN_LIST_NAME_HEADER, u"IDS_STRING_K_102", CRect(W - 323, 450, W - 99, 470), u"list_sub_menu01"},
+    };
+    for (const Header& h : headers) {
+        CRButton& b = make(h.id, h.rc);
+        const CString base(h.base);
+        TEXTSTYLE style = ListStyle(GetLangText(h.key));
+        style.pressColor = RGB(163, 182, 203);
+        b.SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png", bg, &style,
+                             base + u"_dis.9.png");
+    }
     ShowChannelTab(m_nChannelTab);
+}
+
+void CCorvaneDlg::SetSpeedUnitPicture() {
+    CRButton* unit = Button(ID_BTN_SPEED_UNIT);
+    if (!unit) return;
+    const CString base = m_nSpeedUnit == 1 ? CString(u"speed_mile") : CString(u"speed_km");
+    unit->SetImages(base + u".png", base + u".png", base + u".png", m_background.GetDC(), base + u"_dis.png");
+    unit->Redraw();
 }
 
 void CCorvaneDlg::PlaceMenuButtons() {
@@ -405,7 +441,7 @@ void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
             continue;
         }
         if (nightVision && enable) continue;   // enabled by playback when the renderer supports them
-        const bool tab = id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER;
+        const bool tab = (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER) || id == ID_BTN_SPEED_UNIT;
         if (player || tab) button->EnableWindow(enable);
     }
     if (CRButton* b = Button(ID_BTN_FILE_LIST)) b->EnableWindow(g_bCardFound);
@@ -484,6 +520,18 @@ void CCorvaneDlg::UpdateLanguageTexts() {
     const std::pair<UINT, const char16_t*> tabs[] = {{ID_BTN_LIST_ALLFILE, u"IDS_STRING_K_307"},
                                                      {ID_BTN_LIST_FRONTFILE, u"IDS_STRING_K_315"},
                                                      {ID_BTN_LIST_REARFILE, u"IDS_STRING_K_316"}};
+    const std::pair<UINT, const char16_t*> headers[] = {{ID_BTN_LIST_SIZE_HEADER, u"IDS_STRING_K_103"},
+                                                        {ID_BTN_LIST_NAME_HEADER, u"IDS_STRING_K_102"}};
+    for (const auto& [headerId, key] : headers) {
+        if (CRButton* b = Button(headerId)) {
+            const CString base = headerId == ID_BTN_LIST_SIZE_HEADER ? CString(u"list_sub_menu02") : CString(u"list_sub_menu01");
+            TEXTSTYLE style = ListStyle(GetLangText(key));
+            style.pressColor = RGB(163, 182, 203);
+            b->SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png",
+                                  m_background.GetDC(), &style, base + u"_dis.9.png");
+            b->Redraw();
+        }
+    }
     for (const auto& [tabId, key] : tabs) {
         if (CRButton* b = Button(tabId)) {
             const CString base = tabId == ID_BTN_LIST_ALLFILE ? CString(u"list_menu01") : CString(u"list_menu02");

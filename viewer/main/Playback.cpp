@@ -607,6 +607,7 @@ void CCorvaneDlg::OnPanelButton(UINT id) {
                 if (m_wndMain.IsFullScreen()) m_wndMain.SetCaptionText(m_strCurrentName);
             }
             break;
+        case ID_BTN_ZELTA: OpenBrandPage(); break;
         case ID_BTN_FITAREA:
             if (m_video.GetState() != STATE_STOP) {
                 m_video.SetVideoViewSize(1.0f);

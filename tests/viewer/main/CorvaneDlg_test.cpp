@@ -513,3 +513,38 @@ TEST_F(MainDialog, VolumePanelSetsVolumeAndIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+int ItemChecked(CTDropBox* box, UINT id) {
+    for (const auto& item : box->GetItems())
+        if (item.id == static_cast<int>(id)) return item.checked;
+    return -1;
+}
+int ItemDisabled(CTDropBox* box, UINT id) {
+    for (const auto& item : box->GetItems())
+        if (item.id == static_cast<int>(id)) return item.disabled;
+    return -1;
+}
+
+TEST_F(MainDialog, PlayTypeItemFollowsCardAndIsSaved) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        EXPECT_EQ(ItemChecked(setting, ID_BOX_SETTING_PLAY), 1);   // both views at start
+        EXPECT_EQ(ItemDisabled(setting, ID_BOX_SETTING_PLAY), 0);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+        EXPECT_TRUE(dlg.IsSingleView());
+        EXPECT_EQ(ItemChecked(setting, ID_BOX_SETTING_PLAY), 0);
+        fs::remove_all(card);
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsHintShown(); }));
+        EXPECT_EQ(ItemDisabled(setting, ID_BOX_SETTING_PLAY), 1);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);   // disabled: nothing changes
+        EXPECT_TRUE(dlg.IsSingleView());
+    });
+    LoadConfig();
+    EXPECT_EQ(GetInstallValue(u"playtype"), CString(u"single"));
+}
+
+}  // namespace
