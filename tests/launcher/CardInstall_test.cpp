@@ -1,5 +1,5 @@
-#include "TestZip.h"
 #include "launcher/CardInstall.h"
+#include "tests/support/TestZip.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 using namespace launcher;
-using launchertest::MakeZip;
+using corvane::testsupport::MakeZip;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TestKeys.h"
-#include "TestZip.h"
 #include "launcher/UpdateDownload.h"
+#include "tests/support/TestSigningKeys.h"
+#include "tests/support/TestZip.h"
 #include "tools/testserver/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using namespace launcher;
 using corvane::testserver::Response;
 using corvane::testserver::TestHttpServer;
-using launchertest::MakeZip;
+using corvane::testsupport::MakeZip;
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
     }
 
     TestHttpServer server;
-    launchertest::TestKey key;
+    corvane::testsupport::TestKey key;
     fs::path base, card, module;
     std::atomic<bool> cancel{false};
     RecordingObserver observer;

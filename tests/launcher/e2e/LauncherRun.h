@@ -3,8 +3,8 @@
 // real launcher, a stub viewer and an image library made for the test; a temporary card, config
 // and runtime folder; a loopback server playing the version service and the download servers.
 
-#include "tests/launcher/TestKeys.h"
-#include "tests/launcher/TestZip.h"
+#include "tests/support/TestSigningKeys.h"
+#include "tests/support/TestZip.h"
 #include "tools/testserver/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace launchertest {
+
+using corvane::testsupport::MakeZip;
+using corvane::testsupport::TestKey;
 
 struct Switches {
     bool firmware = true, safetyDb = true, viewer = true;
