@@ -1,5 +1,6 @@
 #include "controls/button/RButton.h"
 
+#include "controls/common/ButtonPictures.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
@@ -34,14 +35,7 @@ void CRButton::SetImages(const CString& normal, const CString& over, const CStri
                          const CString& disabled, int backgroundMode) {
     CopyBackground(parentDC, backgroundMode);
     const CSize size = DesignClientSize();
-    CSkinPainter* painter = EnsureSkinPainter();
-    auto draw = [&](COffscreenDC& dc, const CString& name) {
-        if (dc.Create(CDC::ScreenDC(), size.cx, size.cy)) painter->DrawStretched(dc, name);
-    };
-    draw(m_normal, normal);
-    draw(m_over, over);
-    draw(m_press, press);
-    if (!disabled.IsEmpty()) draw(m_disabled, disabled);
+    m_pictures.DrawStretched(size.cx, size.cy, normal, over, press, disabled);
     m_dirty = TRUE;
     Repaint();
 }
@@ -64,34 +58,27 @@ void CRButton::SetNinePatchImages(const CString& normal, const CString& over, co
     }
     CRect rc;
     GetClientRect(&rc);
-    CSkinPainter* painter = EnsureSkinPainter();
-    auto draw = [&](COffscreenDC& dc, const CString& name, RECT* content) {
-        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawNinePatch(dc, name, content);
-    };
     RECT content{};
-    draw(m_normal, normal, m_hasCaption ? &content : nullptr);
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_hasCaption ? &content : nullptr);
     if (m_hasCaption) {
         g_DPIScale.ScaleRect(content);
         m_rcCaption = content;
     }
-    draw(m_over, over, nullptr);
-    draw(m_press, press, nullptr);
-    if (!disabled.IsEmpty()) draw(m_disabled, disabled, nullptr);
     m_dirty = TRUE;
     Repaint();
 }
 
 void CRButton::SetCheckedImage(const CString& name) {
     const CSize size = DesignClientSize();
-    if (m_checkedPicture.Create(CDC::ScreenDC(), size.cx, size.cy))
-        EnsureSkinPainter()->DrawStretched(m_checkedPicture, name);
+    if (m_pictures.checked.Create(CDC::ScreenDC(), size.cx, size.cy))
+        EnsureSkinPainter()->DrawStretched(m_pictures.checked, name);
 }
 
 void CRButton::SetCheckedNinePatchImage(const CString& name) {
     CRect rc;
     GetClientRect(&rc);
-    if (m_checkedPicture.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
-        EnsureSkinPainter()->DrawNinePatch(m_checkedPicture, name, nullptr);
+    if (m_pictures.checked.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
+        EnsureSkinPainter()->DrawNinePatch(m_pictures.checked, name, nullptr);
 }
 
 void CRButton::SetIcons(const CString& icon0, const CString& icon1, const CString& icon2, const CString& icon3,
@@ -141,16 +128,6 @@ void CRButton::Repaint() {
     corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
-COffscreenDC& CRButton::StatePicture() {
-    switch (m_state) {
-    case 1: return m_over;
-    case 2: return m_press;
-    case 3: return m_checkedPicture;
-    case 4: return m_disabled;
-    default: return m_normal;
-    }
-}
-
 void CRButton::Paint(CDC* dc) {
     CRect rc;
     GetClientRect(&rc);
@@ -171,7 +148,7 @@ void CRButton::Paint(CDC* dc) {
         m_composite = std::move(composite);
         previous = buffer->SelectObject(m_composite.get());
         if (m_hasBackground) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
-        COffscreenDC& picture = StatePicture();
+        COffscreenDC& picture = m_pictures.ForState(m_state);
         if (picture.IsValid())
             buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
                                SourceAlphaBlend());
@@ -195,16 +172,7 @@ void CRButton::Paint(CDC* dc) {
         case 4: dc->SetTextColor(m_disabledColor); break;
         default: break;
         }
-        dc->SetBkMode(TRANSPARENT);
-        CFont* oldFont = dc->SelectObject(m_font.get());
-        CRect text = m_rcCaption;
-        if (m_alignment == 1) {
-            text.top += (text.Height() - g_DPIScale.Scale(m_fontSize)) / 2;
-            dc->DrawText(m_caption, &text, DT_CENTER);
-        } else {
-            dc->DrawText(m_caption, &text, 0);
-        }
-        dc->SelectObject(oldFont);
+        corvane::controls::DrawButtonCaption(dc, m_caption, m_font.get(), m_rcCaption, m_alignment, m_fontSize);
     }
     buffer->SelectObject(previous);
 }
@@ -234,7 +202,7 @@ void CRButton::OnLButtonUp(UINT flags, CPoint point) {
     }
     if (CWnd* parent = GetParent())
         parent->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), 0), 0);
-    if (!m_locked && (!m_checkedPicture.IsValid() || !m_checked)) {
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) {
         m_state = 1;
         m_dirty = TRUE;
         Repaint();
@@ -303,7 +271,7 @@ void CRButton::OnEnable(BOOL enable) {
             m_dirty = TRUE;
             Repaint();
         }
-    } else if (m_disabled.IsValid()) {
+    } else if (m_pictures.disabled.IsValid()) {
         m_state = 4;
         m_dirty = TRUE;
         Repaint();

@@ -11,6 +11,7 @@
 // States: 0 normal, 1 over, 2 press, 3 checked, 4 disabled. Every state change repaints at
 // once. UI thread only.
 
+#include "controls/common/ButtonPictures.h"
 #include "controls/layered/TBalloon.h"
 #include "controls/skin/DPIWnd.h"
 #include "controls/skin/OffscreenDC.h"
@@ -70,12 +71,11 @@ private:
     void CopyBackground(CDC* parentDC, int mode);
     void PlaceBalloon();
     void RequestLeave();
-    COffscreenDC& StatePicture();
     CSize DesignClientSize() const;
 
     COffscreenDC m_buffer;
     COffscreenDC m_background;
-    COffscreenDC m_normal, m_over, m_press, m_disabled, m_checkedPicture;
+    corvane::controls::ButtonPictures m_pictures;
     std::array<COffscreenDC, 7> m_icons;
     std::unique_ptr<CBitmap> m_composite;
     BOOL m_locked = FALSE;

@@ -1,9 +1,9 @@
 #include "controls/layered/TButton.h"
 
+#include "controls/common/ButtonPictures.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
-#include "controls/skin/DPIScale.h"
 
 using corvane::controls::SourceAlphaBlend;
 
@@ -17,14 +17,7 @@ CTButton::~CTButton() {
 void CTButton::SetImages(const CString& normal, const CString& over, const CString& press, const CString& disabled) {
     CRect rc;
     GetClientRect(&rc);
-    CSkinPainter* painter = EnsureSkinPainter();
-    auto draw = [&](COffscreenDC& dc, const CString& name) {
-        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawStretched(dc, name);
-    };
-    draw(m_normal, normal);
-    draw(m_over, over);
-    draw(m_press, press);
-    if (!disabled.IsEmpty()) draw(m_disabled, disabled);
+    m_pictures.DrawStretched(rc.Width(), rc.Height(), normal, over, press, disabled);
 }
 
 void CTButton::SetNinePatchImages(const CString& normal, const CString& over, const CString& press,
@@ -41,23 +34,16 @@ void CTButton::SetNinePatchImages(const CString& normal, const CString& over, co
     }
     CRect rc;
     GetClientRect(&rc);
-    CSkinPainter* painter = EnsureSkinPainter();
-    auto draw = [&](COffscreenDC& dc, const CString& name, RECT* content) {
-        if (dc.Create(CDC::ScreenDC(), rc.Width(), rc.Height())) painter->DrawNinePatch(dc, name, content);
-    };
     RECT content{};
-    draw(m_normal, normal, m_hasCaption ? &content : nullptr);
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_hasCaption ? &content : nullptr);
     if (m_hasCaption) m_rcCaption = content;
-    draw(m_over, over, nullptr);
-    draw(m_press, press, nullptr);
-    if (!disabled.IsEmpty()) draw(m_disabled, disabled, nullptr);
 }
 
 void CTButton::SetCheckedImage(const CString& name) {
     CRect rc;
     GetClientRect(&rc);
-    if (m_checkedPicture.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
-        EnsureSkinPainter()->DrawStretched(m_checkedPicture, name);
+    if (m_pictures.checked.Create(CDC::ScreenDC(), rc.Width(), rc.Height()))
+        EnsureSkinPainter()->DrawStretched(m_pictures.checked, name);
 }
 
 void CTButton::SetIcons(const CString& icon0, const CString& icon1, const CString& icon2, const CString& icon3,
@@ -99,16 +85,6 @@ void CTButton::Repaint() {
     corvane::controls::PaintThroughWindowDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
-COffscreenDC& CTButton::StatePicture() {
-    switch (m_state) {
-    case 1: return m_over;
-    case 2: return m_press;
-    case 3: return m_checkedPicture;
-    case 4: return m_disabled;
-    default: return m_normal;
-    }
-}
-
 void CTButton::Paint(CDC* dc) {
     CRect rc;
     GetClientRect(&rc);
@@ -123,7 +99,7 @@ void CTButton::Paint(CDC* dc) {
         if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
         m_composite = std::move(composite);
         previous = buffer->SelectObject(m_composite.get());
-        COffscreenDC& picture = StatePicture();
+        COffscreenDC& picture = m_pictures.ForState(m_state);
         if (picture.IsValid())
             buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
                                SourceAlphaBlend());
@@ -144,16 +120,7 @@ void CTButton::Paint(CDC* dc) {
         case 3: buffer->SetTextColor(m_pressColor); break;
         default: break;   // disabled keeps the colour last set
         }
-        buffer->SetBkMode(TRANSPARENT);
-        CFont* oldFont = buffer->SelectObject(m_font.get());
-        CRect text = m_rcCaption;
-        if (m_alignment == 1) {
-            text.top += (text.Height() - g_DPIScale.Scale(m_fontSize)) / 2;
-            buffer->DrawText(m_caption, &text, DT_CENTER);
-        } else {
-            buffer->DrawText(m_caption, &text, 0);
-        }
-        buffer->SelectObject(oldFont);
+        corvane::controls::DrawButtonCaption(buffer, m_caption, m_font.get(), m_rcCaption, m_alignment, m_fontSize);
     }
     corvane::controls::PresentLayered(*this, buffer, cx, cy);
     buffer->SelectObject(previous);
@@ -180,7 +147,7 @@ void CTButton::OnLButtonUp(UINT flags, CPoint point) {
     const HWND self = GetSafeHwnd();
     if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(m_commandId), 0), 0);
     if (!IsWindow(self)) return;   // the owner may have destroyed the button
-    if (!m_locked && (!m_checkedPicture.IsValid() || !m_checked)) {
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) {
         m_state = 1;
         m_dirty = TRUE;
         Repaint();
@@ -246,7 +213,7 @@ void CTButton::OnEnable(BOOL enable) {
             m_dirty = TRUE;
             Repaint();
         }
-    } else if (m_disabled.IsValid()) {
+    } else if (m_pictures.disabled.IsValid()) {
         m_state = 4;
         m_dirty = TRUE;
         Repaint();

@@ -9,6 +9,7 @@
 // the pointer is over it and lets it go once a move reports the pointer outside or the button
 // comes up. A non-locked, non-checked button returns to normal when the mouse leaves.
 
+#include "controls/common/ButtonPictures.h"
 #include "controls/layered/TBalloon.h"
 #include "controls/skin/DPIWnd.h"
 #include "controls/skin/OffscreenDC.h"
@@ -59,11 +60,10 @@ protected:
 private:
     void Paint(CDC* dc);
     void Repaint();
-    COffscreenDC& StatePicture();
     void RequestLeave();
 
     COffscreenDC m_buffer;
-    COffscreenDC m_normal, m_over, m_press, m_disabled, m_checkedPicture;
+    corvane::controls::ButtonPictures m_pictures;
     std::array<COffscreenDC, 6> m_icons;
     std::unique_ptr<CBitmap> m_composite;
     BOOL m_locked = FALSE;

@@ -1,0 +1,55 @@
+#include "controls/common/ButtonPictures.h"
+
+#include "controls/skin/DPIScale.h"
+#include "controls/skin/SkinPainter.h"
+
+namespace corvane::controls {
+
+COffscreenDC& ButtonPictures::ForState(int state) {
+    switch (state) {
+    case 1: return over;
+    case 2: return press;
+    case 3: return checked;
+    case 4: return disabled;
+    default: return normal;
+    }
+}
+
+void ButtonPictures::DrawStretched(int cx, int cy, const CString& normalName, const CString& overName,
+                                   const CString& pressName, const CString& disabledName) {
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name) {
+        if (dc.Create(CDC::ScreenDC(), cx, cy)) painter->DrawStretched(dc, name);
+    };
+    draw(normal, normalName);
+    draw(over, overName);
+    draw(press, pressName);
+    if (!disabledName.IsEmpty()) draw(disabled, disabledName);
+}
+
+void ButtonPictures::DrawNinePatch(int cx, int cy, const CString& normalName, const CString& overName,
+                                   const CString& pressName, const CString& disabledName, RECT* content) {
+    CSkinPainter* painter = EnsureSkinPainter();
+    auto draw = [&](COffscreenDC& dc, const CString& name, RECT* into) {
+        if (dc.Create(CDC::ScreenDC(), cx, cy)) painter->DrawNinePatch(dc, name, into);
+    };
+    draw(normal, normalName, content);
+    draw(over, overName, nullptr);
+    draw(press, pressName, nullptr);
+    if (!disabledName.IsEmpty()) draw(disabled, disabledName, nullptr);
+}
+
+void DrawButtonCaption(CDC* dc, const CString& caption, CFont* font, const CRect& rect, int alignment, int fontSize) {
+    dc->SetBkMode(TRANSPARENT);
+    CFont* oldFont = dc->SelectObject(font);
+    CRect text = rect;
+    if (alignment == 1) {
+        text.top += (text.Height() - g_DPIScale.Scale(fontSize)) / 2;
+        dc->DrawText(caption, &text, DT_CENTER);
+    } else {
+        dc->DrawText(caption, &text, 0);
+    }
+    dc->SelectObject(oldFont);
+}
+
+}  // namespace corvane::controls
