@@ -198,9 +198,10 @@ private:
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;
     std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;
-    CVideoMgr m_video;
+    // The panes outlive the playback manager, whose renderers draw into them.
     CVideoMainWnd m_wndMain;
     CVideoSubWnd m_wndSub;
+    CVideoMgr m_video;
     CRSliderCtrl m_seek;
     CRSliderCtrl m_gauge;
     CRImageNum m_speedDigits;
