@@ -3,6 +3,7 @@
 // ones), a memory card folder, and a snapshot of a folder tree to prove it did not change.
 
 #include "platform/sys/Paths.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestSigningKeys.h"
 #include "tests/support/TestZip.h"
 #include "viewer/dialogs/CameraInfo.h"
@@ -28,34 +29,13 @@ namespace sdltest {
 namespace fs = std::filesystem;
 
 using corvane::testsupport::MakeZip;
+using corvane::testsupport::ReadFile;
+using corvane::testsupport::Snapshot;
 using corvane::testsupport::TestKey;
+using corvane::testsupport::WriteFile;
 using corvane::testsupport::ZipItem;
 
 inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-inline void WriteFile(const fs::path& file, const std::string& content) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-}
-
-inline std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every path below root (relative, "/" for folders, "@" for links) with the file contents.
-inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = fs::relative(it->path(), root).string();
-        if (it->is_symlink()) out[rel + "@"] = fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) out[rel + "/"] = "";
-        else out[rel] = ReadFile(it->path());
-    }
-    return out;
-}
 
 // A card folder with a SETTING folder and a camera description naming the tool.
 struct Card {
