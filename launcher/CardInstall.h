@@ -4,13 +4,16 @@
 // into a staging folder on the card and moved into place only once every entry is complete;
 // a file it replaces is kept aside until the whole move succeeded, and put back otherwise.
 
+#include "common/install/PackageStaging.h"
+#include "common/install/PathConfinement.h"
+
 #include <atomic>
 #include <filesystem>
 #include <vector>
 
 namespace launcher {
 
-enum class InstallResult { Ok, Cancelled, Failed };
+using corvane::install::InstallResult;
 
 // What one run created on the card (files and folders that did not exist before), in the
 // order created. Only these may be removed by a later clean-up.
@@ -28,6 +31,6 @@ bool CopyFileToCard(const std::filesystem::path& source, const std::filesystem::
                     const char16_t* relative, CreatedPaths& created);
 
 // Whether any existing component of path below root is a symbolic link (a card has none).
-bool PathCrossesLink(const std::filesystem::path& root, const std::filesystem::path& path);
+using corvane::install::PathCrossesLink;
 
 }  // namespace launcher

@@ -1,68 +1,30 @@
 #include "viewer/settingsdl/SettingPackage.h"
 
+#include "common/install/StagingFolder.h"
 #include "common/zip/ZipReader.h"
 #include "platform/sys/Paths.h"
-
-#include <stdlib.h>
-
-#include <string>
 
 namespace fs = std::filesystem;
 
 namespace settingsdl {
 
+namespace install = corvane::install;
+
 namespace {
 
-class ZipCloser {
-public:
-    explicit ZipCloser(ZipHandle h) : m_h(h) {}
-    ~ZipCloser() {
-        if (m_h) CloseZipHandle(m_h);
-    }
-    ZipCloser(const ZipCloser&) = delete;
-    ZipCloser& operator=(const ZipCloser&) = delete;
+// Both made beside the destination: the unpacked entries, and the files they replace (kept
+// until the owner commits or rolls back).
+constexpr char kStagingPrefix[] = ".corvane-staging-";
+constexpr char kReplacedPrefix[] = ".corvane-replaced-";
 
-private:
-    ZipHandle m_h;
-};
-
-// A folder with a unique name in parent, removed with its content unless released.
-class TempFolder {
-public:
-    TempFolder(const fs::path& parent, const char* prefix) {
-        std::string tmpl = (parent / (std::string(prefix) + "XXXXXX")).string();
-        if (::mkdtemp(tmpl.data())) m_path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return m_path; }
-    fs::path Release() { return std::exchange(m_path, fs::path()); }
-
-private:
-    fs::path m_path;
-};
+// "/" is the archive's separator; a name with "\" is refused rather than read as a folder.
+bool AcceptEntryName(const CString& name) {
+    if (name.Find(u'\\') >= 0) return false;
+    const fs::path rel = corvane::ToPath(name).lexically_normal();
+    return !rel.empty() && !rel.is_absolute();
+}
 
 }  // namespace
-
-bool PathLeavesRoot(const fs::path& root, const fs::path& path) {
-    const fs::path rel = path.lexically_normal().lexically_relative(root.lexically_normal());
-    if (rel.empty() || *rel.begin() == "..") return true;
-    std::error_code ec;
-    fs::path cur = root;
-    for (const fs::path& part : rel) {
-        if (part == "." || part.empty()) continue;
-        if (part == "..") return true;
-        cur /= part;
-        const fs::file_status st = fs::symlink_status(cur, ec);
-        if (fs::is_symlink(st)) return true;
-        if (!fs::exists(st)) return false;
-    }
-    return false;
-}
 
 CSettingPackageInstall::~CSettingPackageInstall() {
     if (m_pending) Rollback();
@@ -71,112 +33,30 @@ CSettingPackageInstall::~CSettingPackageInstall() {
 InstallResult CSettingPackageInstall::Install(std::span<const std::uint8_t> package, const fs::path& settingDir,
                                               const std::atomic<bool>& cancel) {
     if (m_pending) Commit();
-    m_steps.clear();
+    m_journal.Forget();
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(settingDir, ec))) return InstallResult::Failed;
     if (package.empty() || package.size() > 0xFFFFFFFFu) return InstallResult::Failed;
 
-    TempFolder staging(settingDir, ".corvane-staging-");
+    const install::StagingFolder staging(settingDir, kStagingPrefix);
     if (staging.Path().empty()) return InstallResult::Failed;
-    std::vector<Entry> entries;
+    std::vector<install::StagedEntry> entries;
     {
-        const ZipHandle zip = OpenZip(package.data(), static_cast<std::uint32_t>(package.size()), nullptr);
+        const install::UniqueZip zip(OpenZip(package.data(), static_cast<std::uint32_t>(package.size()), nullptr));
         if (!zip) return InstallResult::Failed;
-        ZipCloser closer(zip);
-        ZipEntry info;
-        if (GetZipEntryInfo(zip, -1, &info) != ZIP_OK) return InstallResult::Failed;
-        for (int i = 0; i < info.index; ++i) {
-            if (cancel.load()) return InstallResult::Cancelled;
-            ZipEntry entry;
-            if (GetZipEntryInfo(zip, i, &entry) != ZIP_OK) return InstallResult::Failed;
-            const CString& name = entry.name;
-            if (name.Find(u'\\') >= 0) return InstallResult::Failed;   // "/" is the archive's separator
-            const bool folder = (entry.attributes & ZIP_ATTR_DIRECTORY) != 0 || name.Right(1) == u"/";
-            // The reader refuses names that would leave the staging folder.
-            if (UnzipItem(zip, i, corvane::FromPath(staging.Path()) + u'/' + entry.name) != ZIP_OK)
-                return InstallResult::Failed;
-            const fs::path rel = corvane::ToPath(name).lexically_normal();
-            if (rel.empty() || rel.is_absolute()) return InstallResult::Failed;
-            entries.push_back({rel, folder});
-        }
+        const InstallResult staged = install::StageArchive(zip.get(), staging.Path(), cancel, &AcceptEntryName, entries);
+        if (staged != InstallResult::Ok) return staged;
     }
-    if (cancel.load()) return InstallResult::Cancelled;
 
-    TempFolder backups(settingDir, ".corvane-replaced-");
+    install::StagingFolder backups(settingDir, kReplacedPrefix);
     if (backups.Path().empty()) return InstallResult::Failed;
-    m_backupDir = backups.Path();
-    if (!MoveIntoPlace(settingDir, staging.Path(), entries)) {
-        Undo();
-        m_backupDir.clear();
+    if (!m_journal.MoveIntoPlace(settingDir, staging.Path(), entries, backups.Path(), &install::PathLeavesRoot)) {
+        m_journal.Undo();
         return InstallResult::Failed;
     }
     m_backupDir = backups.Release();
     m_pending = true;
     return InstallResult::Ok;
-}
-
-bool CSettingPackageInstall::EnsureFolders(const fs::path& root, const fs::path& dir) {
-    std::error_code ec;
-    fs::path cur = root;
-    for (const fs::path& part : dir.lexically_relative(root)) {
-        if (part == "." || part.empty()) continue;
-        if (part == "..") return false;
-        cur /= part;
-        const fs::file_status st = fs::symlink_status(cur, ec);
-        if (fs::is_directory(st)) continue;
-        if (fs::exists(st)) return false;   // a file or a link where a folder must be
-        if (!fs::create_directory(cur, ec) || ec) return false;
-        m_steps.push_back({Step::Kind::CreatedFolder, cur, {}});
-    }
-    return true;
-}
-
-bool CSettingPackageInstall::MoveIntoPlace(const fs::path& settingDir, const fs::path& staging,
-                                           const std::vector<Entry>& entries) {
-    std::error_code ec;
-    int backupIndex = 0;
-    for (const Entry& e : entries) {
-        const CString relative = corvane::FromPath(e.relative);
-        const auto target = corvane::ResolveNoCase(settingDir, relative);
-        if (!target || PathLeavesRoot(settingDir, *target)) return false;
-        if (e.folder) {
-            if (!EnsureFolders(settingDir, *target)) return false;
-            continue;
-        }
-        const fs::path staged = staging / e.relative;
-        if (!fs::is_regular_file(fs::symlink_status(staged, ec))) return false;
-        if (!EnsureFolders(settingDir, target->parent_path())) return false;
-        const fs::file_status st = fs::symlink_status(*target, ec);
-        if (fs::exists(st)) {
-            if (!fs::is_regular_file(st)) return false;
-            const fs::path backup = m_backupDir / std::to_string(backupIndex++);
-            fs::rename(*target, backup, ec);
-            if (ec) return false;
-            fs::rename(staged, *target, ec);
-            if (ec) {
-                fs::rename(backup, *target, ec);
-                return false;
-            }
-            m_steps.push_back({Step::Kind::Replaced, *target, backup});
-            continue;
-        }
-        fs::rename(staged, *target, ec);
-        if (ec) return false;
-        m_steps.push_back({Step::Kind::CreatedFile, *target, {}});
-    }
-    return true;
-}
-
-void CSettingPackageInstall::Undo() {
-    std::error_code ec;
-    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
-        switch (it->kind) {
-        case Step::Kind::CreatedFile: fs::remove(it->target, ec); break;
-        case Step::Kind::CreatedFolder: fs::remove(it->target, ec); break;   // only when empty
-        case Step::Kind::Replaced: fs::rename(it->backup, it->target, ec); break;
-        }
-    }
-    m_steps.clear();
 }
 
 void CSettingPackageInstall::DropBackups() {
@@ -186,21 +66,17 @@ void CSettingPackageInstall::DropBackups() {
 }
 
 void CSettingPackageInstall::Commit() {
-    m_steps.clear();
+    m_journal.Forget();
     DropBackups();
     m_pending = false;
 }
 
 void CSettingPackageInstall::Rollback() {
-    Undo();
+    m_journal.Undo();
     DropBackups();
     m_pending = false;
 }
 
-std::vector<fs::path> CSettingPackageInstall::Placed() const {
-    std::vector<fs::path> out;
-    for (const Step& s : m_steps) out.push_back(s.target);
-    return out;
-}
+std::vector<fs::path> CSettingPackageInstall::Placed() const { return m_journal.Placed(); }
 
 }  // namespace settingsdl

@@ -6,6 +6,10 @@
 // decides: Commit drops them, Rollback undoes the whole move (also after it succeeded, for a
 // cancel that arrives once the files are in place).
 
+#include "common/install/MoveJournal.h"
+#include "common/install/PackageStaging.h"
+#include "common/install/PathConfinement.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +18,7 @@
 
 namespace settingsdl {
 
-enum class InstallResult { Ok, Cancelled, Failed };
+using corvane::install::InstallResult;
 
 class CSettingPackageInstall {
 public:
@@ -38,28 +42,14 @@ public:
     std::vector<std::filesystem::path> Placed() const;
 
 private:
-    struct Step {
-        enum class Kind { CreatedFolder, CreatedFile, Replaced } kind;
-        std::filesystem::path target;
-        std::filesystem::path backup;
-    };
-    struct Entry {
-        std::filesystem::path relative;   // as the archive names it, "/" separators
-        bool folder = false;
-    };
-
-    bool MoveIntoPlace(const std::filesystem::path& settingDir, const std::filesystem::path& staging,
-                       const std::vector<Entry>& entries);
-    bool EnsureFolders(const std::filesystem::path& root, const std::filesystem::path& dir);
-    void Undo();
     void DropBackups();
 
-    std::vector<Step> m_steps;
+    corvane::install::MoveJournal m_journal;
     std::filesystem::path m_backupDir;
     bool m_pending = false;
 };
 
 // Whether any existing component of path below root is a symbolic link, or path leaves root.
-bool PathLeavesRoot(const std::filesystem::path& root, const std::filesystem::path& path);
+using corvane::install::PathLeavesRoot;
 
 }  // namespace settingsdl
