@@ -291,7 +291,13 @@ void CCorvaneDlg::SelectCategoryTab() {
 
 void CCorvaneDlg::OnChannelTab(UINT id) {
     HidePopups();
-    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) ShowChannelTab(id);
+    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) {
+        ShowChannelTab(id);
+        // Swapping needs the partner in the list.
+        const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
+        if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
+        if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
+    }
     if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE && id != m_nChannelTab) {
         if (IsVideoOpened()) VideoSTOP();
         m_nChannelTab = id;

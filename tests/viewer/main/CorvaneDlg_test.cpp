@@ -548,3 +548,27 @@ TEST_F(MainDialog, PlayTypeItemFollowsCardAndIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, SameChannelTabKeepsPlayingAnotherStops) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string front, rear, err;
+    const auto drive = recgen::MakeDrive(1797235200, 4);
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_TRUE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled());   // a pair plays
+        dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_ALLFILE);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_REARFILE);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+        EXPECT_FALSE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled());
+    });
+}
+
+}  // namespace
