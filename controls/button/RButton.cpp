@@ -1,6 +1,7 @@
 #include "controls/button/RButton.h"
 
 #include "controls/common/ButtonPictures.h"
+#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
@@ -140,13 +141,7 @@ void CRButton::Paint(CDC* dc) {
         m_composite.reset();
         m_dirty = FALSE;
     }
-    CDC* buffer = m_buffer.GetDC();
-    CBitmap* previous = nullptr;
-    if (!m_composite) {
-        auto composite = std::make_unique<CBitmap>();
-        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_composite = std::move(composite);
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         if (m_hasBackground) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
         COffscreenDC& picture = m_pictures.ForState(m_state);
         if (picture.IsValid())
@@ -159,11 +154,10 @@ void CRButton::Paint(CDC* dc) {
                 buffer->AlphaBlend(m_iconX, m_iconY, icon.GetWidth(), icon.GetHeight(), icon.GetDC(), 0, 0,
                                    icon.GetWidth(), icon.GetHeight(), SourceAlphaBlend());
         }
-    } else {
-        previous = buffer->SelectObject(m_composite.get());
-    }
-    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
-    if (m_hasCaption) {
+    };
+    auto present = [&](CDC* buffer) {
+        dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
+        if (!m_hasCaption) return;
         switch (m_state) {
         case 0: dc->SetTextColor(m_normalColor); break;
         case 1: dc->SetTextColor(m_overColor); break;
@@ -173,8 +167,8 @@ void CRButton::Paint(CDC* dc) {
         default: break;
         }
         corvane::controls::DrawButtonCaption(dc, m_caption, m_font.get(), m_rcCaption, m_alignment, m_fontSize);
-    }
-    buffer->SelectObject(previous);
+    };
+    corvane::controls::ShowKeptComposite(m_composite, m_buffer.GetDC(), dc, cx, cy, compose, present);
 }
 
 void CRButton::OnPaint() {

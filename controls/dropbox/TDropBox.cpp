@@ -1,6 +1,7 @@
 #include "controls/dropbox/TDropBox.h"
 
 #include "common/config/Config.h"
+#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
@@ -295,33 +296,26 @@ void CTDropBox::Paint(CDC* dc) {
         m_composite.reset();
         m_dirty = FALSE;
     }
-    CDC* buffer = m_paint.GetDC();
-    CBitmap* previous = nullptr;
-    if (m_composite) {
-        previous = buffer->SelectObject(m_composite.get());
-    } else {
-        m_composite = std::make_unique<CBitmap>();
-        if (!m_composite->CreateCompatibleBitmap(dc, client.Width(), client.Height())) {
-            m_composite.reset();
-            return;
-        }
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         CopyPicture(buffer, client, m_background);
         for (const DropBoxSeparator& s : m_separators)
             if (m_separator.IsValid())
                 buffer->BitBlt(S(s.x), S(s.y), m_separator.GetWidth(), m_separator.GetHeight(), m_separator.GetDC(), 0,
                                0, SRCCOPY);
         if (!m_items.empty()) DrawItems(buffer);
-    }
-    ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
-    CRect window;
-    GetWindowRect(&window);
-    const POINT pos{window.left, window.top};
-    const SIZE size{client.Width(), client.Height()};
-    const POINT origin{0, 0};
-    const BLENDFUNCTION blend = corvane::controls::SourceAlphaBlend();
-    UpdateLayeredWindow(dc, &pos, &size, buffer, &origin, 0, &blend, kUlwAlpha);
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* buffer) {
+        ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+        CRect window;
+        GetWindowRect(&window);
+        const POINT pos{window.left, window.top};
+        const SIZE size{client.Width(), client.Height()};
+        const POINT origin{0, 0};
+        const BLENDFUNCTION blend = corvane::controls::SourceAlphaBlend();
+        UpdateLayeredWindow(dc, &pos, &size, buffer, &origin, 0, &blend, kUlwAlpha);
+    };
+    corvane::controls::ShowKeptComposite(m_composite, m_paint.GetDC(), dc, client.Width(), client.Height(), compose,
+                                         present);
 }
 
 void CTDropBox::DrawItems(CDC* dc) {

@@ -1,6 +1,7 @@
 #include "controls/layered/TBalloon.h"
 
 #include "common/config/Config.h"
+#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
@@ -110,14 +111,7 @@ void CTBalloon::Paint(CDC* dc) {
         m_composite.reset();
         m_dirty = FALSE;
     }
-    CBitmap* previous = nullptr;
-    if (m_composite) {
-        previous = buffer->SelectObject(m_composite.get());
-    } else {
-        auto composite = std::make_unique<CBitmap>();
-        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_composite = std::move(composite);
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* target) {
         if (m_picture.Create(CDC::ScreenDC(), cx, cy)) {
             RECT content{};
             EnsureSkinPainter()->DrawNinePatch(m_picture, CString(u"bg_info.9.png"), &content);
@@ -133,9 +127,9 @@ void CTBalloon::Paint(CDC* dc) {
                 m_picture.GetDC()->AlphaBlend(x, y, tw, th, &textDC, 0, 0, tw, th, corvane::controls::SourceAlphaBlend());
                 textDC.SelectObject(old);
             }
-            buffer->BitBlt(0, 0, cx, cy, m_picture.GetDC(), 0, 0, SRCCOPY);
+            target->BitBlt(0, 0, cx, cy, m_picture.GetDC(), 0, 0, SRCCOPY);
         }
-    }
-    corvane::controls::PresentLayered(*this, buffer, cx, cy);
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* target) { corvane::controls::PresentLayered(*this, target, cx, cy); };
+    corvane::controls::ShowKeptComposite(m_composite, buffer, dc, cx, cy, compose, present);
 }

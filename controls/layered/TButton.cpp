@@ -1,6 +1,7 @@
 #include "controls/layered/TButton.h"
 
 #include "controls/common/ButtonPictures.h"
+#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
@@ -91,14 +92,8 @@ void CTButton::Paint(CDC* dc) {
     const int cx = rc.Width(), cy = rc.Height();
     if (!dc || cx <= 0 || cy <= 0) return;
     if (!m_buffer.IsValid() && !m_buffer.Create(CDC::ScreenDC(), cx, cy)) return;
-    CDC* buffer = m_buffer.GetDC();
     if (m_dirty) m_composite.reset();
-    CBitmap* previous = nullptr;
-    if (!m_composite) {
-        auto composite = std::make_unique<CBitmap>();
-        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_composite = std::move(composite);
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         COffscreenDC& picture = m_pictures.ForState(m_state);
         if (picture.IsValid())
             buffer->AlphaBlend(0, 0, cx, cy, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(),
@@ -109,21 +104,22 @@ void CTButton::Paint(CDC* dc) {
                 buffer->AlphaBlend(m_iconX, m_iconY, icon.GetWidth(), icon.GetHeight(), icon.GetDC(), 0, 0,
                                    icon.GetWidth(), icon.GetHeight(), SourceAlphaBlend());
         }
-    } else {
-        previous = buffer->SelectObject(m_composite.get());
-    }
-    if (m_hasCaption) {
-        switch (m_state) {
-        case 0: buffer->SetTextColor(m_normalColor); break;
-        case 1: buffer->SetTextColor(m_overColor); break;
-        case 2:
-        case 3: buffer->SetTextColor(m_pressColor); break;
-        default: break;   // disabled keeps the colour last set
+    };
+    auto present = [&](CDC* buffer) {
+        if (m_hasCaption) {
+            switch (m_state) {
+            case 0: buffer->SetTextColor(m_normalColor); break;
+            case 1: buffer->SetTextColor(m_overColor); break;
+            case 2:
+            case 3: buffer->SetTextColor(m_pressColor); break;
+            default: break;   // disabled keeps the colour last set
+            }
+            corvane::controls::DrawButtonCaption(buffer, m_caption, m_font.get(), m_rcCaption, m_alignment,
+                                                 m_fontSize);
         }
-        corvane::controls::DrawButtonCaption(buffer, m_caption, m_font.get(), m_rcCaption, m_alignment, m_fontSize);
-    }
-    corvane::controls::PresentLayered(*this, buffer, cx, cy);
-    buffer->SelectObject(previous);
+        corvane::controls::PresentLayered(*this, buffer, cx, cy);
+    };
+    if (!corvane::controls::ShowKeptComposite(m_composite, m_buffer.GetDC(), dc, cx, cy, compose, present)) return;
     m_dirty = FALSE;
 }
 

@@ -1,6 +1,7 @@
 #include "controls/panels/TDropBriSpd.h"
 
 #include "common/config/Config.h"
+#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
@@ -263,22 +264,15 @@ void CTDropBriSpd::Paint(CDC* dc) {
         m_composite.reset();
         m_dirty = FALSE;
     }
-    CDC* buffer = m_paint.GetDC();
-    CBitmap* previous = nullptr;
-    if (m_composite) {
-        previous = buffer->SelectObject(m_composite.get());
-    } else {
-        m_composite = std::make_unique<CBitmap>();
-        if (!m_composite->CreateCompatibleBitmap(dc, client.Width(), client.Height())) {
-            m_composite.reset();
-            return;
-        }
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         if (m_panel.IsValid())
             buffer->BitBlt(0, 0, client.Width(), client.Height(), m_panel.GetDC(), 0, 0, SRCCOPY);
         const CString label = CString::Formatted(CString("x%0.1f"), static_cast<double>(m_rate));
         if (auto text = CreateTextBitmap(label, m_font.get(), 0xBFA28B)) PlaceText(buffer, kRateLabel, text.get(), true);
-    }
-    corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* buffer) {
+        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
+    };
+    corvane::controls::ShowKeptComposite(m_composite, m_paint.GetDC(), dc, client.Width(), client.Height(), compose,
+                                         present);
 }

@@ -1,5 +1,6 @@
 #include "controls/panels/TDropVol.h"
 
+#include "controls/common/KeptComposite.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -90,20 +91,13 @@ void CTDropVol::Render(CDC* dc) {
         m_cached.reset();
         m_dirty = FALSE;
     }
-    CDC* buffer = m_composite.GetDC();
-    CBitmap* previous = nullptr;
-    if (!m_cached) {
-        m_cached = std::make_unique<CBitmap>();
-        if (!m_cached->CreateCompatibleBitmap(dc, client.Width(), client.Height())) {
-            m_cached.reset();
-            return;
-        }
-        previous = buffer->SelectObject(m_cached.get());
+    auto compose = [&](CDC* buffer) {
         if (m_background.IsValid())
             buffer->BitBlt(0, 0, client.Width(), client.Height(), m_background.GetDC(), 0, 0, SRCCOPY);
-    } else {
-        previous = buffer->SelectObject(m_cached.get());
-    }
-    corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* buffer) {
+        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
+    };
+    corvane::controls::ShowKeptComposite(m_cached, m_composite.GetDC(), dc, client.Width(), client.Height(), compose,
+                                         present);
 }

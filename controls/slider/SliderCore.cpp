@@ -1,5 +1,6 @@
 #include "controls/slider/SliderCore.h"
 
+#include "controls/common/KeptComposite.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/skin/SkinPainter.h"
@@ -117,20 +118,12 @@ void CSliderCore::Render(CDC* dc) {
         m_cached.reset();
         m_dirty = FALSE;
     }
-    CDC* composite = m_composite.GetDC();
-    CBitmap* previous = nullptr;
-    if (m_cached) {
-        previous = composite->SelectObject(m_cached.get());
-    } else {
-        auto cached = std::make_unique<CBitmap>();
-        if (!cached->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_cached = std::move(cached);
-        previous = composite->SelectObject(m_cached.get());
+    auto compose = [&](CDC* composite) {
         DrawBackground(composite, cx, cy);
         DrawSlider(composite);
-    }
-    Present(dc, composite, cx, cy);
-    composite->SelectObject(previous);
+    };
+    auto present = [&](CDC* composite) { Present(dc, composite, cx, cy); };
+    corvane::controls::ShowKeptComposite(m_cached, m_composite.GetDC(), dc, cx, cy, compose, present);
 }
 
 void CSliderCore::Copy(CDC* dc, const CRect& to, const COffscreenDC& from) {

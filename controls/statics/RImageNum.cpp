@@ -1,5 +1,6 @@
 #include "controls/statics/RImageNum.h"
 
+#include "controls/common/KeptComposite.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
@@ -67,15 +68,7 @@ void CRImageNum::Paint(CDC* dc) {
         m_composite.reset();
         m_dirty = FALSE;
     }
-    CDC* buffer = m_buffer.GetDC();
-    CBitmap* previous = nullptr;
-    if (m_composite) {
-        previous = buffer->SelectObject(m_composite.get());
-    } else {
-        auto composite = std::make_unique<CBitmap>();
-        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_composite = std::move(composite);
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         if (m_background.IsValid()) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
         int pictures[3];
         if (!m_enabled) {
@@ -95,7 +88,7 @@ void CRImageNum::Paint(CDC* dc) {
                                g_DPIScale.Scale(digit.GetHeight()), digit.GetDC(), 0, 0, digit.GetWidth(),
                                digit.GetHeight(), SourceAlphaBlend());
         }
-    }
-    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* buffer) { dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY); };
+    corvane::controls::ShowKeptComposite(m_composite, m_buffer.GetDC(), dc, cx, cy, compose, present);
 }

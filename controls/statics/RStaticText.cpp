@@ -1,5 +1,6 @@
 #include "controls/statics/RStaticText.h"
 
+#include "controls/common/KeptComposite.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
@@ -122,15 +123,7 @@ void CRStaticText::Paint(CDC* dc) {
         m_dirty = FALSE;
     }
     if (dirty) m_composite.reset();
-    CDC* buffer = m_buffer.GetDC();
-    CBitmap* previous = nullptr;
-    if (m_composite) {
-        previous = buffer->SelectObject(m_composite.get());
-    } else {
-        auto composite = std::make_unique<CBitmap>();
-        if (!composite->CreateCompatibleBitmap(dc, cx, cy)) return;
-        m_composite = std::move(composite);
-        previous = buffer->SelectObject(m_composite.get());
+    auto compose = [&](CDC* buffer) {
         if (m_background.IsValid()) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
         if (auto bitmap = CreateTextBitmap(text, m_font, m_textColor)) {
             const int bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
@@ -146,7 +139,7 @@ void CRStaticText::Paint(CDC* dc) {
             buffer->AlphaBlend(x, y, bw, bh, &textDC, 0, 0, bw, bh, SourceAlphaBlend());
             textDC.SelectObject(old);
         }
-    }
-    dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
-    buffer->SelectObject(previous);
+    };
+    auto present = [&](CDC* buffer) { dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY); };
+    corvane::controls::ShowKeptComposite(m_composite, m_buffer.GetDC(), dc, cx, cy, compose, present);
 }
