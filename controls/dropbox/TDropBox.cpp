@@ -1,11 +1,14 @@
 #include "controls/dropbox/TDropBox.h"
 
 #include "common/config/Config.h"
+#include "controls/common/BitmapBlend.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+
+using corvane::controls::BlendBitmap;
 
 namespace {
 
@@ -14,17 +17,6 @@ constexpr int kCheckColumn = 20;
 constexpr int kTextLeft = 5;
 
 int S(int v) { return g_DPIScale.Scale(v); }
-
-// Puts a premultiplied bitmap on the DC at its own size.
-void BlendBitmap(CDC* dst, int x, int y, CBitmap* bitmap) {
-    if (!dst || !bitmap) return;
-    CDC src;
-    src.CreateCompatibleDC(dst);
-    CBitmap* old = src.SelectObject(bitmap);
-    dst->AlphaBlend(x, y, bitmap->GetWidth(), bitmap->GetHeight(), &src, 0, 0, bitmap->GetWidth(),
-                    bitmap->GetHeight(), corvane::controls::SourceAlphaBlend());
-    src.SelectObject(old);
-}
 
 void BlendPicture(CDC* dst, int x, int y, const COffscreenDC& picture) {
     if (!dst || !picture.IsValid()) return;

@@ -1,6 +1,7 @@
 #include "controls/layered/TBalloon.h"
 
 #include "common/config/Config.h"
+#include "controls/common/BitmapBlend.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
@@ -117,15 +118,10 @@ void CTBalloon::Paint(CDC* dc) {
             EnsureSkinPainter()->DrawNinePatch(m_picture, CString(u"bg_info.9.png"), &content);
             m_rcContent = content;
             if (auto text = CreateTextBitmap(m_text, m_font.get(), RGB(0, 0, 0))) {
-                CDC textDC;
-                textDC.CreateCompatibleDC(nullptr);
-                CBitmap* old = textDC.SelectObject(text.get());
-                const int tw = text->GetWidth(), th = text->GetHeight();
-                const int g = m_rcContent.Width() - tw;
-                const int x = m_rcContent.left + std::max(0, g / 2 + (g % 2 != 0 ? 1 : 0));
-                const int y = m_rcContent.top + std::max(0, (m_rcContent.Height() - th) / 2);
-                m_picture.GetDC()->AlphaBlend(x, y, tw, th, &textDC, 0, 0, tw, th, corvane::controls::SourceAlphaBlend());
-                textDC.SelectObject(old);
+                const int x =
+                    m_rcContent.left + corvane::controls::CentringOffset(m_rcContent.Width() - text->GetWidth());
+                const int y = m_rcContent.top + std::max(0, (m_rcContent.Height() - text->GetHeight()) / 2);
+                corvane::controls::BlendBitmap(m_picture.GetDC(), x, y, text.get());
             }
             target->BitBlt(0, 0, cx, cy, m_picture.GetDC(), 0, 0, SRCCOPY);
         }

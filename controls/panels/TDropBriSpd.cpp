@@ -1,6 +1,7 @@
 #include "controls/panels/TDropBriSpd.h"
 
 #include "common/config/Config.h"
+#include "controls/common/BitmapBlend.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/layered/LayeredPresent.h"
@@ -19,22 +20,14 @@ const CRect kBrightnessLabel(13, 37, 50, 52);
 const CRect kRateLabel(13, 94, 50, 109);
 const CRect kTitle(35, 64, 140, 85);
 
-// Half of the free room, rounded up, never negative.
-int HalfRoom(int room) { return std::max(0, room / 2 + (room % 2 != 0 ? 1 : 0)); }
-
 // Puts a text bitmap into a design rectangle: top by the rounded-up half of the free height,
 // left-aligned or centred the same way.
 void PlaceText(CDC* dc, const CRect& design, CBitmap* text, bool centred) {
     if (!dc || !text) return;
     const CRect r(S(design.left), S(design.top), S(design.right), S(design.bottom));
-    const int y = r.top + HalfRoom(r.Height() - text->GetHeight());
-    const int x = centred ? r.left + HalfRoom(r.Width() - text->GetWidth()) : r.left;
-    CDC src;
-    src.CreateCompatibleDC(dc);
-    CBitmap* old = src.SelectObject(text);
-    dc->AlphaBlend(x, y, text->GetWidth(), text->GetHeight(), &src, 0, 0, text->GetWidth(), text->GetHeight(),
-                   corvane::controls::SourceAlphaBlend());
-    src.SelectObject(old);
+    const int y = r.top + corvane::controls::CentringOffset(r.Height() - text->GetHeight());
+    const int x = centred ? r.left + corvane::controls::CentringOffset(r.Width() - text->GetWidth()) : r.left;
+    corvane::controls::BlendBitmap(dc, x, y, text);
 }
 
 }  // namespace
@@ -268,7 +261,8 @@ void CTDropBriSpd::Paint(CDC* dc) {
         if (m_panel.IsValid())
             buffer->BitBlt(0, 0, client.Width(), client.Height(), m_panel.GetDC(), 0, 0, SRCCOPY);
         const CString label = CString::Formatted(CString("x%0.1f"), static_cast<double>(m_rate));
-        if (auto text = CreateTextBitmap(label, m_font.get(), 0xBFA28B)) PlaceText(buffer, kRateLabel, text.get(), true);
+        if (auto text = CreateTextBitmap(label, m_font.get(), 0xBFA28B))
+            PlaceText(buffer, kRateLabel, text.get(), true);
     };
     auto present = [&](CDC* buffer) {
         corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());

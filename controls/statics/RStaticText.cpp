@@ -1,5 +1,6 @@
 #include "controls/statics/RStaticText.h"
 
+#include "controls/common/BitmapBlend.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
@@ -8,8 +9,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
-#include <algorithm>
 
 using corvane::controls::SourceAlphaBlend;
 
@@ -126,18 +125,10 @@ void CRStaticText::Paint(CDC* dc) {
     auto compose = [&](CDC* buffer) {
         if (m_background.IsValid()) buffer->BitBlt(0, 0, cx, cy, m_background.GetDC(), 0, 0, SRCCOPY);
         if (auto bitmap = CreateTextBitmap(text, m_font, m_textColor)) {
-            const int bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
-            const int y = m_rcText.top + (m_rcText.Height() - bh) / 2 - 2;
+            const int y = m_rcText.top + (m_rcText.Height() - bitmap->GetHeight()) / 2 - 2;
             int x = m_rcText.left;
-            if (m_alignment == 1) {
-                const int g = m_rcText.Width() - bw;
-                x += std::max(0, g / 2 + (g % 2 != 0 ? 1 : 0));
-            }
-            CDC textDC;
-            textDC.CreateCompatibleDC(nullptr);
-            CBitmap* old = textDC.SelectObject(bitmap.get());
-            buffer->AlphaBlend(x, y, bw, bh, &textDC, 0, 0, bw, bh, SourceAlphaBlend());
-            textDC.SelectObject(old);
+            if (m_alignment == 1) x += corvane::controls::CentringOffset(m_rcText.Width() - bitmap->GetWidth());
+            corvane::controls::BlendBitmap(buffer, x, y, bitmap.get());
         }
     };
     auto present = [&](CDC* buffer) { dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY); };
