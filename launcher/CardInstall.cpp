@@ -18,9 +18,11 @@ namespace install = corvane::install;
 
 namespace {
 
-// Made in the card's root; replaced files are kept aside inside it until the move succeeded.
+// Made in the card's root. The package's entries are unpacked into one folder inside it and the
+// files they replace are kept aside in another, so that no entry name can meet a kept-aside file.
 constexpr char kStagingPrefix[] = ".corvane-update-";
-constexpr char kReplacedFolder[] = ".replaced";
+constexpr char kEntriesFolder[] = "entries";
+constexpr char kReplacedFolder[] = "replaced";
 
 }  // namespace
 
@@ -31,13 +33,16 @@ InstallResult UnpackPackageToCard(const fs::path& package, const fs::path& cardR
     if (!zip) return InstallResult::Failed;
     const install::StagingFolder staging(cardRoot, kStagingPrefix);
     if (staging.Path().empty()) return InstallResult::Failed;
+    const fs::path unpacked = staging.Path() / kEntriesFolder;
+    std::error_code ec;
+    if (!fs::create_directory(unpacked, ec)) return InstallResult::Failed;
     std::vector<install::StagedEntry> entries;
-    const InstallResult staged = install::StageArchive(zip.get(), staging.Path(), cancel, {}, entries);
+    const InstallResult staged = install::StageArchive(zip.get(), unpacked, cancel, {}, entries);
     zip.reset();
     if (staged != InstallResult::Ok) return staged;
 
     install::MoveJournal journal;
-    if (!journal.MoveIntoPlace(cardRoot, staging.Path(), entries, staging.Path() / kReplacedFolder,
+    if (!journal.MoveIntoPlace(cardRoot, unpacked, entries, staging.Path() / kReplacedFolder,
                                &install::PathCrossesLink)) {
         journal.Undo();
         return InstallResult::Failed;

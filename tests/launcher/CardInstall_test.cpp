@@ -118,3 +118,21 @@ TEST_F(CardInstallTest, CopyToCardCreatesFolderAndRefusesLinks) {
     EXPECT_FALSE(CopyFileToCard(base / "missing", card, u"driveinfo\\y.dx2", created));
     EXPECT_FALSE(fs::exists(card / "driveinfo" / "y.dx2"));
 }
+
+TEST_F(CardInstallTest, EntriesNamedLikeTheKeptAsideFolderCannotTakeAReplacedFile) {
+    // The package's own ".replaced/0" is staged beside the files the move keeps aside; the
+    // replaced old.bin must neither overwrite it nor be lost when the move is undone.
+    const auto before = Snapshot();
+    CreatedPaths created;
+    EXPECT_EQ(UnpackPackageToCard(Package(MakeZip({{"setting/old.bin", "new"}, {".replaced/0", "package"},
+                                                   {"keep.txt/x.bin", "x"}})),
+                                  card, noCancel, created),
+              InstallResult::Failed);
+    EXPECT_EQ(Snapshot(), before);
+
+    ASSERT_EQ(UnpackPackageToCard(Package(MakeZip({{"setting/old.bin", "new"}, {".replaced/0", "package"}})), card,
+                                  noCancel, created),
+              InstallResult::Ok);
+    EXPECT_EQ(Read(card / "SETTING" / "old.bin"), "new");
+    EXPECT_EQ(Read(card / ".replaced" / "0"), "package");
+}
