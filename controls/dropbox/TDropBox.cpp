@@ -5,6 +5,7 @@
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/SourceAlpha.h"
+#include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
@@ -12,7 +13,6 @@ using corvane::controls::BlendBitmap;
 
 namespace {
 
-constexpr DWORD kUlwAlpha = 0x00000002;
 constexpr int kCheckColumn = 20;
 constexpr int kTextLeft = 5;
 
@@ -297,14 +297,7 @@ void CTDropBox::Paint(CDC* dc) {
         if (!m_items.empty()) DrawItems(buffer);
     };
     auto present = [&](CDC* buffer) {
-        ModifyStyleEx(0, WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
-        CRect window;
-        GetWindowRect(&window);
-        const POINT pos{window.left, window.top};
-        const SIZE size{client.Width(), client.Height()};
-        const POINT origin{0, 0};
-        const BLENDFUNCTION blend = corvane::controls::SourceAlphaBlend();
-        UpdateLayeredWindow(dc, &pos, &size, buffer, &origin, 0, &blend, kUlwAlpha);
+        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
     };
     corvane::controls::ShowKeptComposite(m_composite, m_paint.GetDC(), dc, client.Width(), client.Height(), compose,
                                          present);
