@@ -125,23 +125,15 @@ void CTDropBox::SetItemText(int id, const CString& text, const CString& shortcut
     }
 }
 
-void CTDropBox::SetItemCheck(int id, int value) {
-    for (DropBoxItem& item : m_items) {
-        if (item.id != id) continue;
-        if (item.checked != value) {
-            item.checked = value;
-            m_dirty = TRUE;
-            Repaint();
-        }
-        return;
-    }
-}
+void CTDropBox::SetItemCheck(int id, int value) { SetItemMark(id, &DropBoxItem::checked, value); }
 
-void CTDropBox::SetItemDisabled(int id, int value) {
+void CTDropBox::SetItemDisabled(int id, int value) { SetItemMark(id, &DropBoxItem::disabled, value); }
+
+void CTDropBox::SetItemMark(int id, int DropBoxItem::*mark, int value) {
     for (DropBoxItem& item : m_items) {
         if (item.id != id) continue;
-        if (item.disabled != value) {
-            item.disabled = value;
+        if (item.*mark != value) {
+            item.*mark = value;
             m_dirty = TRUE;
             Repaint();
         }

@@ -79,6 +79,8 @@ private:
     void DrawItems(CDC* dc);
     int ItemAt(CPoint clientPoint) const;
     void OpenSubMenu(const DropBoxItem& item);
+    // Sets one mark of the first item with the id, repainting only when it changes.
+    void SetItemMark(int id, int DropBoxItem::*mark, int value);
 
     COffscreenDC m_paint;
     std::unique_ptr<CBitmap> m_composite;
