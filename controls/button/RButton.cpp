@@ -3,6 +3,7 @@
 #include "controls/common/ButtonPictures.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
+#include "controls/common/MouseLeave.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
@@ -205,10 +206,7 @@ void CRButton::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CRButton::RequestLeave() {
-    TRACKMOUSEEVENT tme;
-    tme.dwFlags = TME_LEAVE;
-    tme.hwndTrack = GetSafeHwnd();
-    TrackMouseEvent(&tme);
+    corvane::controls::TrackMouseLeave(*this);
     m_tracking = TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/common/BitmapBlend.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
+#include "controls/common/MouseLeave.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
@@ -199,10 +200,7 @@ void CTDropBox::OpenSubMenu(const DropBoxItem& item) {
 }
 
 void CTDropBox::OnMouseMove(UINT, CPoint point) {
-    if (m_hovered < 0) {
-        TRACKMOUSEEVENT tme{TME_LEAVE, GetSafeHwnd(), 0};
-        TrackMouseEvent(&tme);
-    }
+    if (m_hovered < 0) corvane::controls::TrackMouseLeave(*this);
     const int index = ItemAt(point);
     if (index < 0 || index == m_hovered) return;
     const int previous = m_hovered;

@@ -3,6 +3,7 @@
 #include "controls/common/ButtonPictures.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
+#include "controls/common/MouseLeave.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 
@@ -153,10 +154,7 @@ void CTButton::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CTButton::RequestLeave() {
-    TRACKMOUSEEVENT tme;
-    tme.dwFlags = TME_LEAVE;
-    tme.hwndTrack = GetSafeHwnd();
-    TrackMouseEvent(&tme);
+    corvane::controls::TrackMouseLeave(*this);
     m_tracking = TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "controls/slider/SliderCore.h"
 
 #include "controls/common/KeptComposite.h"
+#include "controls/common/MouseLeave.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/skin/SkinPainter.h"
@@ -207,10 +208,7 @@ void CSliderCore::OnMouseMove(UINT flags, CPoint point) {
     if (m_lock != 0) return;
     if (IsChild()) HandCursor();
     if (!m_hover) {
-        TRACKMOUSEEVENT tme;
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = GetSafeHwnd();
-        TrackMouseEvent(&tme);
+        corvane::controls::TrackMouseLeave(*this);
         m_hover = TRUE;
         if (!IsChild()) HandCursor();
     }
