@@ -451,6 +451,11 @@ LRESULT CCorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
+    const bool alt = msg->message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000);
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && alt && msg->wParam == VK_RETURN) {
+        SendMessage(WM_COMMAND, ID_ACCEL_FULLWND, 0);
+        return TRUE;
+    }
     if (msg->message == WM_KEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
         const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
@@ -463,6 +468,7 @@ BOOL CCorvaneDlg::PreTranslateMessage(MSG* msg) {
             case VK_SPACE: command = ID_ACCEL_PLAY_PAUSE; break;
             case VK_RETURN: command = ctrl ? ID_ACCEL_FULLSCR : (shift ? 0 : ID_ACCEL_PLAY_ITEM); break;
             case VK_UP: command = ID_ACCEL_LIST_UP; break;
+            case VK_F1: command = ID_ACCEL_HELP; break;
             case VK_DOWN: command = ID_ACCEL_LIST_DOWN; break;
             default: break;
         }
@@ -483,7 +489,7 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_BTN_CLOSE:
         case ID_ACCEL_EXIT: SendMessage(WM_CLOSE); return TRUE;
         case ID_BTN_MIN: ShowWindow(SW_MINIMIZE); return TRUE;
-        case ID_BTN_MAX: ShowWindow(IsZoomed() ? SW_RESTORE : SW_SHOWMAXIMIZED); return TRUE;
+        case ID_BTN_MAX: ToggleMaximize(); return TRUE;
         case ID_BTN_FILE: TogglePopup(u"File", Button(ID_BTN_FILE)); return TRUE;
         case ID_BTN_SETTING: TogglePopup(u"Setting", Button(ID_BTN_SETTING)); return TRUE;
         case ID_BTN_FILE_LIST: TogglePopup(u"FileList", Button(ID_BTN_FILE_LIST)); return TRUE;
@@ -499,6 +505,8 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case ID_ACCEL_PLAY_ITEM: SendMessage(WM_COMMAND, ID_LIST_CONTEXT_PLAY); return TRUE;
         case ID_ACCEL_FULLSCR: SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR); return TRUE;
+        case ID_ACCEL_FULLWND: SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLWIN); return TRUE;
+        case ID_ACCEL_HELP: SendMessage(WM_COMMAND, ID_HELP_NO_ACTION); return TRUE;
 
         default: break;
     }
@@ -546,8 +554,30 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
             break;
         case ID_BOX_CONTEXT_FULLSCR:
             if (m_list.IsHintShown()) break;
+            m_wndMain.HideControlBox();
             ToggleExpand();
             SetCurrentTimeText();
+            UpdateStateTexts();
+            break;
+        case ID_BOX_CONTEXT_FULLWIN:
+            if (m_list.IsHintShown()) break;
+            if (m_nViewMode == 2) {
+                ToggleExpand();
+                m_nViewMode = 0;
+            }
+            ToggleMaximize();
+            m_wndMain.HideControlBox();
+            break;
+        case ID_BOX_CONTEXT_BIG:
+        case ID_BOX_CONTEXT_SMALL:
+            if (m_list.IsHintShown()) break;
+            m_wndMain.HideControlBox();
+            if (m_video.GetState() != STATE_STOP) {
+                const float z = m_video.GetVideoViewSize();
+                const float next = id == ID_BOX_CONTEXT_BIG ? (z == 0.5f ? 1.0f : z == 1.0f ? 1.5f : 2.0f)
+                                                            : (z == 2.0f ? 1.5f : z == 1.5f ? 1.0f : 0.5f);
+                if (next != z) m_video.SetVideoViewSize(next);
+            }
             break;
         case ID_BOX_SETTING_PLAY:
             if (m_bDualAvailable && !m_bDualItemDisabled) {
@@ -608,6 +638,18 @@ void CCorvaneDlg::SetSpeedUnit(int unit) {
     SaveConfig();
 }
 
+void CCorvaneDlg::ToggleMaximize() {
+    CRButton* max = Button(ID_BTN_MAX);
+    const bool maximize = m_nViewMode == 0;
+    const CString base = maximize ? CString(u"btn_before") : CString(u"btn_full");
+    if (max) {
+        max->SetImages(base + u"_nor.png", base + u"_over.png", base + u"_press.png", m_background.GetDC());
+        max->Redraw();
+    }
+    ShowWindow(maximize ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    m_nViewMode = maximize ? 1 : 0;
+}
+
 void CCorvaneDlg::OpenBrandPage() {
     // The brand's own page; only web addresses are opened.
     const QUrl url(LoadImageDllString(IDS_BRAND_WEB_ADDRESS).ToQString().trimmed());
@@ -665,7 +707,7 @@ CRect CCorvaneDlg::GripRect() const {
 void CCorvaneDlg::OnMouseMove(UINT flags, CPoint point) {
     if (flags & MK_LBUTTON) {
         if (GripRect().PtInRect(point)) SendMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
-        else if (!IsZoomed()) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        else if (m_nViewMode == 0) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     CDialog::OnMouseMove(flags, point);
 }

@@ -94,6 +94,7 @@ public:
     void SwapTitles();
     void UpdateStateTexts();
     int PanelLayout() const { return m_nPanelLayout; }
+    int ViewMode() const { return m_nViewMode; }
 
     // IVideoPaneHost
     BOOL IsVideoOpened() const override;
@@ -175,6 +176,7 @@ private:
     void PlaceMenuButtons();
     void SetSpeedUnitPicture();
     void OpenBrandPage();
+    void ToggleMaximize();
     void TogglePopup(const CString& name, CRButton* anchor);
     void TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height);
     void HidePopups();

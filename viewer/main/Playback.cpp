@@ -92,7 +92,12 @@ bool CCorvaneDlg::HandlePlaybackMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         case WM_SLIDER_CHANGE: OnSliderChange(static_cast<UINT>(wParam), static_cast<int>(lParam)); return true;
         case WM_SLIDER_RELEASE:
-            if (wParam == ID_FULLSCR_BOX_HIDDEN) return true;
+            if (wParam == ID_FULLSCR_BOX_HIDDEN) {
+                for (const char16_t* name : {u"ScrSize", u"ScrSize02"})
+                    if (CTDropBox* box = Popup(name)) box->ShowWindow(SW_HIDE);
+                if (m_vol.GetSafeHwnd()) m_vol.ShowWindow(SW_HIDE);
+                return true;
+            }
             if ((wParam == ID_SLIDER_SEEK || wParam == ID_SLIDER_FULLSCR_SEEK) && m_bResumePending) {
                 m_bResumePending = FALSE;
                 VideoPlay(FALSE);

@@ -572,3 +572,40 @@ TEST_F(MainDialog, SameChannelTabKeepsPlayingAnotherStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, SpaceTogglesPlaybackAndMaximizeTogglesViewMode) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string front, rear, err;
+    const auto drive = recgen::MakeDrive(1797235200, 4);
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        MSG space{dlg.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0};
+        EXPECT_TRUE(dlg.PreTranslateMessage(&space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_TRUE(dlg.PreTranslateMessage(&space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        EXPECT_TRUE(dlg.PreTranslateMessage(&space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_MAX);
+        EXPECT_EQ(dlg.ViewMode(), 1);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_MAX);
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        // The expanded video and back.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        EXPECT_EQ(dlg.ViewMode(), 2);
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
