@@ -2,11 +2,10 @@
 
 #include "common/config/Config.h"
 #include "controls/common/BitmapBlend.h"
-#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/MouseLeave.h"
 #include "controls/common/SourceAlpha.h"
-#include "controls/layered/LayeredPresent.h"
+#include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
@@ -270,15 +269,7 @@ void CTDropBox::Repaint() {
 }
 
 void CTDropBox::Paint(CDC* dc) {
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty()) return;
-    if (!m_paint.IsValid() && !m_paint.Create(dc, client.Width(), client.Height())) return;
-    if (m_dirty) {
-        m_composite.reset();
-        m_dirty = FALSE;
-    }
-    auto compose = [&](CDC* buffer) {
+    auto compose = [&](CDC* buffer, const CRect& client) {
         CopyPicture(buffer, client, m_background);
         for (const DropBoxSeparator& s : m_separators)
             if (m_separator.IsValid())
@@ -286,11 +277,7 @@ void CTDropBox::Paint(CDC* dc) {
                                0, SRCCOPY);
         if (!m_items.empty()) DrawItems(buffer);
     };
-    auto present = [&](CDC* buffer) {
-        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
-    };
-    corvane::controls::ShowKeptComposite(m_composite, m_paint.GetDC(), dc, client.Width(), client.Height(), compose,
-                                         present);
+    corvane::controls::PaintLayeredPopup(*this, dc, m_paint, m_composite, m_dirty, compose);
 }
 
 void CTDropBox::DrawItems(CDC* dc) {

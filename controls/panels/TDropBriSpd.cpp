@@ -2,8 +2,8 @@
 
 #include "common/config/Config.h"
 #include "controls/common/BitmapBlend.h"
-#include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
+#include "controls/layered/LayeredPopupPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -249,24 +249,12 @@ void CTDropBriSpd::Repaint() {
 }
 
 void CTDropBriSpd::Paint(CDC* dc) {
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty()) return;
-    if (!m_paint.IsValid() && !m_paint.Create(dc, client.Width(), client.Height())) return;
-    if (m_dirty) {
-        m_composite.reset();
-        m_dirty = FALSE;
-    }
-    auto compose = [&](CDC* buffer) {
+    auto compose = [&](CDC* buffer, const CRect& client) {
         if (m_panel.IsValid())
             buffer->BitBlt(0, 0, client.Width(), client.Height(), m_panel.GetDC(), 0, 0, SRCCOPY);
         const CString label = CString::Formatted(CString("x%0.1f"), static_cast<double>(m_rate));
         if (auto text = CreateTextBitmap(label, m_font.get(), 0xBFA28B))
             PlaceText(buffer, kRateLabel, text.get(), true);
     };
-    auto present = [&](CDC* buffer) {
-        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
-    };
-    corvane::controls::ShowKeptComposite(m_composite, m_paint.GetDC(), dc, client.Width(), client.Height(), compose,
-                                         present);
+    corvane::controls::PaintLayeredPopup(*this, dc, m_paint, m_composite, m_dirty, compose);
 }

@@ -1,7 +1,6 @@
 #include "controls/panels/TDropVol.h"
 
-#include "controls/common/KeptComposite.h"
-#include "controls/layered/LayeredPresent.h"
+#include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 #include "viewer/ids/ViewerIds.h"
@@ -83,21 +82,9 @@ LRESULT CTDropVol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTDropVol::Render(CDC* dc) {
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty()) return;
-    if (!m_composite.IsValid() && !m_composite.Create(dc, client.Width(), client.Height())) return;
-    if (m_dirty) {
-        m_cached.reset();
-        m_dirty = FALSE;
-    }
-    auto compose = [&](CDC* buffer) {
+    auto compose = [&](CDC* buffer, const CRect& client) {
         if (m_background.IsValid())
             buffer->BitBlt(0, 0, client.Width(), client.Height(), m_background.GetDC(), 0, 0, SRCCOPY);
     };
-    auto present = [&](CDC* buffer) {
-        corvane::controls::PresentLayered(*this, buffer, client.Width(), client.Height());
-    };
-    corvane::controls::ShowKeptComposite(m_cached, m_composite.GetDC(), dc, client.Width(), client.Height(), compose,
-                                         present);
+    corvane::controls::PaintLayeredPopup(*this, dc, m_composite, m_cached, m_dirty, compose);
 }
