@@ -441,7 +441,8 @@ void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
             continue;
         }
         if (nightVision && enable) continue;   // enabled by playback when the renderer supports them
-        const bool tab = (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER) || id == ID_BTN_SPEED_UNIT;
+        const bool tab = (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_NAME_HEADER) || id == ID_BTN_SPEED_UNIT ||
+                         id == ID_BTN_SETTING;
         if (player || tab) button->EnableWindow(enable);
     }
     if (CRButton* b = Button(ID_BTN_FILE_LIST)) b->EnableWindow(g_bCardFound);

@@ -438,6 +438,9 @@ void CCorvaneDlg::ToggleExpand() {
         m_nViewMode = 2;
         SetCurrentTimeText();
         SetTotalTimeText();
+        const int dur = m_video.GetDuration();
+        m_wndMain.ControlBox().SeekSlider().SetPos(
+            dur == 0 ? 0.0f : static_cast<float>(m_video.GetPosition()) / static_cast<float>(dur) * 100.0f);
     } else {
         m_wndMain.HideFullScreenControls();
         m_wndMain.ModifyStyle(WS_POPUP, WS_CHILD);
