@@ -47,24 +47,17 @@ void CRButton::SetNinePatchImages(const CString& normal, const CString& over, co
     m_buffer.Destroy();
     CopyBackground(parentDC, 0);
     if (style) {
-        m_hasCaption = TRUE;
-        m_caption = style->text;
-        m_normalColor = style->normalColor;
-        m_disabledColor = style->disabledColor;
-        m_overColor = style->overColor;
-        m_pressColor = style->pressColor;
-        m_fontSize = style->fontSize;
-        m_alignment = style->alignment;
-        LOGFONT lf = corvane::controls::LanguageLogFont(m_fontSize);
-        m_font = CDPIWnd::CreateFontIndirect(lf);
+        m_caption.Take(*style);
+        LOGFONT lf = corvane::controls::LanguageLogFont(m_caption.fontSize);
+        m_caption.font = CDPIWnd::CreateFontIndirect(lf);
     }
     CRect rc;
     GetClientRect(&rc);
     RECT content{};
-    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_hasCaption ? &content : nullptr);
-    if (m_hasCaption) {
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_caption.shown ? &content : nullptr);
+    if (m_caption.shown) {
         g_DPIScale.ScaleRect(content);
-        m_rcCaption = content;
+        m_caption.rect = content;
     }
     m_dirty = TRUE;
     Repaint();
@@ -158,16 +151,16 @@ void CRButton::Paint(CDC* dc) {
     };
     auto present = [&](CDC* buffer) {
         dc->BitBlt(0, 0, cx, cy, buffer, 0, 0, SRCCOPY);
-        if (!m_hasCaption) return;
+        if (!m_caption.shown) return;
         switch (m_state) {
-        case 0: dc->SetTextColor(m_normalColor); break;
-        case 1: dc->SetTextColor(m_overColor); break;
+        case 0: dc->SetTextColor(m_caption.normalColor); break;
+        case 1: dc->SetTextColor(m_caption.overColor); break;
         case 2:
-        case 3: dc->SetTextColor(m_pressColor); break;
-        case 4: dc->SetTextColor(m_disabledColor); break;
+        case 3: dc->SetTextColor(m_caption.pressColor); break;
+        case 4: dc->SetTextColor(m_caption.disabledColor); break;
         default: break;
         }
-        corvane::controls::DrawButtonCaption(dc, m_caption, m_font.get(), m_rcCaption, m_alignment, m_fontSize);
+        m_caption.Draw(dc);
     };
     corvane::controls::ShowKeptComposite(m_composite, m_buffer.GetDC(), dc, cx, cy, compose, present);
 }

@@ -44,7 +44,7 @@ public:
     int GetState() const { return m_state; }
     void SetState(int state);
     void SetLock(BOOL lock) { m_locked = lock; }
-    void SetText(const CString& text) { m_caption = text; }
+    void SetText(const CString& text) { m_caption.text = text; }
     void SetMouseActivate(BOOL activate) { m_mouseActivate = activate; }
     void SetTooltipOffset(int y, int x) {
         m_tooltipOffsetY = y;
@@ -82,15 +82,9 @@ private:
     BOOL m_dirty = TRUE;
     BOOL m_tracking = FALSE;
     int m_state = 0;
-    BOOL m_hasCaption = FALSE;
-    CString m_caption;
-    COLORREF m_normalColor = 0, m_disabledColor = 0, m_overColor = 0, m_pressColor = 0;
-    int m_fontSize = 0;
-    int m_alignment = 0;
+    corvane::controls::ButtonCaption m_caption;
     BOOL m_checked = FALSE;
     BOOL m_hasBackground = FALSE;
-    CRect m_rcCaption;
-    std::unique_ptr<CFont> m_font;
     CTBalloon m_balloon;
     CString m_tooltip;
     BOOL m_balloonCreated = FALSE;

@@ -39,15 +39,26 @@ void ButtonPictures::DrawNinePatch(int cx, int cy, const CString& normalName, co
     if (!disabledName.IsEmpty()) draw(disabled, disabledName, nullptr);
 }
 
-void DrawButtonCaption(CDC* dc, const CString& caption, CFont* font, const CRect& rect, int alignment, int fontSize) {
+void ButtonCaption::Take(const TEXTSTYLE& style) {
+    shown = TRUE;
+    text = style.text;
+    normalColor = style.normalColor;
+    disabledColor = style.disabledColor;
+    overColor = style.overColor;
+    pressColor = style.pressColor;
+    fontSize = style.fontSize;
+    alignment = style.alignment;
+}
+
+void ButtonCaption::Draw(CDC* dc) const {
     dc->SetBkMode(TRANSPARENT);
-    CFont* oldFont = dc->SelectObject(font);
-    CRect text = rect;
+    CFont* oldFont = dc->SelectObject(font.get());
+    CRect place = rect;
     if (alignment == 1) {
-        text.top += (text.Height() - g_DPIScale.Scale(fontSize)) / 2;
-        dc->DrawText(caption, &text, DT_CENTER);
+        place.top += (place.Height() - g_DPIScale.Scale(fontSize)) / 2;
+        dc->DrawText(text, &place, DT_CENTER);
     } else {
-        dc->DrawText(caption, &text, 0);
+        dc->DrawText(text, &place, 0);
     }
     dc->SelectObject(oldFont);
 }

@@ -3,7 +3,10 @@
 // caption drawn over them.
 
 #include "controls/skin/OffscreenDC.h"
+#include "controls/skin/SkinPainter.h"
 #include "platform/win/Gdi.h"
+
+#include <memory>
 
 namespace corvane::controls {
 
@@ -22,8 +25,22 @@ struct ButtonPictures {
                        const CString& disabledName, RECT* content);
 };
 
-// A caption in the font, transparent over what is there: at the top of rect, or centred
-// (alignment 1) across it and lowered to the middle for a font of fontSize design pixels.
-void DrawButtonCaption(CDC* dc, const CString& caption, CFont* font, const CRect& rect, int alignment, int fontSize);
+// A button's caption: the style it was given, the rectangle it goes in and its font.
+struct ButtonCaption {
+    BOOL shown = FALSE;
+    CString text;
+    COLORREF normalColor = 0, disabledColor = 0, overColor = 0, pressColor = 0;
+    int fontSize = 0;    // design pixels
+    int alignment = 0;   // 1 centred, else left
+    CRect rect;
+    std::unique_ptr<CFont> font;
+
+    // Shown from now on, with the style's text, colours, size and alignment; the owner makes
+    // the font.
+    void Take(const TEXTSTYLE& style);
+    // In the font, transparent over what is there, in the text colour the DC has: at the top
+    // of rect, or centred across it and lowered to the middle for a font of fontSize.
+    void Draw(CDC* dc) const;
+};
 
 }  // namespace corvane::controls

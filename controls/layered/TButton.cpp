@@ -25,20 +25,14 @@ void CTButton::SetImages(const CString& normal, const CString& over, const CStri
 void CTButton::SetNinePatchImages(const CString& normal, const CString& over, const CString& press,
                                   const TEXTSTYLE* style, const CString& disabled) {
     if (style) {
-        m_hasCaption = TRUE;
-        m_caption = style->text;
-        m_normalColor = style->normalColor;
-        m_overColor = style->overColor;
-        m_pressColor = style->pressColor;
-        m_fontSize = style->fontSize;
-        m_alignment = style->alignment;
-        m_font = corvane::controls::CreateLanguageFont(12);
+        m_caption.Take(*style);
+        m_caption.font = corvane::controls::CreateLanguageFont(12);
     }
     CRect rc;
     GetClientRect(&rc);
     RECT content{};
-    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_hasCaption ? &content : nullptr);
-    if (m_hasCaption) m_rcCaption = content;
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_caption.shown ? &content : nullptr);
+    if (m_caption.shown) m_caption.rect = content;
 }
 
 void CTButton::SetCheckedImage(const CString& name) {
@@ -107,16 +101,15 @@ void CTButton::Paint(CDC* dc) {
         }
     };
     auto present = [&](CDC* buffer) {
-        if (m_hasCaption) {
+        if (m_caption.shown) {
             switch (m_state) {
-            case 0: buffer->SetTextColor(m_normalColor); break;
-            case 1: buffer->SetTextColor(m_overColor); break;
+            case 0: buffer->SetTextColor(m_caption.normalColor); break;
+            case 1: buffer->SetTextColor(m_caption.overColor); break;
             case 2:
-            case 3: buffer->SetTextColor(m_pressColor); break;
+            case 3: buffer->SetTextColor(m_caption.pressColor); break;
             default: break;   // disabled keeps the colour last set
             }
-            corvane::controls::DrawButtonCaption(buffer, m_caption, m_font.get(), m_rcCaption, m_alignment,
-                                                 m_fontSize);
+            m_caption.Draw(buffer);
         }
         corvane::controls::PresentLayered(*this, buffer, cx, cy);
     };

@@ -70,13 +70,7 @@ private:
     BOOL m_dirty = TRUE;
     BOOL m_tracking = FALSE;
     int m_state = 0;
-    BOOL m_hasCaption = FALSE;
-    CString m_caption;
-    COLORREF m_normalColor = 0, m_overColor = 0, m_pressColor = 0;
-    int m_fontSize = 0;
-    int m_alignment = 0;
-    CRect m_rcCaption;
-    std::unique_ptr<CFont> m_font;
+    corvane::controls::ButtonCaption m_caption;
     int m_commandId = 0;
     int m_iconIndex = -1;
     int m_iconX = 0, m_iconY = 0;
