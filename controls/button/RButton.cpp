@@ -54,7 +54,8 @@ void CRButton::SetNinePatchImages(const CString& normal, const CString& over, co
     CRect rc;
     GetClientRect(&rc);
     RECT content{};
-    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_caption.shown ? &content : nullptr);
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled,
+                             m_caption.shown ? &content : nullptr);
     if (m_caption.shown) {
         g_DPIScale.ScaleRect(content);
         m_caption.rect = content;
@@ -171,11 +172,7 @@ void CRButton::OnPaint() {
 }
 
 void CRButton::OnLButtonDown(UINT flags, CPoint point) {
-    if (!m_locked) {
-        m_state = 2;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    if (!m_locked) SetState(2);
     CWnd::OnLButtonDown(flags, point);
 }
 
@@ -190,11 +187,7 @@ void CRButton::OnLButtonUp(UINT flags, CPoint point) {
     }
     if (CWnd* parent = GetParent())
         parent->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), 0), 0);
-    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) {
-        m_state = 1;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(1);
     CWnd::OnLButtonUp(flags, point);
 }
 
@@ -225,9 +218,7 @@ void CRButton::OnMouseMove(UINT flags, CPoint point) {
     if (!m_locked) {
         if (m_state == 0) {
             RequestLeave();
-            m_state = 1;
-            m_dirty = TRUE;
-            Repaint();
+            SetState(1);
         } else if (m_state == 3) {
             RequestLeave();
         }
@@ -238,11 +229,7 @@ void CRButton::OnMouseMove(UINT flags, CPoint point) {
 LRESULT CRButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSELEAVE) {
         m_tracking = FALSE;
-        if (!m_locked && !m_checked && m_state != 4) {
-            m_state = 0;
-            m_dirty = TRUE;
-            Repaint();
-        }
+        if (!m_locked && !m_checked && m_state != 4) SetState(0);
         if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -250,17 +237,8 @@ LRESULT CRButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CRButton::OnEnable(BOOL enable) {
     CWnd::OnEnable(enable);
-    if (enable) {
-        if (m_state == 4) {
-            m_state = 0;
-            m_dirty = TRUE;
-            Repaint();
-        }
-    } else if (m_pictures.disabled.IsValid()) {
-        m_state = 4;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    const int next = corvane::controls::ButtonStateOnEnable(m_state, enable, m_pictures);
+    if (next >= 0) SetState(next);
 }
 
 int CRButton::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) {

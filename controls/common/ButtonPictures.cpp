@@ -39,6 +39,11 @@ void ButtonPictures::DrawNinePatch(int cx, int cy, const CString& normalName, co
     if (!disabledName.IsEmpty()) draw(disabled, disabledName, nullptr);
 }
 
+int ButtonStateOnEnable(int state, BOOL enable, const ButtonPictures& pictures) {
+    if (enable) return state == 4 ? 0 : -1;
+    return pictures.disabled.IsValid() ? 4 : -1;
+}
+
 void ButtonCaption::Take(const TEXTSTYLE& style) {
     shown = TRUE;
     text = style.text;

@@ -25,6 +25,10 @@ struct ButtonPictures {
                        const CString& disabledName, RECT* content);
 };
 
+// The state a button takes when it is enabled or disabled, or -1 to keep its state: enabling
+// returns a disabled button to normal; disabling shows state 4 only with a disabled picture.
+int ButtonStateOnEnable(int state, BOOL enable, const ButtonPictures& pictures);
+
 // A button's caption: the style it was given, the rectangle it goes in and its font.
 struct ButtonCaption {
     BOOL shown = FALSE;

@@ -31,7 +31,8 @@ void CTButton::SetNinePatchImages(const CString& normal, const CString& over, co
     CRect rc;
     GetClientRect(&rc);
     RECT content{};
-    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled, m_caption.shown ? &content : nullptr);
+    m_pictures.DrawNinePatch(rc.Width(), rc.Height(), normal, over, press, disabled,
+                             m_caption.shown ? &content : nullptr);
     if (m_caption.shown) m_caption.rect = content;
 }
 
@@ -125,11 +126,7 @@ void CTButton::OnPaint() {
 BOOL CTButton::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CTButton::OnLButtonDown(UINT flags, CPoint point) {
-    if (!m_locked) {
-        m_state = 2;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    if (!m_locked) SetState(2);
     CWnd::OnLButtonDown(flags, point);
 }
 
@@ -137,11 +134,7 @@ void CTButton::OnLButtonUp(UINT flags, CPoint point) {
     const HWND self = GetSafeHwnd();
     if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(m_commandId), 0), 0);
     if (!IsWindow(self)) return;   // the owner may have destroyed the button
-    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) {
-        m_state = 1;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(1);
     if (GetCapture() == this) ReleaseCapture();
     CWnd::OnLButtonUp(flags, point);
 }
@@ -161,9 +154,7 @@ void CTButton::OnMouseMove(UINT flags, CPoint point) {
     if (!m_locked) {
         if (m_state == 0) {
             RequestLeave();
-            m_state = 1;
-            m_dirty = TRUE;
-            Repaint();
+            SetState(1);
         } else if (m_state == 3) {
             RequestLeave();
         }
@@ -182,11 +173,7 @@ void CTButton::OnMouseMove(UINT flags, CPoint point) {
 LRESULT CTButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSELEAVE) {
         m_tracking = FALSE;
-        if (!m_locked && !m_checked) {
-            m_state = 0;
-            m_dirty = TRUE;
-            Repaint();
-        }
+        if (!m_locked && !m_checked) SetState(0);
         if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -194,17 +181,8 @@ LRESULT CTButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CTButton::OnEnable(BOOL enable) {
     CWnd::OnEnable(enable);
-    if (enable) {
-        if (m_state == 4) {
-            m_state = 0;
-            m_dirty = TRUE;
-            Repaint();
-        }
-    } else if (m_pictures.disabled.IsValid()) {
-        m_state = 4;
-        m_dirty = TRUE;
-        Repaint();
-    }
+    const int next = corvane::controls::ButtonStateOnEnable(m_state, enable, m_pictures);
+    if (next >= 0) SetState(next);
 }
 
 int CTButton::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) {
