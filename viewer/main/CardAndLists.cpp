@@ -68,7 +68,6 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     if (enable) {
         m_wndMain.DisableContextMenu(FALSE);
         m_list.ShowHint(FALSE);
-        m_bControlsEnabled = TRUE;
         EnablePlayerControls(TRUE);
         bool ticked = false;
         if (g_pBlackBoxData) {
@@ -91,7 +90,6 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
     m_list.ShowHint(TRUE);
     m_list.DeleteAll();
     if (IsVideoOpened()) VideoSTOP();
-    m_bControlsEnabled = FALSE;
     EnablePlayerControls(FALSE);
     ShowText(ID_STATIC_PARSE_PERCENT, false);
     ShowText(ID_STATIC_PARSE_TEXT, false);

@@ -1,8 +1,8 @@
 #pragma once
 // The viewer's main dialog: card detection and the recording lists, the parsing thread and its
-// progress texts, the map view, the commands of the menus and keys, and the shutdown order.
+// progress texts, playback in the two video panes with the position display and the map, the
+// commands of the menus and keys, the language switch, and the shutdown order.
 
-#include "platform/win/CDialog.h"
 #include "controls/button/RButton.h"
 #include "controls/dropbox/TDropBox.h"
 #include "controls/panels/TDropBriSpd.h"
@@ -12,16 +12,17 @@
 #include "controls/slider/RSliderCtrl.h"
 #include "controls/statics/RImageNum.h"
 #include "platform/media/NotifyWindow.h"
-#include "recording/playback/VideoMgr.h"
-#include "viewer/video/VideoMainWnd.h"
-#include "viewer/video/VideoPaneHost.h"
-#include "viewer/video/VideoSubWnd.h"
+#include "platform/win/CDialog.h"
 #include "platform/win/CStatic.h"
+#include "recording/playback/VideoMgr.h"
 #include "viewer/card/CardWatcher.h"
 #include "viewer/library/ParseWorker.h"
 #include "viewer/library/RecordingLibrary.h"
 #include "viewer/main/PlayerRules.h"
 #include "viewer/settingsdl/SettingToolFlow.h"
+#include "viewer/video/VideoMainWnd.h"
+#include "viewer/video/VideoPaneHost.h"
+#include "viewer/video/VideoSubWnd.h"
 
 #include <array>
 #include <map>
@@ -236,7 +237,6 @@ private:
     int m_nSavedViewMode = 0;
     BOOL m_bDualAvailable = FALSE;
     BOOL m_bDualItemDisabled = FALSE;
-    BOOL m_bControlsEnabled = FALSE;
     int m_nSpeedUnit = 0;
     int m_nCategory = 0;
     UINT m_nCategoryTab = ID_CATEGORY_FIRST;
