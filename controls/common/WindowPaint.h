@@ -2,6 +2,7 @@
 // Painting from a setter: a control that changes what it shows paints at once through its
 // window DC instead of waiting for the next WM_PAINT.
 
+#include "platform/win/CDC.h"
 #include "platform/win/CWnd.h"
 
 namespace corvane::controls {
@@ -13,6 +14,14 @@ void PaintThroughWindowDC(CWnd& wnd, Paint&& paint) {
     CDC* dc = wnd.GetDC();
     paint(dc);
     wnd.ReleaseDC(dc);
+}
+
+// The same through a CClientDC of the window, which flushes the whole surface when it ends.
+template <class Paint>
+void PaintThroughClientDC(CWnd& wnd, Paint&& paint) {
+    if (!wnd.GetSafeHwnd()) return;
+    CClientDC dc(&wnd);
+    paint(&dc);
 }
 
 }  // namespace corvane::controls

@@ -5,6 +5,7 @@
 #include "controls/common/LanguageFont.h"
 #include "controls/common/MouseLeave.h"
 #include "controls/common/SourceAlpha.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
@@ -263,9 +264,7 @@ void CTDropBox::OnShowWindow(BOOL show, UINT) {
 // ---- painting -------------------------------------------------------------------------
 
 void CTDropBox::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CClientDC dc(this);
-    Paint(&dc);
+    corvane::controls::PaintThroughClientDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 void CTDropBox::Paint(CDC* dc) {

@@ -3,6 +3,7 @@
 #include "common/config/Config.h"
 #include "controls/common/BitmapBlend.h"
 #include "controls/common/LanguageFont.h"
+#include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
@@ -243,9 +244,7 @@ void CTDropBriSpd::OnPaint() {
 }
 
 void CTDropBriSpd::Repaint() {
-    if (!GetSafeHwnd()) return;
-    CClientDC dc(this);
-    Paint(&dc);
+    corvane::controls::PaintThroughClientDC(*this, [this](CDC* dc) { Paint(dc); });
 }
 
 void CTDropBriSpd::Paint(CDC* dc) {
