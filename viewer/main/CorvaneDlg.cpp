@@ -15,6 +15,8 @@
 #include "viewer/main/DisplayRules.h"
 #include "viewer/map/WebViewHost.h"
 
+#include <QFontMetrics>
+
 using namespace corvane::viewer;
 
 namespace {
@@ -146,6 +148,9 @@ void CCorvaneDlg::CreateControls() {
     make(ID_STATIC_PARSE_PERCENT, u"0", CRect(530, H - 16, 580, H));
     ShowText(ID_STATIC_PARSE_TEXT, false);
     ShowText(ID_STATIC_PARSE_PERCENT, false);
+    MakeFonts(true);
+    ApplyFonts();
+    PlaceParsePercent();
 
     m_pGraph = std::make_unique<CGPSViewer>();
     m_pGraph->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(254, H - 115, 612, H - 37), this,
@@ -281,6 +286,50 @@ HBRUSH CCorvaneDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
         }
     }
     return CDialog::OnCtlColor(dc, wnd, ctlColor);
+}
+
+// F1 and F2 in the language's face and sizes, F3 and F4 in Tahoma; a language switch makes
+// F1 to F3 again.
+void CCorvaneDlg::MakeFonts(bool all) {
+    const CString face = GetFontFaceName();
+    const BYTE charset = static_cast<BYTE>(GetFontValue(u"DEFAULT_UI_CHARSET"));
+    const struct {
+        const char16_t* size;
+        bool languageFace;
+    } specs[] = {{u"TEXTSIZE_CORVANE_1", true}, {u"TEXTSIZE_CORVANE_3", true}, {u"TEXTSIZE_CORVANE_2", false},
+                 {u"TEXTSIZE_CORVANE_4", false}};
+    for (int i = 0; i < (all ? 4 : 3); ++i) {
+        CFont& font = m_fonts[static_cast<std::size_t>(i)];
+        font.DeleteObject();
+        font.CreateFont(GetFontValue(specs[i].size), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                        specs[i].languageFace ? charset : ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0x32,
+                        specs[i].languageFace ? face : CString(u"tahoma"));
+    }
+}
+
+void CCorvaneDlg::PlaceParsePercent() {
+    // The percent follows the parsing text.
+    CWnd* text = Text(ID_STATIC_PARSE_TEXT);
+    CWnd* percent = Text(ID_STATIC_PARSE_PERCENT);
+    if (!text || !percent || !m_fonts[1].IsValid()) return;
+    CRect rc;
+    text->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    const int width = QFontMetrics(m_fonts[1].GetQFont()).horizontalAdvance(GetLangText(u"IDS_STRING_K_088").ToQString());
+    percent->MoveWindow(rc.left + width + 10, rc.top, 40, rc.Height());
+}
+
+void CCorvaneDlg::ApplyFonts() {
+    const std::pair<UINT, int> fonts[] = {
+        {ID_STATIC_MAIN_LABEL, 0},    {ID_STATIC_SUB_LABEL, 0},     {ID_STATIC_MAP_LABEL, 0},
+        {ID_STATIC_PLAYLIST_LABEL, 0}, {ID_STATIC_CUR_TIME, 2},     {ID_STATIC_TOTAL_TIME, 2},
+        {ID_STATIC_VERSION, 2},       {ID_STATIC_MODEL, 1},         {ID_STATIC_GSENSOR_X, 2},
+        {ID_STATIC_GSENSOR_Y, 2},     {ID_STATIC_GSENSOR_Z, 2},     {ID_STATIC_PARSE_TEXT, 1},
+        {ID_STATIC_PARSE_PERCENT, 1}, {ID_STATIC_MAIN_TITLE, 3},    {ID_STATIC_SUB_TITLE, 3},
+    };
+    for (const auto& [id, index] : fonts)
+        if (CWnd* w = Text(id); w && m_fonts[static_cast<std::size_t>(index)].IsValid())
+            w->SetFont(&m_fonts[static_cast<std::size_t>(index)]);
 }
 
 CWnd* CCorvaneDlg::Text(UINT id) {

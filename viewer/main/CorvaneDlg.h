@@ -191,6 +191,9 @@ private:
     void ShowPlayButton(bool playing);
     void ShowMapArea(bool map);
     void OnPanelButton(UINT id);
+    void MakeFonts(bool all);
+    void ApplyFonts();
+    void PlaceParsePercent();
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
 
@@ -198,6 +201,7 @@ private:
     std::unique_ptr<CWebViewHost> m_pWebViewHost;
     std::unique_ptr<CGPSViewer> m_pGraph;
     std::vector<std::unique_ptr<CStatic>> m_texts;
+    std::array<CFont, 4> m_fonts;   // F1-F4 of the static texts
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;
     std::unique_ptr<corvane::card::CCardWatcher> m_pCardWatcher;

@@ -30,6 +30,9 @@ void CCorvaneDlg::OnLanguage(UINT id) {
 }
 
 void CCorvaneDlg::UpdateLanguageTexts() {
+    MakeFonts(false);
+    ApplyFonts();
+    PlaceParsePercent();
     UpdateStateTexts();
     SetTextOf(ID_STATIC_PARSE_TEXT, GetLangText(u"IDS_STRING_K_088"));
     SetTextOf(ID_STATIC_PARSE_PERCENT, CString::Formatted(u"%d%%", m_nParsePercent));
