@@ -47,6 +47,11 @@ void WriteSetupCfg(const fs::path& root, const char* model, int32_t region = 82)
     std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
 }
 
+CString RecordingKeyOf(const fs::path& file) {
+    CString name = corvane::FromPath(file.stem());
+    return name.MakeUpper();
+}
+
 std::vector<CString> Names(CRListCtrl& list) {
     std::vector<CString> names;
     for (const auto& e : list.GetEntries()) names.push_back(e.name);
@@ -604,6 +609,53 @@ TEST_F(MainDialog, SpaceTogglesPlaybackAndMaximizeTogglesViewMode) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
         EXPECT_EQ(dlg.ViewMode(), 0);
         EXPECT_TRUE(dlg.IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
+    fs::create_directories(card);
+    const fs::path files = base / "files";
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string err;
+    fs::create_directories(files / "evt_rec");
+    const auto drive = recgen::MakeDrive(1797235200, 2);
+    const fs::path clip = files / "evt_rec" / recgen::RecordingName("EVT", drive.startUtc, "F", "mp4", false);
+    ASSERT_TRUE(recgen::WriteMp4(clip.string(), drive, o, &err)) << err;
+    const fs::path other = files / "evt_rec" / "EVT_2026_12_14_09_00_00_F.avi";
+    Touch(other);
+    corvane::wintest::TestFileDialogs dialogs;
+    Run([&](CCorvaneDlg& dlg) {
+        dialogs.QueueAnswer({corvane::FromPath(clip), corvane::FromPath(other)});
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_OPEN);
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_TRUE(dialogs.Shown()[0].open);
+        EXPECT_TRUE(dialogs.Shown()[0].flags & OFN_ALLOWMULTISELECT);
+        EXPECT_FALSE(dlg.IsHintShown());
+        EXPECT_EQ(dlg.Category(), 1);
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+        EXPECT_TRUE(dlg.IsDualAvailable());   // one of them was an MP4
+
+        // Nothing open: Save As asks nothing.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE);
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(clip));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_FALSE(dlg.CurrentName().IsEmpty());
+        const fs::path copy = base / "copy.mp4";
+        dialogs.QueueAnswer({corvane::FromPath(copy)});
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+        ASSERT_EQ(dialogs.Shown().size(), 2u);
+        EXPECT_FALSE(dialogs.Shown()[1].open);
+        EXPECT_EQ(dialogs.Shown()[1].fileName, dlg.CurrentName());
+        EXPECT_EQ(fs::file_size(copy), fs::file_size(clip));
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
