@@ -30,11 +30,11 @@ constexpr COLORREF kTitleText = RGB(218, 228, 236);
 int g_deviceChangeDelayMs = 3000;
 bool g_showSplash = true;
 
-struct TextSpec {
+struct TextColor {
     UINT id;
     COLORREF color;
 };
-constexpr TextSpec kTextColors[] = {
+constexpr TextColor kTextColors[] = {
     {ID_STATIC_MAIN_TITLE, RGB(63, 168, 235)},   {ID_STATIC_SUB_TITLE, RGB(63, 168, 235)},
     {ID_STATIC_CUR_TIME, RGB(63, 168, 235)},     {ID_STATIC_TOTAL_TIME, RGB(162, 172, 185)},
     {ID_STATIC_VERSION, RGB(182, 199, 215)},     {ID_STATIC_MODEL, RGB(182, 199, 215)},
@@ -278,9 +278,9 @@ void CCorvaneDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
 
 HBRUSH CCorvaneDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     if (wnd) {
-        for (const TextSpec& spec : kTextColors) {
-            if (static_cast<UINT>(wnd->GetDlgCtrlID()) != spec.id) continue;
-            dc->SetTextColor(spec.color);
+        for (const TextColor& entry : kTextColors) {
+            if (static_cast<UINT>(wnd->GetDlgCtrlID()) != entry.id) continue;
+            dc->SetTextColor(entry.color);
             dc->SetBkMode(TRANSPARENT);
             return CBrush::NullBrush();   // the composed background shows through
         }
