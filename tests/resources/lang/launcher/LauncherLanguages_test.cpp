@@ -1,7 +1,7 @@
 // The launcher's fifteen compiled-in language texts: raw form, key set, and that the prompts keep
 // their printf arguments and are translated.
 
-#include "tests/resources/lang/LangResourceCheck.h"
+#include "tests/resources/lang/LanguageResourceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,6 @@ KeySet ExpectedKeys() {
     return keys;
 }
 
-QByteArray MustLoad(const char* name) {
-    const std::optional<QByteArray> bytes = LoadLanguageResource(name);
-    EXPECT_TRUE(bytes.has_value()) << "no LANGUAGE resource " << name;
-    return bytes.value_or(QByteArray());
-}
-
-const ValueMap& EnglishValues() {
-    static const ValueMap values = ParseResource(MustLoad("ENGLISH"));
-    return values;
-}
-
 // The printf conversions of a text, in order ("%s%s").
 std::string Conversions(const QString& text) {
     static const QRegularExpression conversion(QStringLiteral("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]"));
@@ -38,17 +27,7 @@ std::string Conversions(const QString& text) {
     return out;
 }
 
-class LauncherLanguage : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        name_ = GetParam();
-        bytes_ = MustLoad(GetParam());
-        values_ = ParseResource(bytes_);
-    }
-    std::string name_;
-    QByteArray bytes_;
-    ValueMap values_;
-};
+class LauncherLanguage : public LanguageResourceTest {};
 
 TEST_P(LauncherLanguage, IsUtf16WithByteOrderMarkAndTheRightLineEnds) {
     ASSERT_TRUE(StartsWithByteOrderMark(bytes_));

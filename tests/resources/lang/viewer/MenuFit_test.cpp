@@ -3,6 +3,7 @@
 
 #include "tests/resources/lang/GuiApplication.h"
 #include "tests/resources/lang/LangResourceCheck.h"
+#include "tests/resources/lang/viewer/ViewerLanguageNames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 using namespace langtest;
 
 namespace {
-
-const char* const kLanguages[] = {"ARABIC",  "CHINESESIMPLIFIED", "CHINESETRADITIONAL", "CZECH",
-                                  "ENGLISH", "FRENCH",            "GERMAN",             "HEBREW",
-                                  "ITALIAN", "JAPANESE",          "KOREAN",             "PORTUGUESE",
-                                  "RUSSIAN", "SPANISH"};
 
 QString Text(const ValueMap& values, int number) {
     char key[40];
@@ -109,7 +105,7 @@ TEST_P(MenuFit, FixedWidthLabelsFit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, MenuFit, ::testing::ValuesIn(kLanguages),
+INSTANTIATE_TEST_SUITE_P(All, MenuFit, ::testing::ValuesIn(kViewerLanguages),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -2,7 +2,8 @@
 // font and layout numbers, and that the non-English ones are translations.
 
 #include "tests/resources/lang/GuiApplication.h"
-#include "tests/resources/lang/LangResourceCheck.h"
+#include "tests/resources/lang/LanguageResourceTest.h"
+#include "tests/resources/lang/viewer/ViewerLanguageNames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 using namespace langtest;
 
 namespace {
-
-const char* const kLanguages[] = {"ARABIC",  "CHINESESIMPLIFIED", "CHINESETRADITIONAL", "CZECH",
-                                  "ENGLISH", "FRENCH",            "GERMAN",             "HEBREW",
-                                  "ITALIAN", "JAPANESE",          "KOREAN",             "PORTUGUESE",
-                                  "RUSSIAN", "SPANISH"};
 
 std::string TextKey(int number) {
     char buffer[40];
@@ -80,33 +76,12 @@ KeySet ExpectedKeys(const std::string& name) {
     return keys;
 }
 
-QByteArray MustLoad(const char* name) {
-    const std::optional<QByteArray> bytes = LoadLanguageResource(name);
-    EXPECT_TRUE(bytes.has_value()) << "no LANGUAGE resource " << name;
-    return bytes.value_or(QByteArray());
-}
-
-const ValueMap& EnglishValues() {
-    static const ValueMap values = ParseResource(MustLoad("ENGLISH"));
-    return values;
-}
-
 bool IsDecimal(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return digits.match(text).hasMatch();
 }
 
-class ViewerLanguage : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        name_ = GetParam();
-        bytes_ = MustLoad(GetParam());
-        values_ = ParseResource(bytes_);
-    }
-    std::string name_;
-    QByteArray bytes_;
-    ValueMap values_;
-};
+class ViewerLanguage : public LanguageResourceTest {};
 
 TEST_P(ViewerLanguage, IsUtf16LittleEndianWithByteOrderMark) {
     ASSERT_TRUE(StartsWithByteOrderMark(bytes_));
@@ -238,7 +213,7 @@ TEST_P(ViewerLanguage, FontFaceExistsAndCoversTheTexts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ViewerLanguage, ::testing::ValuesIn(kLanguages),
+INSTANTIATE_TEST_SUITE_P(All, ViewerLanguage, ::testing::ValuesIn(kViewerLanguages),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(ViewerLanguages, ResourceNamesMatchInAnyLetterCase) {
@@ -285,7 +260,7 @@ TEST(ViewerLanguages, EnglishHoldsTheQuotedTexts) {
 }
 
 TEST(ViewerLanguages, ZoomTextsDifferOutsideEnglish) {
-    for (const char* name : kLanguages) {
+    for (const char* name : kViewerLanguages) {
         if (std::string(name) == "ENGLISH") continue;
         const ValueMap values = ParseResource(MustLoad(name));
         EXPECT_NE(values.at(TextKey(56)), values.at(TextKey(65))) << name;
