@@ -1,6 +1,7 @@
 #include "common/config/Config.h"
 
 #include "platform/sys/Paths.h"
+#include "tests/support/TempFolderEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,17 @@ std::string Utf16Le(const std::u16string& text) {
 }
 
 // Points the per-user config folder at a fresh temporary folder for one test.
-class ConfigFolderFixture : public ::testing::Test {
+class ConfigFolderFixture : public corvane::testsupport::TempFolderEnv {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "config-test-XXXXXX").string();
-        m_home = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        fs::remove_all(m_home, ec);
-    }
-    fs::path Folder() const { return m_home / "corvane"; }
+    ConfigFolderFixture()
+        : TempFolderEnv("XDG_CONFIG_HOME", (fs::temp_directory_path() / "config-test-XXXXXX").string()) {}
+    fs::path Folder() const { return m_folder / "corvane"; }
     void WriteConfig(const std::u16string& text) {
         fs::create_directories(Folder());
         std::ofstream out(Folder() / "corvane.ini", std::ios::binary);
         const std::string bytes = Utf16Le(text);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-
-    fs::path m_home;
 };
 
 }  // namespace

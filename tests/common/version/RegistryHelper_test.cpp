@@ -2,6 +2,7 @@
 
 #include "common/ini/IniFile.h"
 #include "platform/sys/Paths.h"
+#include "tests/support/TempFolderEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,14 @@ namespace {
 
 const CString kKey(u"SOFTWARE\\WOW6432Node\\VELMORAND\\");
 
-class RegistryStore : public ::testing::Test {
+class RegistryStore : public corvane::testsupport::TempFolderEnv {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
-        m_home = ::mkdtemp(tmpl.data());
-        ::setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        fs::remove_all(m_home, ec);
-    }
+    RegistryStore() : TempFolderEnv("XDG_CONFIG_HOME", (fs::temp_directory_path() / "registry-test-XXXXXX").string()) {}
     static CString ReadString(HKEY root, const CString& key, const CString& name) {
         char16_t buffer[130] = {};
         if (!CRegistryHelper::ReadValue(root, key, name, buffer, sizeof buffer)) return CString(u"<missing>");
         return CString(buffer);
     }
-
-    fs::path m_home;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/sys/DeviceInfoMessage.h"
 #include "platform/sys/LocalMessage.h"
+#include "tests/support/TempFolderEnv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,18 +29,12 @@ QCoreApplication& App() {
     return app;
 }
 
-class LocalMessageTest : public ::testing::Test {
+class LocalMessageTest : public corvane::testsupport::TempFolderEnv {
 protected:
+    LocalMessageTest() : TempFolderEnv("XDG_RUNTIME_DIR", "/tmp/corvane_ipc_XXXXXX") {}
     void SetUp() override {
         App();
-        char tmpl[] = "/tmp/corvane_ipc_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        ::unsetenv("XDG_RUNTIME_DIR");
+        TempFolderEnv::SetUp();
     }
 
     // Runs the event loop until pred holds or 5 s pass.
@@ -77,7 +72,6 @@ protected:
         return f + payload;
     }
 
-    std::string dir;
 };
 
 }  // namespace
@@ -157,7 +151,7 @@ TEST_F(LocalMessageTest, MalformedFramesAreDroppedWithoutHandling) {
 }
 
 TEST_F(LocalMessageTest, RefusesFolderOpenToOthers) {
-    ::chmod(dir.c_str(), 0755);
+    ::chmod(m_folder.c_str(), 0755);
     CLocalMessageServer server([](std::uint32_t, const std::vector<std::uint8_t>&) {});
     EXPECT_FALSE(server.Listen("ep"));
     EXPECT_FALSE(SendLocalMessage("ep", 1, {}, 200));
@@ -169,7 +163,7 @@ TEST_F(LocalMessageTest, PeerOfAnotherUserIsRefused) {
     CLocalMessageServer server([&](std::uint32_t, const std::vector<std::uint8_t>&) { ++calls; });
     ASSERT_TRUE(server.Listen("ep"));
     // Let the other user reach the socket at all, so that only the credential check stops it.
-    ::chmod(dir.c_str(), 0711);
+    ::chmod(m_folder.c_str(), 0711);
     ::chmod(LocalEndpointPath("ep").c_str(), 0666);
     const std::string path = LocalEndpointPath("ep").string();
     const std::string frame = Frame(2014, "xy", 2);

@@ -1,4 +1,5 @@
 #include "platform/sys/SingleInstance.h"
+#include "tests/support/TempFolderEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,9 @@ using corvane::CSingleInstance;
 
 namespace {
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public corvane::testsupport::TempFolderEnv {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/corvane_rt_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::string dir;
+    SingleInstanceTest() : TempFolderEnv("XDG_RUNTIME_DIR", "/tmp/corvane_rt_XXXXXX") {}
 };
 
 }  // namespace
@@ -32,7 +23,7 @@ TEST_F(SingleInstanceTest, SecondHolderIsRefusedUntilFirstReleases) {
     EXPECT_FALSE(CSingleInstance::IsRunning("test_app"));
     CSingleInstance first("test_app");
     ASSERT_TRUE(first.TryAcquire());
-    EXPECT_EQ(CSingleInstance::LockPath("test_app"), std::filesystem::path(dir) / "test_app.lock");
+    EXPECT_EQ(CSingleInstance::LockPath("test_app"), m_folder / "test_app.lock");
     EXPECT_TRUE(CSingleInstance::IsRunning("test_app"));
     CSingleInstance second("test_app");
     EXPECT_FALSE(second.TryAcquire());
