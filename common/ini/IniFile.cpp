@@ -60,6 +60,14 @@ void AppendUtf16Le(std::string& out, const CString& text) {
     }
 }
 
+// Moves i past leading white space and one optional sign; true when the sign is '-'.
+bool SkipBlanksAndSign(const CString& text, int& i) {
+    const int n = text.GetLength();
+    while (i < n && IsSpace(text[i])) ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) return text[i++] == u'-';
+    return false;
+}
+
 }  // namespace
 
 std::size_t IniNameHash::operator()(const CString& name) const noexcept {
@@ -309,12 +317,7 @@ BOOL CIniFile::Save(const CString& path) const {
 std::uint32_t IniStrToUL(const CString& text, int radix) {
     const int n = text.GetLength();
     int i = 0;
-    while (i < n && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     if (radix < 0 || radix == 1 || radix > 36) return 0;
     const bool hexPrefix = i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X');
     if (radix == 0) radix = hexPrefix ? 16 : (i < n && text[i] == u'0') ? 8 : 10;
@@ -342,12 +345,7 @@ std::uint32_t IniStrToUL(const CString& text, int radix) {
 int IniStrToInt(const CString& text) {
     const int n = text.GetLength();
     int i = 0;
-    while (i < n && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     long long number = 0;
     for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         number = number * 10 + (text[i] - u'0');
