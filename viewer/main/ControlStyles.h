@@ -16,28 +16,25 @@ namespace corvane::viewer::skin {
 
 inline constexpr COLORREF kPanel = RGB(16, 18, 21);
 
-inline TEXTSTYLE MenuStyle(const CString& text) {
+// Centred button text, grey when disabled and white when pressed.
+inline TEXTSTYLE ButtonTextStyle(const CString& text, COLORREF normal, COLORREF over, const char16_t* sizeKey) {
     TEXTSTYLE s;
     s.text = text;
-    s.normalColor = RGB(140, 169, 188);
+    s.normalColor = normal;
     s.disabledColor = RGB(64, 68, 71);
-    s.overColor = RGB(255, 255, 255);
+    s.overColor = over;
     s.pressColor = RGB(255, 255, 255);
-    s.fontSize = GetFontValue(u"TEXTSIZE_CORVANE_BTN");
+    s.fontSize = GetFontValue(sizeKey);
     s.alignment = 1;
     return s;
 }
 
+inline TEXTSTYLE MenuStyle(const CString& text) {
+    return ButtonTextStyle(text, RGB(140, 169, 188), RGB(255, 255, 255), u"TEXTSIZE_CORVANE_BTN");
+}
+
 inline TEXTSTYLE ListStyle(const CString& text) {
-    TEXTSTYLE s;
-    s.text = text;
-    s.normalColor = RGB(119, 148, 177);
-    s.disabledColor = RGB(64, 68, 71);
-    s.overColor = RGB(146, 182, 218);
-    s.pressColor = RGB(255, 255, 255);
-    s.fontSize = GetFontValue(u"TEXTSIZE_CORVANE_LIST_BTN");
-    s.alignment = 1;
-    return s;
+    return ButtonTextStyle(text, RGB(119, 148, 177), RGB(146, 182, 218), u"TEXTSIZE_CORVANE_LIST_BTN");
 }
 
 // Width of a menu button: its text in the menu font, plus room for the plate's ends.
@@ -47,10 +44,14 @@ inline int MenuButtonWidth(const CString& text) {
     return QFontMetrics(font).horizontalAdvance(text.ToQString()) + 35;
 }
 
-struct LangItem {
+// A menu item: its command id and the key of its text.
+struct MenuItemText {
     UINT id;
     const char16_t* key;
 };
+using LangItem = MenuItemText;
+using CategoryItem = MenuItemText;
+
 inline constexpr LangItem kLanguages[] = {
     {ID_BOX_LANG_ENGLISH, u"IDS_STRING_K_091"},           {ID_BOX_LANG_KOREAN, u"IDS_STRING_K_092"},
     {ID_BOX_LANG_SPANISH, u"IDS_STRING_K_093"},           {ID_BOX_LANG_CHINESESIMPLIFIED, u"IDS_STRING_K_094"},
@@ -61,10 +62,6 @@ inline constexpr LangItem kLanguages[] = {
     {ID_BOX_LANG_ARABIC, u"IDS_STRING_K_411"},            {ID_BOX_LANG_HEBREW, u"IDS_STRING_K_412"},
 };
 
-struct CategoryItem {
-    UINT id;
-    const char16_t* key;
-};
 inline constexpr CategoryItem kCategories[] = {
     {ID_BOX_LIST_CONTINUOUS, u"IDS_STRING_K_042"}, {ID_BOX_LIST_C_INCIDENT, u"IDS_STRING_K_043"},
     {ID_BOX_LIST_PARKING, u"IDS_STRING_K_310"},    {ID_BOX_LIST_P_INCIDENT, u"IDS_STRING_K_045"},
