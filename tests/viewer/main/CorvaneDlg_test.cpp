@@ -8,6 +8,7 @@
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
+#include "tools/recgen/RecGen.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 
@@ -103,6 +104,15 @@ protected:
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4");
         Touch(card / "evt_rec" / "EVT_2026_12_14_08_01_00_F.mp4");
+    }
+    // A QA20 card holding one playable 4-second front and rear pair without sound.
+    bool MakePlayableCard(std::string* err) {
+        WriteSetupCfg(card, "QA20");
+        recgen::Mp4Options o;
+        o.audio = false;
+        std::string front, rear;
+        const auto drive = recgen::MakeDrive(1797235200, 4);
+        return recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, err);
     }
     // Runs the dialog, calls body once it is up, then closes it.
     void Run(const std::function<void(CCorvaneDlg&)>& body) {
@@ -359,8 +369,6 @@ TEST_F(MainDialog, ResizeMovesControlsByTheirRules) {
 
 }  // namespace
 
-#include "tools/recgen/RecGen.h"
-
 namespace {
 
 TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
@@ -557,12 +565,8 @@ TEST_F(MainDialog, PlayTypeItemFollowsCardAndIsSaved) {
 namespace {
 
 TEST_F(MainDialog, SameChannelTabKeepsPlayingAnotherStops) {
-    WriteSetupCfg(card, "QA20");
-    recgen::Mp4Options o;
-    o.audio = false;
-    std::string front, rear, err;
-    const auto drive = recgen::MakeDrive(1797235200, 4);
-    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
         ASSERT_TRUE(dlg.Playlist().SelectNext());
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
@@ -581,12 +585,8 @@ TEST_F(MainDialog, SameChannelTabKeepsPlayingAnotherStops) {
 namespace {
 
 TEST_F(MainDialog, SpaceTogglesPlaybackAndMaximizeTogglesViewMode) {
-    WriteSetupCfg(card, "QA20");
-    recgen::Mp4Options o;
-    o.audio = false;
-    std::string front, rear, err;
-    const auto drive = recgen::MakeDrive(1797235200, 4);
-    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
         ASSERT_TRUE(dlg.Playlist().SelectNext());
         MSG space{dlg.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0};
