@@ -4,6 +4,7 @@
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
 #include "recording/playback/PlaybackRules.h"
+#include "recording/playback/PlaybackTrace.h"
 
 #include <QThread>
 
@@ -11,14 +12,6 @@ using namespace corvane::media;
 using namespace corvane::playback;
 
 namespace {
-
-void Trace(const CString& line) { DebugTrace(line); }
-
-template <typename... Args>
-void TraceF(const char* format, const Args&... args)
-{
-    DebugTrace(CString::Formatted(CString(format), args...));
-}
 
 void Wait10ms() { QThread::msleep(10); }
 

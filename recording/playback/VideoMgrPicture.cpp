@@ -3,19 +3,12 @@
 #include "recording/playback/VideoMgr.h"
 
 #include "common/brand/Trace.h"
+#include "recording/playback/PlaybackTrace.h"
 
 using namespace corvane::media;
 using namespace corvane::playback;
 
 namespace {
-
-void Trace(const char* line) { DebugTrace(CString(line)); }
-
-template <typename... Args>
-void TraceF(const char* format, const Args&... args)
-{
-    DebugTrace(CString::Formatted(CString(format), args...));
-}
 
 // A percentage of a range's room above or below its default.
 float FromPercent(float x, const ProcAmpRange& r)

@@ -4,19 +4,12 @@
 
 #include "common/brand/Trace.h"
 #include "recording/playback/PlaybackRules.h"
+#include "recording/playback/PlaybackTrace.h"
 
 using namespace corvane::media;
 using namespace corvane::playback;
 
 namespace {
-
-void Trace(const char* line) { DebugTrace(CString(line)); }
-
-template <typename... Args>
-void TraceF(const char* format, const Args&... args)
-{
-    DebugTrace(CString::Formatted(CString(format), args...));
-}
 
 constexpr std::int64_t kTenSeconds = 100'000'000;
 constexpr std::int64_t kOneSecond = 10'000'000;
