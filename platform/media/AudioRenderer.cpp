@@ -16,10 +16,7 @@ AudioRenderer::AudioRenderer(GstElement* convert, GstElement* resample, GstEleme
     : Filter("audio renderer"), m_volume(volume)
 {
     AddChain({convert, resample, volume, sink});
-    GstPad* ghost = AddGhostPad("sink", GST_PAD_SINK);
-    GstPad* target = gst_element_get_static_pad(convert, "sink");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(target);
+    AddGhostPadFor(convert, "sink", GST_PAD_SINK);
     AddPin(PinDirection::Input, "Audio Input pin (rendered)", MediaType{StreamKind::Audio, Codec::Raw});
 }
 

@@ -119,4 +119,13 @@ GstPad* Filter::AddGhostPad(const char* name, GstPadDirection direction)
     return pad;
 }
 
+GstPad* Filter::AddGhostPadFor(GstElement* element, const char* name, GstPadDirection direction)
+{
+    GstPad* ghost = AddGhostPad(name, direction);
+    GstPad* target = gst_element_get_static_pad(element, name);
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    gst_object_unref(target);
+    return ghost;
+}
+
 }  // namespace corvane::media

@@ -97,6 +97,8 @@ protected:
     bool AddChain(const std::vector<GstElement*>& elements);
     // Ghost pad of the bin, created without a target.
     GstPad* AddGhostPad(const char* name, GstPadDirection direction);
+    // Ghost pad of the bin that stands for the element's static pad of the same name.
+    GstPad* AddGhostPadFor(GstElement* element, const char* name, GstPadDirection direction);
 
     GstElement* m_bin = nullptr;   // strong reference held by the filter
     mutable std::mutex m_pinMutex;  // guards the pin lists against the streaming threads

@@ -188,10 +188,7 @@ HRESULT Mp4Source::Load(const std::string& path)
 FileSource::FileSource(GstElement* src) : Filter("file source"), m_src(src)
 {
     AddChain({src});
-    GstPad* ghost = AddGhostPad("src", GST_PAD_SRC);
-    GstPad* target = gst_element_get_static_pad(src, "src");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(target);
+    AddGhostPadFor(src, "src", GST_PAD_SRC);
     AddPin(PinDirection::Output, "Output", MediaType{StreamKind::Stream, Codec::None});
 }
 
@@ -220,10 +217,7 @@ HRESULT FileSource::Load(const std::string& path)
 AviSplitter::AviSplitter(GstElement* demux) : DemuxFilter("AVI splitter", demux)
 {
     AddChain({demux});
-    GstPad* ghost = AddGhostPad("sink", GST_PAD_SINK);
-    GstPad* target = gst_element_get_static_pad(demux, "sink");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(target);
+    AddGhostPadFor(demux, "sink", GST_PAD_SINK);
     AddPin(PinDirection::Input, "Input", MediaType{StreamKind::Stream, Codec::None});
 }
 

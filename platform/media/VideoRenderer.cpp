@@ -17,10 +17,7 @@ VideoRenderer::VideoRenderer(GstElement* convert, GstElement* balance, GstElemen
         AddChain({convert, balance, sink});
     else
         AddChain({convert, sink});
-    GstPad* ghost = AddGhostPad("sink", GST_PAD_SINK);
-    GstPad* target = gst_element_get_static_pad(convert, "sink");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(target);
+    AddGhostPadFor(convert, "sink", GST_PAD_SINK);
     AddPin(PinDirection::Input, "VMR Input0", MediaType{StreamKind::Video, Codec::Raw});
 
     GstCaps* caps = gst_caps_new_empty_simple("video/x-raw");
