@@ -2,6 +2,7 @@
 // Small generated recordings for the playback tests (header-only, shared with the
 // playback manager's tests). Written once per test process into a temporary folder.
 
+#include "tests/support/EventWait.h"
 #include "tools/recgen/RecGen.h"
 
 #include <QCoreApplication>
@@ -42,14 +43,7 @@ inline QCoreApplication& EnsureApp()
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
     EnsureApp();
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return corvane::testsupport::RunEventsUntil(condition, timeoutMs);
 }
 
 inline void ProcessEventsFor(int ms)

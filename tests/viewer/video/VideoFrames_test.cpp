@@ -6,12 +6,10 @@
 #include "platform/media/NotifyWindow.h"
 #include "platform/media/VideoRenderer.h"
 #include "recording/playback/VideoMgr.h"
+#include "tests/support/EventWait.h"
 #include "tools/recgen/RecGen.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <mutex>
@@ -44,14 +42,7 @@ const Pair& Recordings()
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 8000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return corvane::testsupport::RunEventsUntil(condition, timeoutMs);
 }
 
 // Drains graph events as the main dialog does.
