@@ -6,12 +6,10 @@
 //
 // Usage: bench_recording_extract [count=100] [seconds=60] [work folder]
 
+#include "bench/SpawnTimer.h"
 #include "recording/extract/Extract.h"
 #include "tools/recgen/RecGen.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,8 +19,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -40,19 +36,9 @@ uint64_t BytesRead() {
 }
 
 double CatSeconds(const std::vector<std::string>& files) {
-    std::vector<char*> argv{const_cast<char*>("cat")};
-    for (const auto& f : files) argv.push_back(const_cast<char*>(f.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    std::vector<std::string> args{"cat"};
+    args.insert(args.end(), files.begin(), files.end());
+    return corvane::bench::ProgramSeconds(args);
 }
 
 }  // namespace

@@ -5,11 +5,9 @@
 //
 // Usage: bench_recording_scan [files=20000] [repetitions=5] [work folder]
 
+#include "bench/SpawnTimer.h"
 #include "recording/scan/RecordingIndex.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +19,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -32,18 +28,7 @@ const char* const kFolders[] = {"cont_rec", "evt_rec", "manual_rec", "motion_rec
                                 "Driving_Shock", "Manual", "Parking", "Parking_Shock", "Safety_Box", "Saved_Videos"};
 
 double FindSeconds(const fs::path& root) {
-    const std::string r = root.string();
-    char* argv[] = {const_cast<char*>("find"), const_cast<char*>(r.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return corvane::bench::ProgramSeconds({"find", root.string()});
 }
 
 }  // namespace
