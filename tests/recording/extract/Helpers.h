@@ -3,6 +3,7 @@
 // collector.
 
 #include "recording/telemetry/Trace.h"
+#include "tests/support/TzGuard.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -31,23 +32,7 @@ private:
     std::filesystem::path m_path;
 };
 
-class TzGuard {
-public:
-    explicit TzGuard(const char* tz) {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TzGuard() {
-        if (m_had) setenv("TZ", m_old.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
+using corvane::testsupport::TzGuard;
 
 class TraceCollector {
 public:

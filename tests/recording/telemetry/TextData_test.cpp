@@ -1,5 +1,6 @@
 #include "recording/telemetry/TelemetryBytes.h"
 #include "recording/telemetry/TextData.h"
+#include "tests/support/TzGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -238,21 +239,7 @@ TelemetryBlock Block(uint32_t time, float gx, float knots, float lat, float lon)
     return b;
 }
 
-class TzGuard {
-public:
-    explicit TzGuard(const char* tz) {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TzGuard() {
-        if (m_had) setenv("TZ", m_old.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-private:
-    std::string m_old;
-    bool m_had = false;
-};
+using corvane::testsupport::TzGuard;
 
 TEST(TelemetryBlock, GpsFromBlockUsesLocalTime) {
     TzGuard tz("KST-9");
