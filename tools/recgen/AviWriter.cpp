@@ -1,4 +1,5 @@
 #include "tools/recgen/AviWriter.h"
+#include "tools/recgen/PartFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,14 +194,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std:
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot rename to " + path + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return CommitPartFile(tmp, path, error);
 }
 
 }  // namespace recgen

@@ -1,4 +1,5 @@
 #include "tools/recgen/RecGen.h"
+#include "tools/recgen/PartFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -169,14 +170,7 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
     }
     if ((rc = av_write_trailer(oc.get())) < 0) return fail("mp4 trailer", rc);
     avio_closep(&oc->pb);
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot rename to " + path + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return CommitPartFile(tmp, path, error);
 }
 
 std::string RecordingName(const std::string& prefix, int64_t utc, const std::string& channel,
