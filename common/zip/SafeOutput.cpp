@@ -156,10 +156,10 @@ bool AtomicFile::Create(unsigned mode) {
     return false;
 }
 
-bool AtomicFile::Write(const void* data, std::size_t length) {
+bool WriteAll(int fd, const void* data, std::size_t length) {
     const auto* p = static_cast<const unsigned char*>(data);
     while (length > 0) {
-        const ssize_t n = ::write(m_fd.Get(), p, length);
+        const ssize_t n = ::write(fd, p, length);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -169,6 +169,8 @@ bool AtomicFile::Write(const void* data, std::size_t length) {
     }
     return true;
 }
+
+bool AtomicFile::Write(const void* data, std::size_t length) { return WriteAll(m_fd.Get(), data, length); }
 
 bool AtomicFile::Commit(std::uint64_t accessTime, std::uint64_t modificationTime) {
     const timespec times[2] = {ToTimespec(accessTime), ToTimespec(modificationTime)};

@@ -63,6 +63,9 @@ PlanResult PlanOutput(const CString& target, const CString& entryName, const CSt
 // link or non-folder among dirs fails. Invalid descriptor on failure.
 UniqueFd OpenOutputFolder(const std::string& base, const std::vector<std::string>& dirs);
 
+// Writes all length bytes to fd, going on after interrupted and partial writes; false on an error.
+bool WriteAll(int fd, const void* data, std::size_t length);
+
 // A file written under a temporary name in a folder and renamed onto its name by Commit.
 // Until then (and after any failure) nothing carries the final name; the destructor removes
 // an uncommitted temporary file.

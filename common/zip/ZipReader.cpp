@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -68,19 +67,6 @@ bool EnoughFreeSpace(int fd, std::uint64_t needed, std::uint64_t reserve) {
     if (::fstatvfs(fd, &vfs) != 0) return true;   // no answer: the writes themselves will tell
     const std::uint64_t avail = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     return avail >= needed && avail - needed >= reserve;
-}
-
-bool WriteAll(int fd, const unsigned char* p, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 }  // namespace
 
