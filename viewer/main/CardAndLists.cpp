@@ -157,15 +157,19 @@ void CCorvaneDlg::OnCategory(UINT id) {
 void CCorvaneDlg::AddRecordingFile(const CString& path) {
     const AddResult r = m_library.AddFile(path);
     if (!r.taken) return;
+    ShowAddedRecording(r.category, r.isMp4);
+}
+
+void CCorvaneDlg::ShowAddedRecording(int category, bool mp4) {
     const bool hint = m_list.IsHintShown();
-    if (r.category == m_nCategory || hint) {
+    if (category == m_nCategory || hint) {
         const CString playing = m_list.GetPlayingName();
-        FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
+        FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
         if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
     }
     if (hint) {
-        m_nCategory = r.category;
-        SetCardUiState(TRUE, r.isMp4 && !g_pBlackBoxData);
+        m_nCategory = category;
+        SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
     }
 }
 
@@ -177,16 +181,7 @@ void CCorvaneDlg::OnFileOpen() {
     for (const CString& path : dialog.GetPathNames()) {
         const AddResult r = m_library.AddFile(path, false);
         anyMp4 = anyMp4 || path.Right(4).CompareNoCase(u".mp4") == 0;
-        const bool hint = m_list.IsHintShown();
-        if (r.category == m_nCategory || hint) {
-            const CString playing = m_list.GetPlayingName();
-            FillMovieList(r.category, ID_BTN_LIST_ALLFILE, FALSE);
-            if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
-        }
-        if (hint) {
-            m_nCategory = r.category;
-            SetCardUiState(TRUE, anyMp4 && !g_pBlackBoxData);
-        }
+        ShowAddedRecording(r.category, anyMp4);
     }
 }
 

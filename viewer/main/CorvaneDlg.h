@@ -65,6 +65,9 @@ public:
     void OnChannelTab(UINT id);
     void OnCategory(UINT id);
     void AddRecordingFile(const CString& path);
+    // Refills the shown list after a file joined category; with the hint up, shows that
+    // category and enables the card controls (mp4: an MP4 was added, the dual view may stay).
+    void ShowAddedRecording(int category, bool mp4);
     void OnFileOpen();
     void SaveRecordingAs();
     void DeleteFocusedItem();
