@@ -118,41 +118,37 @@ void CCorvaneDlg::CreateBtns() {
     }
     PlaceMenuButtons();
 
-    // Channel tabs above the playlist.
-    struct Tab {
+    // Channel tabs above the playlist, and the list's column headers below them.
+    struct ListButton {
         UINT id;
         const char16_t* key;
         CRect rc;
-        const char16_t* base;
-    } tabs[] = {
+        const char16_t* base;   // picture name stem
+    };
+    auto makeListButton = [&](const ListButton& spec, const TEXTSTYLE& style) -> CRButton& {
+        CRButton& b = make(spec.id, spec.rc);
+        const CString base(spec.base);
+        b.SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png", bg, &style,
+                             base + u"_dis.9.png");
+        return b;
+    };
+    const ListButton tabs[] = {
         {ID_BTN_LIST_ALLFILE, u"IDS_STRING_K_307", CRect(W - 323, 423, W - 216, 450), u"list_menu01"},
         {ID_BTN_LIST_FRONTFILE, u"IDS_STRING_K_315", CRect(W - 214, 423, W - 107, 450), u"list_menu02"},
         {ID_BTN_LIST_REARFILE, u"IDS_STRING_K_316", CRect(W - 105, 423, W + 2, 450), u"list_menu02"},
     };
-    for (const Tab& t : tabs) {
-        CRButton& b = make(t.id, t.rc);
-        const CString base(t.base);
+    for (const ListButton& t : tabs) {
         const TEXTSTYLE style = ListStyle(GetLangText(t.key));
-        b.SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png", bg, &style,
-                             base + u"_dis.9.png");
-        b.SetCheckedNinePatchImage(base + u"_selected.9.png");
+        makeListButton(t, style).SetCheckedNinePatchImage(CString(t.base) + u"_selected.9.png");
     }
-    struct Header {
-        UINT id;
-        const char16_t* key;
-        CRect rc;
-        const char16_t* base;
-    } headers[] = {
+    const ListButton headers[] = {
         {ID_BTN_LIST_SIZE_HEADER, u"IDS_STRING_K_103", CRect(W - 99, 450, W - 1, 470), u"list_sub_menu02"},
         {ID_BTN_LIST_NAME_HEADER, u"IDS_STRING_K_102", CRect(W - 323, 450, W - 99, 470), u"list_sub_menu01"},
     };
-    for (const Header& h : headers) {
-        CRButton& b = make(h.id, h.rc);
-        const CString base(h.base);
+    for (const ListButton& h : headers) {
         TEXTSTYLE style = ListStyle(GetLangText(h.key));
         style.pressColor = RGB(163, 182, 203);
-        b.SetNinePatchImages(base + u"_normal.9.png", base + u"_over.9.png", base + u"_press.9.png", bg, &style,
-                             base + u"_dis.9.png");
+        makeListButton(h, style);
     }
     ShowChannelTab(m_nChannelTab);
 }
