@@ -2,23 +2,14 @@
 // Result codes of the media layer. They keep the values the playback code and its
 // traces have always used, so a code in a log line means the same thing everywhere.
 
-#include <cstdint>
+#include "platform/sys/ResultCodes.h"
 
 namespace corvane::media {
 
-using HRESULT = std::int32_t;
+// S_OK, E_FAIL, Succeeded, ... and HRESULT itself.
+using namespace corvane::result;
 
-constexpr HRESULT MakeCode(std::uint32_t v) { return static_cast<HRESULT>(v); }
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = MakeCode(0x80004001u);
 inline constexpr HRESULT E_NOINTERFACE = MakeCode(0x80004002u);
-inline constexpr HRESULT E_POINTER = MakeCode(0x80004003u);
-inline constexpr HRESULT E_ABORT = MakeCode(0x80004004u);
-inline constexpr HRESULT E_FAIL = MakeCode(0x80004005u);
-inline constexpr HRESULT E_UNEXPECTED = MakeCode(0x8000FFFFu);
-inline constexpr HRESULT E_INVALIDARG = MakeCode(0x80070057u);
 inline constexpr HRESULT E_OUTOFMEMORY = MakeCode(0x8007000Eu);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeCode(0x80040154u);   // a needed plug-in is missing
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = MakeCode(0x80040207u);
@@ -31,8 +22,5 @@ inline constexpr HRESULT VFW_E_WRONG_STATE = MakeCode(0x80040227u);
 inline constexpr HRESULT VFW_E_NOT_FOUND = MakeCode(0x80040216u);
 inline constexpr HRESULT VFW_E_CANNOT_RENDER = MakeCode(0x80040218u);
 inline constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = MakeCode(0x80040265u);
-
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
 
 }  // namespace corvane::media
