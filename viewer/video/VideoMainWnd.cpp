@@ -221,21 +221,13 @@ void CVideoMainWnd::OnPaint()
     Notify(WM_VIDEO_PAINTED, 1, 0);
 }
 
-QRect CVideoMainWnd::VideoClientRect() const
-{
-    CRect rc;
-    GetClientRect(&rc);
-    return QRect(rc.left, rc.top, rc.Width(), rc.Height());
-}
+QRect CVideoMainWnd::VideoClientRect() const { return corvane::video::ClientVideoRect(*this); }
 
 void CVideoMainWnd::PresentVideo(const corvane::media::VideoFrame& frame,
                                  const corvane::media::VideoPlacement& placement)
 {
-    if (!GetSafeHwnd())
-        return;
-    CClientDC dc(this);
-    corvane::video::ComposeOnto(dc, frame, placement);
-    m_bLastPaintIdle = FALSE;
+    if (corvane::video::PresentOnto(*this, frame, placement))
+        m_bLastPaintIdle = FALSE;
 }
 
 // ---- full screen and auto-hide -----------------------------------------------------------

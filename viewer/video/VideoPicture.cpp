@@ -36,4 +36,20 @@ void ComposeOnto(CDC& dc, const media::VideoFrame& frame, const media::VideoPlac
         media::ComposeVideo(*surface, frame, placement);
 }
 
+QRect ClientVideoRect(const CWnd& pane)
+{
+    CRect rc;
+    pane.GetClientRect(&rc);
+    return QRect(rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+BOOL PresentOnto(CWnd& pane, const media::VideoFrame& frame, const media::VideoPlacement& placement)
+{
+    if (!pane.GetSafeHwnd())
+        return FALSE;
+    CClientDC dc(&pane);
+    ComposeOnto(dc, frame, placement);
+    return TRUE;
+}
+
 }  // namespace corvane::video

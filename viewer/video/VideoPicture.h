@@ -6,6 +6,9 @@
 
 #include "platform/media/VideoFrame.h"
 #include "platform/win/CDC.h"
+#include "platform/win/CWnd.h"
+
+#include <QRect>
 
 class CVideoMgr;
 class IVideoPaneHost;
@@ -24,5 +27,12 @@ BOOL PaintRenderedVideo(CDC& dc, const IVideoPaneHost* host, const media::IVideo
 
 // Puts a presented frame on a window's surface through a DC of that window.
 void ComposeOnto(CDC& dc, const media::VideoFrame& frame, const media::VideoPlacement& placement);
+
+// What a pane reports as IVideoWindow::VideoClientRect: its client area.
+QRect ClientVideoRect(const CWnd& pane);
+
+// IVideoWindow::PresentVideo of a pane: the frame goes on its surface through a client DC.
+// FALSE (nothing drawn) while the pane has no window.
+BOOL PresentOnto(CWnd& pane, const media::VideoFrame& frame, const media::VideoPlacement& placement);
 
 }  // namespace corvane::video

@@ -115,18 +115,10 @@ LRESULT CVideoSubWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-QRect CVideoSubWnd::VideoClientRect() const
-{
-    CRect rc;
-    GetClientRect(&rc);
-    return QRect(rc.left, rc.top, rc.Width(), rc.Height());
-}
+QRect CVideoSubWnd::VideoClientRect() const { return corvane::video::ClientVideoRect(*this); }
 
 void CVideoSubWnd::PresentVideo(const corvane::media::VideoFrame& frame,
                                 const corvane::media::VideoPlacement& placement)
 {
-    if (!GetSafeHwnd())
-        return;
-    CClientDC dc(this);
-    corvane::video::ComposeOnto(dc, frame, placement);
+    corvane::video::PresentOnto(*this, frame, placement);
 }
