@@ -15,6 +15,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <QString>
+
 CString RecordingKey(const CString& name);
 
 namespace {
@@ -33,11 +35,48 @@ bool HasNonAscii(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-std::string Fold(std::string_view s) {
-    std::string f(s);
-    for (char& c : f)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return f;
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names compared without regard to ASCII case, as the partner lookup does; no copies made.
+struct FoldedHash {
+    size_t operator()(std::string_view s) const {
+        size_t h = 14695981039346656037ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        return true;
+    }
+};
+
+// The key and full path of an entry. ASCII names (the usual case) skip the UTF-8 decoding and
+// the Unicode upper-casing, which give the same result for them.
+void MakeTexts(FolderListing::Entry& e, const QString& folderText) {
+    const std::string_view name(e.name);
+    if (HasNonAscii(name)) {
+        const CString text(e.name);
+        e.key = RecordingKey(text);
+        e.path = CString(folderText + text.ToQString());
+        return;
+    }
+    const size_t keyLength = name.size() > 4 ? name.size() - 4 : 0;
+    QString key(qsizetype(keyLength), Qt::Uninitialized);
+    QChar* k = key.data();
+    for (size_t i = 0; i < keyLength; ++i) {
+        const char c = name[i];
+        k[i] = QChar(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    e.key = CString(std::move(key));
+    QString path;
+    path.reserve(folderText.size() + qsizetype(name.size()));
+    path.append(folderText);
+    path.append(QLatin1StringView(name.data(), qsizetype(name.size())));
+    e.path = CString(std::move(path));
 }
 
 struct Job {
@@ -74,7 +113,7 @@ std::vector<Job> ReadOne(const Job& job) {
         const std::string_view name(d->d_name);
         if (name == "." || name == "..") continue;
         FolderListing::Entry e;
-        e.name = std::string(name);
+        e.name.assign(name);
         const bool mp4 = EndsWithNoCase(name, ".mp4");
         const bool candidate = mp4 || EndsWithNoCase(name, ".avi");
         e.isDir = d->d_type == DT_DIR;
@@ -93,18 +132,16 @@ std::vector<Job> ReadOne(const Job& job) {
     ::closedir(dir);
 
     // A partner's name ends like this one's, in ".mp4": only such names need looking up.
-    std::unordered_map<std::string, size_t> folded;
+    // The views point into entries, which no longer grow.
+    std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> folded;
     if (anyMp4) {
         folded.reserve(L.entries.size());
         for (size_t i = 0; i < L.entries.size(); ++i)
-            if (EndsWithNoCase(L.entries[i].name, ".mp4")) folded.emplace(Fold(L.entries[i].name), i);
+            if (EndsWithNoCase(L.entries[i].name, ".mp4")) folded.emplace(L.entries[i].name, i);
     }
-    const CString folderText = CString(L.folder) + u'/';
+    const QString folderText = QString::fromUtf8(L.folder) + u'/';
     auto texts = [&](FolderListing::Entry& e) {
-        if (!e.path.IsEmpty()) return;
-        e.text = CString(e.name);
-        e.key = RecordingKey(e.text);
-        e.path = folderText + e.text;
+        if (e.path.IsEmpty()) MakeTexts(e, folderText);
     };
     for (size_t i = 0; i < L.entries.size(); ++i) {
         FolderListing::Entry& e = L.entries[i];
@@ -113,7 +150,7 @@ std::vector<Job> ReadOne(const Job& job) {
         RecordingNameParts parts;
         if (!ParseRecordingName(e.name, parts) || parts.channel == RECORDING_CHANNEL_NONE) continue;
         const std::string partner = PartnerFileName(parts);
-        const auto it = folded.find(Fold(partner));
+        const auto it = folded.find(partner);
         if (it != folded.end()) {
             e.partner = static_cast<int>(it->second);
             e.channel = parts.channel;

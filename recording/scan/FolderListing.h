@@ -13,7 +13,7 @@
 struct FolderListing {
     struct Entry {
         std::string name;        // UTF-8, as on disk
-        CString text, key, path;
+        CString key, path;
         uint64_t size = 0;
         bool statOk = false;     // its status was read
         bool isDir = false;

@@ -109,7 +109,7 @@ void CRecordingAnalyzer::AddFolder(const FolderListing& L, RecordingMap& map,
         auto at = map.lower_bound(e.key);
         if (at != map.end() && at->first == e.key) continue;  // a known key: AnalysisFile changes nothing
         if (e.lookupOnDisk) {
-            AnalysisFile(e.path, e.text, map, false, 0);
+            AnalysisFile(e.path, CString(e.name), map, false, 0);
             continue;
         }
         RecordingEntry entry;
@@ -130,7 +130,7 @@ void CRecordingAnalyzer::AddFolder(const FolderListing& L, RecordingMap& map,
             pe.size = p.size;
             pe.channel = p.partner >= 0 ? p.channel : 0;
             map.emplace_hint(pat, p.key, std::move(pe));
-        } else if (!AnalysisFile(p.path, p.text, map, false, PartnerChannel(e.channel))) {
+        } else if (!AnalysisFile(p.path, CString(p.name), map, false, PartnerChannel(e.channel))) {
             added->second.channel = 0;
             if (corvane::recording::TraceEnabled()) Trace(CString(u"Not Found existing for: ") + p.key);
         }
