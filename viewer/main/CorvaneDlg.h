@@ -111,6 +111,7 @@ public:
     corvane::media::MessageResult SendToWindow(corvane::media::MessageId message, corvane::media::MessageWParam wParam,
                                                corvane::media::MessageLParam lParam) override;
     CVideoMgr& VideoMgr() { return m_video; }
+    CVideoMainWnd& MainVideo() { return m_wndMain; }
     const CString& CurrentName() const { return m_strCurrentName; }
     BOOL IsContinuousPlay() const { return m_bContinuousPlay; }
     const CTextData* CurrentTextData() const { return m_pCurTextData; }
@@ -141,6 +142,9 @@ public:
     CTDropBox* Popup(const CString& name);
     CTDropBriSpd& RatePanel() { return m_briSpd; }
     CTDropVol& VolumePanel() { return m_vol; }
+    // Screen position where the pop-up with that id (ID_POPUP_SCRSIZE, ID_POPUP_SCRSIZE02,
+    // ID_POPUP_BRISPD, ID_POPUP_VOL) opens; FALSE for other ids.
+    BOOL GetPopupPos(UINT id, POINT& point);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -182,7 +186,7 @@ private:
     void OpenBrandPage();
     void ToggleMaximize();
     void TogglePopup(const CString& name, CRButton* anchor);
-    void TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height);
+    void TogglePanel(CWnd& panel, UINT popupId, int width, int height);
     void HidePopups();
     void OnLanguage(UINT id);
     void UpdateLanguageTexts();

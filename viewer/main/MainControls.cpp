@@ -4,11 +4,15 @@
 
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
+#include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/ControlStyles.h"
 #include "viewer/main/PlayerRules.h"
+
+#include <algorithm>
+#include <iterator>
 
 
 using namespace corvane::viewer::skin;
@@ -256,18 +260,47 @@ void CCorvaneDlg::HidePopups() {
         if (panel->GetSafeHwnd()) panel->ShowWindow(SW_HIDE);
 }
 
-void CCorvaneDlg::TogglePanel(CWnd& panel, int x, int yFromBottom, int width, int height) {
+BOOL CCorvaneDlg::GetPopupPos(UINT id, POINT& point) {
+    // Normal view: client point above the player buttons, which follow the right edge.
+    // Expanded view: above the full-screen control bar, centred over its button.
+    struct Place {
+        UINT id;
+        int x, yFromBottom;           // normal view, client coordinates
+        int barX, barY, width, height; // expanded view: offsets into the bar, popup size
+        int widthDivisor;
+    };
+    static constexpr Place kPlaces[] = {
+        {ID_POPUP_SCRSIZE, 516, 332, 551, 36, 67, 102, 4},
+        {ID_POPUP_SCRSIZE02, 516, 353, 551, 36, 100, 123, 4},
+        {ID_POPUP_BRISPD, 438, 380, 551 + 16, 36, 151, 150, 2},
+        {ID_POPUP_VOL, 599, 346, 623 + 6, 36, 43, 116, 4},
+    };
+    const auto* place = std::find_if(std::begin(kPlaces), std::end(kPlaces), [id](const Place& p) { return p.id == id; });
+    if (place == std::end(kPlaces)) return FALSE;
+    const auto s = [](int v) { return g_DPIScale.Scale(v); };
+    CFullScrControlBox& bar = m_wndMain.ControlBox();
+    if (m_nViewMode == 2 && bar.GetSafeHwnd()) {
+        CRect b;
+        bar.GetWindowRect(&b);
+        point = {b.left + s(place->barX) - s(place->width) / place->widthDivisor, b.top + s(place->barY) - s(place->height)};
+        return TRUE;
+    }
+    CRect client;
+    GetClientRect(&client);
+    point = {client.Width() - s(965) + s(place->x), client.Height() - s(place->yFromBottom)};
+    ClientToScreen(&point);
+    return TRUE;
+}
+
+void CCorvaneDlg::TogglePanel(CWnd& panel, UINT popupId, int width, int height) {
     if (!panel.GetSafeHwnd()) return;
     if (panel.IsWindowVisible()) {
         HidePopups();
         return;
     }
     HidePopups();
-    CRect client;
-    GetClientRect(&client);
-    // Panels under the player buttons follow the buttons' move to the right.
-    POINT p{client.Width() - 965 + x, client.Height() - yFromBottom};
-    ClientToScreen(&p);
+    POINT p{};
+    GetPopupPos(popupId, p);
     panel.SetWindowPos(HWND_TOPMOST, p.x, p.y, width, height, SWP_NOACTIVATE);
     if (&panel == &m_briSpd) m_briSpd.UpdateLayout();
     panel.ShowWindow(SW_SHOWNA);
@@ -282,10 +315,8 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
     }
     HidePopups();
     if (name == u"ScrSize" || name == u"ScrSize02") {
-        CRect client;
-        GetClientRect(&client);
-        POINT p{client.Width() - 965 + 516, client.Height() - (name == u"ScrSize" ? 332 : 353)};
-        ClientToScreen(&p);
+        POINT p{};
+        GetPopupPos(name == u"ScrSize" ? ID_POPUP_SCRSIZE : ID_POPUP_SCRSIZE02, p);
         box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         box->ResetHover();
         box->ShowWindow(SW_SHOWNA);

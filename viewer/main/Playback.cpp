@@ -326,8 +326,8 @@ void CCorvaneDlg::OnPlayerButton(UINT id) {
         case ID_BTN_SIZE:
             TogglePopup(m_video.GetVideoViewSize() == 1.0f ? u"ScrSize" : u"ScrSize02", Button(ID_BTN_SIZE));
             break;
-        case ID_BTN_VIDEO_SETTING: TogglePanel(m_briSpd, 438, 380, 151, 150); break;
-        case ID_BTN_VOLUME: TogglePanel(m_vol, 599, 346, 43, 116); break;
+        case ID_BTN_VIDEO_SETTING: TogglePanel(m_briSpd, ID_POPUP_BRISPD, 151, 150); break;
+        case ID_BTN_VOLUME: TogglePanel(m_vol, ID_POPUP_VOL, 43, 116); break;
         case ID_BTN_VIDEO_CONNECT:
             m_bContinuousPlay = !m_bContinuousPlay;
             if (CRButton* b = Button(ID_BTN_VIDEO_CONNECT)) b->SetCheck(m_bContinuousPlay);

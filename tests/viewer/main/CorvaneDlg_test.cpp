@@ -9,9 +9,12 @@
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tools/recgen/RecGen.h"
+#include "platform/win/WndWidget.h"
 #include "viewer/card/CardState.h"
+#include "viewer/dialogs/H265AlertDlg.h"
 #include "viewer/ids/ViewerIds.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -656,6 +659,244 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         EXPECT_FALSE(dialogs.Shown()[1].open);
         EXPECT_EQ(dialogs.Shown()[1].fileName, dlg.CurrentName());
         EXPECT_EQ(fs::file_size(copy), fs::file_size(clip));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Watches for the H.265 notice while playback opens: counts it, ticks its box when asked and
+// confirms it, so that the nested modal loop ends.
+class HevcNoticeWatcher {
+public:
+    explicit HevcNoticeWatcher(bool tick) : m_tick(tick) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(5);
+    }
+    int Shown() const { return m_shown; }
+
+private:
+    void Poll() {
+        auto* widget = dynamic_cast<corvane::win::WndWidget*>(QApplication::activeModalWidget());
+        auto* alert = widget ? dynamic_cast<CH265AlertDlg*>(widget->Wnd()) : nullptr;
+        if (!alert || !alert->IsWindowVisible()) return;
+        ++m_shown;
+        if (m_tick) alert->CheckBox().Click();
+        alert->OkButton().Click();
+    }
+    bool m_tick;
+    int m_shown = 0;
+    QTimer m_timer;
+};
+
+TEST_F(MainDialog, HevcNoticeOnlyForHevcPairsWithTheSettingExactlyTrue) {
+    const struct {
+        const char* label;
+        recgen::VideoCodec codec;
+        bool pair;
+        const char16_t* setting;
+        bool singleView;
+        bool tick;
+        int shownOnTwoPlays;
+        const char16_t* settingAfter;
+    } cases[] = {
+        {"ticked: once, then saved off", recgen::VideoCodec::HEVC, true, u"true", false, true, 1, u"false"},
+        {"not ticked: every time", recgen::VideoCodec::HEVC, true, u"true", false, false, 2, u"true"},
+        {"setting not exactly true", recgen::VideoCodec::HEVC, true, u"True", false, false, 0, u"True"},
+        {"setting off", recgen::VideoCodec::HEVC, true, u"false", false, false, 0, u"false"},
+        {"single view", recgen::VideoCodec::HEVC, true, u"true", true, false, 0, u"true"},
+        {"H.264 pair", recgen::VideoCodec::H264, true, u"true", false, false, 0, u"true"},
+        {"HEVC without companion", recgen::VideoCodec::HEVC, false, u"true", false, false, 0, u"true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(card);
+        WriteSetupCfg(card, "QA20");
+        recgen::Mp4Options o;
+        o.audio = false;
+        o.codec = c.codec;
+        std::string front, rear, err;
+        const auto drive = recgen::MakeDrive(1797235200, 2);
+        if (c.pair) {
+            ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+        } else {
+            // Two single recordings: the list's key navigation needs two entries.
+            fs::create_directories(card / "cont_rec");
+            for (const int64_t start : {drive.startUtc, drive.startUtc + 60})
+                ASSERT_TRUE(recgen::WriteMp4((card / "cont_rec" / recgen::RecordingName("REC", start, "F", "mp4", false)).string(),
+                                             drive, o, &err)) << err;
+        }
+        LoadConfig();
+        SetInstallValue(u"hevc_alert", c.setting);
+        ASSERT_TRUE(SaveConfig());
+        HevcNoticeWatcher watcher(c.tick);
+        Run([&](CCorvaneDlg& dlg) {
+            if (c.singleView) dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+            ASSERT_EQ(dlg.IsSingleView(), c.singleView);
+            ASSERT_TRUE(dlg.Playlist().SelectNext());
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);   // the notice does not stop playback
+            EXPECT_EQ(dlg.VideoMgr().IsHEVC(), c.codec == recgen::VideoCodec::HEVC);
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);   // opens the recording again
+            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+            dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        });
+        EXPECT_EQ(watcher.Shown(), c.shownOnTwoPlays);
+        LoadConfig();
+        EXPECT_EQ(GetInstallValue(u"hevc_alert"), CString(c.settingAfter));
+    }
+}
+
+// An AVI whose video stream is not H.264: the camera's H.264 AVI with another FOURCC.
+bool WriteAviWithHandler(const fs::path& path, const recgen::Drive& drive, const char* handler, std::string* err) {
+    recgen::AviOptions a;
+    a.audio = false;
+    recgen::AviLayout layout = recgen::AviLayoutFor(drive, a, err);
+    for (auto& stream : layout.streams)
+        if (stream.kind == recgen::AviStream::Kind::Video) stream.handler = handler;
+    fs::create_directories(path.parent_path());
+    return recgen::WriteBytes(path.string(), recgen::BuildAvi(layout), err);
+}
+
+TEST_F(MainDialog, AviWithoutH264IsRefusedWithAMessageWhileACardIsPresent) {
+    WriteSetupCfg(card, "QA20");
+    std::string err;
+    const auto drive = recgen::MakeDrive(1797235200, 2);
+    const fs::path avi = card / "cont_rec" / recgen::RecordingName("REC", drive.startUtc, "F", "avi", false);
+    ASSERT_TRUE(WriteAviWithHandler(avi, drive, "MJPG", &err)) << err;
+    // A second recording so that the list's key navigation works.
+    recgen::AviOptions playable;
+    playable.audio = false;
+    const auto later = recgen::MakeDrive(1797235200 + 60, 2);
+    ASSERT_TRUE(recgen::WriteAvi((card / "cont_rec" / recgen::RecordingName("REC", later.startUtc, "F", "avi", false)).string(),
+                                 later, playable, &err)) << err;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString name = dlg.Playlist().GetSelectedName();
+        ASSERT_EQ(name, RecordingKeyOf(avi));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+            EXPECT_TRUE(dlg.CurrentName().IsEmpty());
+            ASSERT_EQ(boxes.Shown().size(), static_cast<std::size_t>(attempt));
+            EXPECT_EQ(boxes.Shown().back().text, GetLangText(u"IDS_STRING_K_086"));
+            EXPECT_EQ(boxes.Shown().back().type & 0xF, MB_OK);
+            const RecordingEntry* entry = dlg.Library().Find(dlg.Category(), name);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->checkState, 2);   // remembered: the file is not examined again
+        }
+        // The refusal holds when the file is changed afterwards: the mark lasts for the run.
+        recgen::AviOptions a;
+        a.audio = false;
+        ASSERT_TRUE(recgen::WriteAvi(avi.string(), drive, a, &err)) << err;
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+        EXPECT_EQ(boxes.Shown().size(), 3u);
+    });
+}
+
+TEST_F(MainDialog, AviChecksWithoutACardStopSilentlyAndH264AvisPlaySingly) {
+    fs::create_directories(card);   // no memory card
+    const fs::path files = base / "files";
+    std::string err;
+    const auto first = recgen::MakeDrive(1797235200, 2), second = recgen::MakeDrive(1797235200 + 60, 2);
+    const fs::path h264 = files / "evt_rec" / recgen::RecordingName("EVT", first.startUtc, "F", "avi", false);
+    const fs::path other = files / "evt_rec" / recgen::RecordingName("EVT", second.startUtc, "F", "avi", false);
+    recgen::AviOptions a;
+    a.audio = false;
+    fs::create_directories(h264.parent_path());
+    ASSERT_TRUE(recgen::WriteAvi(h264.string(), first, a, &err)) << err;
+    ASSERT_TRUE(WriteAviWithHandler(other, second, "XVID", &err)) << err;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        DropFiles drop;
+        drop.files = {corvane::FromPath(h264), corvane::FromPath(other)};
+        dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
+
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(h264));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_FALSE(dlg.IsDualAvailable());   // an H.264 AVI plays on its own
+        const RecordingEntry* played = dlg.Library().Find(dlg.Category(), RecordingKeyOf(h264));
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->checkState, 1);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(other));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+        const RecordingEntry* refused = dlg.Library().Find(dlg.Category(), RecordingKeyOf(other));
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->checkState, 2);
+    });
+    EXPECT_TRUE(boxes.Shown().empty());   // the message needs a memory card
+}
+
+}  // namespace
+
+namespace {
+
+CPoint Offset(CPoint p, CPoint by) { return CPoint(p.x + by.x, p.y + by.y); }
+
+CPoint TopLeft(CWnd& wnd) {
+    CRect r;
+    wnd.GetWindowRect(&r);
+    return r.TopLeft();
+}
+
+TEST_F(MainDialog, PlayerPopupsOpenAboveTheFullScreenBarWhenExpanded) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        struct Case {
+            UINT button;
+            std::function<CWnd*()> popup;
+            CPoint normal;   // offsets from the client's bottom-left corner
+            CPoint expanded; // offsets from the bar's top-left corner
+        };
+        const Case cases[] = {
+            {ID_BTN_SIZE, [&] { return static_cast<CWnd*>(dlg.Popup(u"ScrSize")); }, {516, -332}, {551 - 67 / 4, 36 - 102}},
+            {ID_BTN_VIDEO_SETTING, [&] { return static_cast<CWnd*>(&dlg.RatePanel()); }, {438, -380}, {551 + 16 - 151 / 2, 36 - 150}},
+            {ID_BTN_VOLUME, [&] { return static_cast<CWnd*>(&dlg.VolumePanel()); }, {599, -346}, {623 + 6 - 43 / 4, 36 - 116}},
+        };
+        CRect client;
+        dlg.GetClientRect(&client);
+        CPoint bottomLeft(0, client.Height());
+        dlg.ClientToScreen(&bottomLeft);
+        for (const Case& c : cases) {
+            dlg.SendMessage(WM_COMMAND, c.button);
+            CWnd* popup = c.popup();
+            ASSERT_TRUE(popup->IsWindowVisible()) << c.button;
+            EXPECT_EQ(TopLeft(*popup), Offset(bottomLeft, c.normal)) << c.button;
+            dlg.SendMessage(WM_COMMAND, c.button);
+            EXPECT_FALSE(popup->IsWindowVisible()) << c.button;
+        }
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        CWnd& bar = dlg.MainVideo().ControlBox();
+        ASSERT_NE(bar.GetSafeHwnd(), nullptr);
+        const CPoint barOrigin = TopLeft(bar);
+        for (const Case& c : cases) {
+            dlg.SendMessage(WM_COMMAND, c.button);
+            CWnd* popup = c.popup();
+            ASSERT_TRUE(popup->IsWindowVisible()) << c.button;
+            EXPECT_EQ(TopLeft(*popup), Offset(barOrigin, c.expanded)) << c.button;
+        }
+        // One pop-up at a time in the expanded view as well.
+        EXPECT_TRUE(dlg.VolumePanel().IsWindowVisible());
+        EXPECT_FALSE(dlg.RatePanel().IsWindowVisible());
+        EXPECT_FALSE(dlg.Popup(u"ScrSize")->IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        EXPECT_EQ(dlg.ViewMode(), 0);
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
