@@ -1,0 +1,224 @@
+// Playback of a front/rear pair of 1080p30 H.264 recordings through CVideoMgr to two counting
+// panes, against gst-launch-1.0 decoding the same two files to synchronised fake sinks in the
+// same run. Reports frames delivered / expected at 1x, CPU seconds per played second (and the
+// ratio to the baseline), open-to-first-frame and seek-to-first-frame times.
+//
+// Usage: bench_playback [seconds=60] [work folder]
+
+#include "recording/playback/VideoMgr.h"
+#include "tools/recgen/RecGen.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using corvane::media::IVideoWindow;
+using corvane::media::VideoFrame;
+using corvane::media::VideoPlacement;
+
+namespace {
+
+constexpr int kFps = 30;
+constexpr std::int64_t kSecond = 10'000'000;   // 100-ns units
+
+// A pane that only counts what it is given.
+class CountingPane : public IVideoWindow {
+public:
+    QRect VideoClientRect() const override { return QRect(0, 0, 960, 540); }
+    void PresentVideo(const VideoFrame& frame, const VideoPlacement&) override {
+        ++frames;
+        last = frame.StreamTime();
+    }
+    int frames = 0;
+    std::int64_t last = -1;
+};
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double OwnCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
+struct Baseline {
+    bool ok = false;
+    double wall = 0, cpu = 0;
+};
+
+// Runs args (args[0] found on PATH) with its output thrown away; wall and CPU seconds it took.
+Baseline RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Baseline b;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return b;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid) return b;
+    b.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    b.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
+    b.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return b;
+}
+
+// Front: video and audio, rear: video, as the manager plays them; one pipeline, one clock.
+std::vector<std::string> GstArgs(const std::string& front, const std::string& rear) {
+    return {"gst-launch-1.0", "-q",
+            "filesrc", "location=" + front, "!", "qtdemux", "name=f",
+            "f.video_0", "!", "queue", "!", "h264parse", "!", "avdec_h264", "!", "fakesink", "sync=true",
+            "f.audio_0", "!", "queue", "!", "decodebin", "!", "audioconvert", "!", "audioresample", "!", "fakesink", "sync=true",
+            "filesrc", "location=" + rear, "!", "qtdemux", "name=r",
+            "r.video_0", "!", "queue", "!", "h264parse", "!", "avdec_h264", "!", "fakesink", "sync=true"};
+}
+
+// Runs the event loop (blocking, so the wait costs no CPU) until done() or timeout, checking
+// every millisecond; false on timeout.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer t;
+    bool ok = false;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            ok = true;
+            loop.quit();
+        } else if (t.elapsed() > timeoutMs) {
+            loop.quit();
+        }
+    });
+    t.start();
+    tick.start(1);
+    loop.exec();
+    return ok;
+}
+
+void Pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No sound device is needed: audio is decoded and rendered to a clocked fake sink.
+    setenv("CORVANE_FAKE_AUDIO", "1", 0);
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(std::atoi(argv[1]), 5) : 60;
+    const bool ownDir = argc <= 2;
+    const fs::path dir = ownDir ? fs::temp_directory_path() / ("corvane-bench-play-" + std::to_string(getpid())) : fs::path(argv[2]);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+
+    recgen::Mp4Options options;
+    options.width = 1920;
+    options.height = 1080;
+    options.fps = kFps;
+    options.bitRate = 12'000'000;
+    std::string front, rear, error;
+    std::printf("writing a %d s 1920x1080 %d fps pair in %s\n", seconds, kFps, dir.c_str());
+    if (!recgen::WriteMp4Pair(dir.string(), "REC", recgen::MakeDrive(1'781'424'000, seconds), options, {}, &front, &rear,
+                              &error)) {
+        std::fprintf(stderr, "cannot write the recordings: %s\n", error.c_str());
+        return 1;
+    }
+
+    const Baseline base = RunProgram(GstArgs(front, rear));
+    if (!base.ok) {
+        std::fprintf(stderr, "gst-launch-1.0 failed or is missing\n");
+        if (ownDir) fs::remove_all(dir, ec);
+        return 1;
+    }
+    const double baseCpu = base.cpu / base.wall;
+    std::printf("gst-launch-1.0: %.1f s wall, %.2f CPU s per played second\n", base.wall, baseCpu);
+
+    CountingPane mainPane, subPane;
+    CVideoMgr mgr;
+    mgr.SetVideoWindows(&mainPane, &subPane);
+    QElapsedTimer open;
+    open.start();
+    if (!mgr.OnMovieOpen(CString(front), false, false)) {
+        std::fprintf(stderr, "OnMovieOpen failed\n");
+        if (ownDir) fs::remove_all(dir, ec);
+        return 1;
+    }
+    const qint64 openMs = open.elapsed();
+    mgr.ResetSize(true);
+    mgr.Play();
+    const bool first = WaitFor([&] { return mainPane.frames > 0 && subPane.frames > 0; }, 10'000);
+    const qint64 firstMs = open.elapsed();
+
+    // 1x: from the first frames to one second before the end.
+    const int window = std::max(seconds - 2, 1) * 1000;
+    const double cpu0 = OwnCpu();
+    const int main0 = mainPane.frames, sub0 = subPane.frames;
+    QElapsedTimer play;
+    play.start();
+    Pump(window);
+    const double played = double(play.elapsed()) / 1000;
+    const double cpu = (OwnCpu() - cpu0) / played;
+    const double expected = played * kFps;
+    const double mainRatio = (mainPane.frames - main0) / expected, subRatio = (subPane.frames - sub0) / expected;
+
+    // Seeks while playing: until both panes show a new frame near the target.
+    std::int64_t duration = 0;
+    if (mgr.Graph()) mgr.Graph()->GetDuration(duration);
+    mgr.SetPosition(0);
+    WaitFor([&] { return mainPane.last >= 0 && mainPane.last < kSecond; }, 3000);
+    std::vector<qint64> seeks;
+    int timeouts = 0;
+    for (const int percent : {50, 20, 80, 10, 60}) {
+        const std::int64_t target = percent * duration / 100;
+        const int m = mainPane.frames, s = subPane.frames;
+        QElapsedTimer t;
+        t.start();
+        mgr.SetPosition(percent);
+        const bool ok = WaitFor([&] {
+            return mainPane.frames > m && subPane.frames > s && std::llabs(mainPane.last - target) < kSecond / 2 &&
+                   std::llabs(subPane.last - target) < kSecond / 2;
+        }, 5000);
+        seeks.push_back(t.elapsed());
+        if (!ok) ++timeouts;
+        Pump(300);
+    }
+    mgr.Close();
+    std::sort(seeks.begin(), seeks.end());
+
+    std::printf("open: OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s\n", (long long)openMs,
+                (long long)firstMs, first ? "" : " (TIMEOUT)");
+    std::printf("1x over %.1f s: frames delivered / expected main %.3f, sub %.3f\n", played, mainRatio, subRatio);
+    std::printf("CPU s per played second: ours %.2f, gst-launch-1.0 %.2f, ratio %.2f\n", cpu, baseCpu, cpu / baseCpu);
+    std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",
+                (long long)seeks[seeks.size() / 2], (long long)seeks.back(), timeouts, seeks.size());
+    if (ownDir) fs::remove_all(dir, ec);
+    return first && timeouts == 0 ? 0 : 1;
+}
