@@ -21,6 +21,7 @@ struct FolderListing {
         int32_t channel = 0;     // its channel when its partner is in the folder
         int partner = -1;        // index of the partner's entry
         bool lookupOnDisk = false;  // partner name not ASCII and not found: ask the file system
+        bool inMap = false;      // added to the index; key and path have moved there
     };
     std::string folder;          // UTF-8, no trailing separator
     bool opened = false;

@@ -101,35 +101,38 @@ void CRecordingAnalyzer::ScanFolderTree(const CString& folder, RecordingMap& map
 
 // AnalysisFile's rules (without extraction, first pass) applied to a folder read beforehand:
 // recordings in file-system order, then the sub-folders; a folder reached twice is taken once.
-void CRecordingAnalyzer::AddFolder(const FolderListing& L, RecordingMap& map,
-                                   std::set<std::pair<uint64_t, uint64_t>>& visited) {
+// The listing is used up: keys and paths move into the map (copies would write to reference
+// counts last touched by the reading threads), and inMap stands for the moved key from then on.
+void CRecordingAnalyzer::AddFolder(FolderListing& L, RecordingMap& map, std::set<std::pair<uint64_t, uint64_t>>& visited) {
     if (!L.opened || !visited.insert({L.dev, L.ino}).second) return;
-    for (const FolderListing::Entry& e : L.entries) {
-        if (!e.recording) continue;
+    auto take = [&](FolderListing::Entry& x, RecordingMap::iterator hint) {
+        RecordingEntry entry;
+        entry.path = std::move(x.path);
+        entry.size = x.size;
+        entry.channel = x.partner >= 0 ? x.channel : 0;
+        x.inMap = true;
+        return map.emplace_hint(hint, std::move(x.key), std::move(entry));
+    };
+    for (FolderListing::Entry& e : L.entries) {
+        if (!e.recording || e.inMap) continue;  // a known key: AnalysisFile changes nothing
         auto at = map.lower_bound(e.key);
-        if (at != map.end() && at->first == e.key) continue;  // a known key: AnalysisFile changes nothing
+        if (at != map.end() && at->first == e.key) continue;
         if (e.lookupOnDisk) {
             AnalysisFile(e.path, CString(e.name), map, false, 0);
             continue;
         }
-        RecordingEntry entry;
-        entry.path = e.path;
-        entry.size = e.size;
-        entry.channel = e.partner >= 0 ? e.channel : 0;
-        const auto added = map.emplace_hint(at, e.key, std::move(entry));
+        const auto added = take(e, at);
         if (e.partner < 0) continue;
-        const FolderListing::Entry& p = L.entries[size_t(e.partner)];
-        auto pat = map.lower_bound(p.key);
-        if (pat != map.end() && pat->first == p.key) {
-            if (corvane::recording::TraceEnabled()) Trace(CString(u"Found existing for: ") + p.key);
+        FolderListing::Entry& p = L.entries[size_t(e.partner)];
+        auto pat = p.inMap ? map.end() : map.lower_bound(p.key);
+        if (p.inMap || (pat != map.end() && pat->first == p.key)) {
+            // A moved key is rebuilt from the name, only for the trace.
+            if (corvane::recording::TraceEnabled())
+                Trace(CString(u"Found existing for: ") + (p.inMap ? RecordingKey(CString(p.name)) : p.key));
             continue;
         }
         if (p.statOk && !p.isDir && !p.lookupOnDisk) {
-            RecordingEntry pe;
-            pe.path = p.path;
-            pe.size = p.size;
-            pe.channel = p.partner >= 0 ? p.channel : 0;
-            map.emplace_hint(pat, p.key, std::move(pe));
+            take(p, pat);
         } else if (!AnalysisFile(p.path, CString(p.name), map, false, PartnerChannel(e.channel))) {
             added->second.channel = 0;
             if (corvane::recording::TraceEnabled()) Trace(CString(u"Not Found existing for: ") + p.key);
