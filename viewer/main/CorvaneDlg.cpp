@@ -44,6 +44,37 @@ constexpr TextColor kTextColors[] = {
     {ID_STATIC_SUB_LABEL, kTitleText},           {ID_STATIC_MAP_LABEL, kTitleText},           {ID_STATIC_PLAYLIST_LABEL, kTitleText},
 };
 
+// The texts drawn by CRStaticText: plate (empty for none), drawing font (index into F1-F4) and
+// the [font] key of the text size (null: 13).
+struct DrawnText {
+    UINT id;
+    const char16_t* plate;
+    int font;
+    const char16_t* sizeKey;
+};
+constexpr DrawnText kDrawnTexts[] = {
+    {ID_STATIC_MAIN_TITLE, u"bg_text.9.png", 3, u"TEXTSIZE_CORVANE_4"},
+    {ID_STATIC_SUB_TITLE, u"bg_text.9.png", 3, u"TEXTSIZE_CORVANE_4"},
+    {ID_STATIC_MODEL, u"", 1, nullptr},
+    {ID_STATIC_GSENSOR_X, u"", 2, nullptr},
+    {ID_STATIC_GSENSOR_Y, u"", 2, nullptr},
+    {ID_STATIC_GSENSOR_Z, u"", 2, nullptr},
+    {ID_STATIC_PARSE_TEXT, u"", 1, nullptr},
+    {ID_STATIC_PARSE_PERCENT, u"", 1, nullptr},
+};
+
+const DrawnText* FindDrawnText(UINT id) {
+    for (const DrawnText& t : kDrawnTexts)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+COLORREF TextColorOf(UINT id) {
+    for (const TextColor& entry : kTextColors)
+        if (entry.id == id) return entry.color;
+    return kTitleText;
+}
+
 }  // namespace
 
 void CCorvaneDlg::SetDeviceChangeDelay(int ms) { g_deviceChangeDelayMs = ms; }
@@ -126,6 +157,14 @@ void CCorvaneDlg::CreateControls() {
     CreateBtns();
     CreateDropBoxs();
     auto make = [&](UINT id, const CString& text, RECT rc, DWORD style = 0) {
+        if (FindDrawnText(id)) {
+            // Drawn with per-pixel alpha over the dialog's picture; styled once the fonts exist.
+            auto t = std::make_unique<CRStaticText>();
+            t->CDPIWnd::Create(CString(), text, WS_CHILD | WS_VISIBLE | style, rc, this, id);
+            t->CWnd::SetWindowText(text);
+            m_texts.push_back(std::move(t));
+            return;
+        }
         auto s = std::make_unique<CStatic>();
         s->Create(text, WS_CHILD | WS_VISIBLE | style, rc, this, id);
         m_texts.push_back(std::move(s));
@@ -323,13 +362,31 @@ void CCorvaneDlg::ApplyFonts() {
     const std::pair<UINT, int> fonts[] = {
         {ID_STATIC_MAIN_LABEL, 0},    {ID_STATIC_SUB_LABEL, 0},     {ID_STATIC_MAP_LABEL, 0},
         {ID_STATIC_PLAYLIST_LABEL, 0}, {ID_STATIC_CUR_TIME, 2},     {ID_STATIC_TOTAL_TIME, 2},
-        {ID_STATIC_VERSION, 2},       {ID_STATIC_MODEL, 1},         {ID_STATIC_GSENSOR_X, 2},
+        {ID_STATIC_VERSION, 2},       {ID_STATIC_MODEL, 2},         {ID_STATIC_GSENSOR_X, 2},
         {ID_STATIC_GSENSOR_Y, 2},     {ID_STATIC_GSENSOR_Z, 2},     {ID_STATIC_PARSE_TEXT, 1},
         {ID_STATIC_PARSE_PERCENT, 1}, {ID_STATIC_MAIN_TITLE, 3},    {ID_STATIC_SUB_TITLE, 3},
     };
     for (const auto& [id, index] : fonts)
         if (CWnd* w = Text(id); w && m_fonts[static_cast<std::size_t>(index)].IsValid())
             w->SetFont(&m_fonts[static_cast<std::size_t>(index)]);
+    RestyleTexts();
+}
+
+void CCorvaneDlg::RestyleTexts() {
+    for (const DrawnText& d : kDrawnTexts) {
+        auto* text = dynamic_cast<CRStaticText*>(Text(d.id));
+        if (!text) continue;
+        TEXTSTYLE style;
+        style.text = text->GetWindowText();
+        style.normalColor = TextColorOf(d.id);
+        style.overColor = RGB(255, 255, 255);
+        style.pressColor = RGB(255, 255, 255);
+        style.fontSize = d.sizeKey ? GetFontValue(d.sizeKey) : 13;
+        style.alignment = 0;
+        CFont& font = m_fonts[static_cast<std::size_t>(d.font)];
+        text->SetTextAndStyle(d.plate, font.IsValid() ? &font : nullptr,
+                              m_background.IsValid() ? m_background.GetDC() : nullptr, &style);
+    }
 }
 
 CWnd* CCorvaneDlg::Text(UINT id) {
@@ -339,7 +396,10 @@ CWnd* CCorvaneDlg::Text(UINT id) {
 }
 
 void CCorvaneDlg::SetTextOf(UINT id, const CString& text) {
-    if (CWnd* w = Text(id)) w->SetWindowText(text);
+    CWnd* w = Text(id);
+    if (!w) return;
+    w->SetWindowText(text);   // kept for readers of the window text
+    if (auto* drawn = dynamic_cast<CRStaticText*>(w)) drawn->SetText(text);
 }
 
 void CCorvaneDlg::ShowText(UINT id, bool show) {

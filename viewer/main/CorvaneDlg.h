@@ -11,6 +11,7 @@
 #include "controls/skin/OffscreenDC.h"
 #include "controls/slider/RSliderCtrl.h"
 #include "controls/statics/RImageNum.h"
+#include "controls/statics/RStaticText.h"
 #include "platform/media/NotifyWindow.h"
 #include "platform/win/CDialog.h"
 #include "platform/win/CStatic.h"
@@ -200,6 +201,8 @@ private:
     void OnPanelButton(UINT id);
     void MakeFonts(bool all);
     void ApplyFonts();
+    // Gives the drawn texts their plate, font and colour again over the current background.
+    void RestyleTexts();
     void PlaceParsePercent();
     void SetTextOf(UINT id, const CString& text);
     void ShowText(UINT id, bool show);
@@ -207,7 +210,7 @@ private:
     corvane::web::IWebPlatform* m_pWebPlatform;
     std::unique_ptr<CWebViewHost> m_pWebViewHost;
     std::unique_ptr<CGPSViewer> m_pGraph;
-    std::vector<std::unique_ptr<CStatic>> m_texts;
+    std::vector<std::unique_ptr<CWnd>> m_texts;   // CStatic or CRStaticText
     std::array<CFont, 4> m_fonts;   // F1-F4 of the static texts
     corvane::viewer::CRecordingLibrary m_library;
     corvane::viewer::CParseWorker m_parser;

@@ -61,6 +61,7 @@ void CCorvaneDlg::ComposeBackground() {
     grip.Create(CDC::ScreenDC(), 18, 18);
     painter->DrawStretched(grip, u"ic_expand.png");
     dc->AlphaBlend(W - 18, H - 18, 18, 18, grip.GetDC(), 0, 0, 18, 18, BLENDFUNCTION{});
+    RestyleTexts();   // the drawn texts keep a copy of the picture under them
     DeleteSkinPainter();
 }
 

@@ -142,8 +142,8 @@ void CCorvaneDlg::SwapTitles() {
     CWnd* sub = Text(ID_STATIC_SUB_TITLE);
     if (!main || !sub) return;
     const CString oldMain = main->GetWindowText();
-    main->SetWindowText(sub->GetWindowText());
-    sub->SetWindowText(m_bDualAvailable && m_bSingleView ? CString() : oldMain);
+    SetTextOf(ID_STATIC_MAIN_TITLE, sub->GetWindowText());
+    SetTextOf(ID_STATIC_SUB_TITLE, m_bDualAvailable && m_bSingleView ? CString() : oldMain);
     m_strCurrentName = main->GetWindowText();
 }
 

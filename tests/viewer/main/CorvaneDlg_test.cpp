@@ -902,3 +902,79 @@ TEST_F(MainDialog, PlayerPopupsOpenAboveTheFullScreenBarWhenExpanded) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasPixelNear(const QImage& image, QColor color, int tolerance) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
+                std::abs(c.blue() - color.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+QImage Grab(CWnd* wnd) { return wnd->GetQWidget()->grab().toImage(); }
+
+TEST_F(MainDialog, TitlesAndStatusTextsAreDrawnTexts) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        for (UINT id : {ID_STATIC_MAIN_TITLE, ID_STATIC_SUB_TITLE, ID_STATIC_MODEL, ID_STATIC_GSENSOR_X, ID_STATIC_GSENSOR_Y,
+                        ID_STATIC_GSENSOR_Z, ID_STATIC_PARSE_TEXT, ID_STATIC_PARSE_PERCENT})
+            EXPECT_NE(dynamic_cast<CRStaticText*>(dlg.Text(id)), nullptr) << id;
+        EXPECT_EQ(dynamic_cast<CRStaticText*>(dlg.Text(ID_STATIC_CUR_TIME)), nullptr);
+        auto* main = dynamic_cast<CRStaticText*>(dlg.Text(ID_STATIC_MAIN_TITLE));
+        auto* sub = dynamic_cast<CRStaticText*>(dlg.Text(ID_STATIC_SUB_TITLE));
+        auto* model = dynamic_cast<CRStaticText*>(dlg.Text(ID_STATIC_MODEL));
+        ASSERT_TRUE(main && sub && model);
+        EXPECT_EQ(main->GetText(), GetLangText(u"IDS_STRING_K_105"));
+        EXPECT_EQ(model->GetText(), CString(u"QA20"));
+
+        // The title sits on its plate: the empty title differs from the dialog's picture under it.
+        CRect rc;
+        main->GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        main->ShowWindow(SW_HIDE);   // the dialog's own picture, without the title over it
+        const QImage dialogPicture = Grab(&dlg);
+        main->ShowWindow(SW_SHOW);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        const CString idle = main->GetText();
+        main->SetText(CString());
+        const QImage plate = Grab(main);
+        main->SetText(idle);
+        ASSERT_FALSE(plate.isNull());
+        int differing = 0;
+        for (int x = 0; x < plate.width(); x += 4)
+            differing += plate.pixelColor(x, plate.height() / 2) != dialogPicture.pixelColor(rc.left + x, rc.top + plate.height() / 2);
+        EXPECT_GT(differing, plate.width() / 8);
+        EXPECT_FALSE(HasPixelNear(plate, QColor(63, 168, 235), 40));
+        // The text is drawn in the title colour.
+        EXPECT_TRUE(HasPixelNear(Grab(main), QColor(63, 168, 235), 40));
+
+        // The drawn text follows playback and the swap of the panes.
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString name = dlg.Playlist().GetSelectedName();
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_EQ(main->GetText(), name);
+        const CString companion = sub->GetText();
+        EXPECT_FALSE(companion.IsEmpty());
+        EXPECT_NE(companion, GetLangText(u"IDS_STRING_K_105"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+        EXPECT_EQ(main->GetText(), companion);
+        EXPECT_EQ(sub->GetText(), name);
+        EXPECT_EQ(main->GetWindowText(), main->GetText());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        EXPECT_EQ(main->GetText(), GetLangText(u"IDS_STRING_K_105"));
+
+        // A resize keeps the plate and the text (the background under them is taken again).
+        dlg.MoveWindow(0, 0, 965 + 60, 711 + 40);
+        EXPECT_TRUE(HasPixelNear(Grab(main), QColor(63, 168, 235), 40));
+        dlg.MoveWindow(0, 0, 965, 711);
+    });
+}
+
+}  // namespace
