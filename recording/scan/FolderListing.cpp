@@ -79,15 +79,10 @@ void MakeTexts(FolderListing::Entry& e, const QString& folderText) {
     e.path = CString(std::move(path));
 }
 
-struct Job {
-    FolderListing* node;
-    std::vector<std::pair<uint64_t, uint64_t>> ancestors;
-};
-
 // Reads one folder; returns the jobs of its sub-folders.
-std::vector<Job> ReadOne(const Job& job) {
+std::vector<FolderTreeReader::Job> ReadOne(const FolderTreeReader::Job& job) {
     FolderListing& L = *job.node;
-    std::vector<Job> next;
+    std::vector<FolderTreeReader::Job> next;
     const int fd = ::open(L.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return next;
     DIR* dir = ::fdopendir(fd);
@@ -165,7 +160,7 @@ std::vector<Job> ReadOne(const Job& job) {
         if (!e.isDir) continue;
         auto child = std::make_unique<FolderListing>();
         child->folder = L.folder + "/" + e.name;
-        Job j{child.get(), job.ancestors};
+        FolderTreeReader::Job j{child.get(), job.ancestors};
         j.ancestors.emplace_back(L.dev, L.ino);
         next.push_back(std::move(j));
         L.children.push_back(std::move(child));
@@ -175,35 +170,46 @@ std::vector<Job> ReadOne(const Job& job) {
 
 }  // namespace
 
-std::unique_ptr<FolderListing> ReadFolderTree(const std::string& folder) {
-    auto root = std::make_unique<FolderListing>();
-    root->folder = folder;
-    while (root->folder.size() > 1 && root->folder.back() == '/') root->folder.pop_back();
-
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::deque<Job> queue{Job{root.get(), {}}};
-    int busy = 0;
-    auto worker = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            cv.wait(lock, [&] { return !queue.empty() || busy == 0; });
-            if (queue.empty()) return;
-            Job job = std::move(queue.front());
-            queue.pop_front();
-            ++busy;
-            lock.unlock();
-            std::vector<Job> next = ReadOne(job);
-            lock.lock();
-            --busy;
-            for (auto& j : next) queue.push_back(std::move(j));
-            cv.notify_all();
-        }
-    };
+FolderTreeReader::FolderTreeReader(const std::string& folder) : m_root(std::make_unique<FolderListing>()) {
+    m_root->folder = folder;
+    while (m_root->folder.size() > 1 && m_root->folder.back() == '/') m_root->folder.pop_back();
+    m_queue.push_back(Job{m_root.get(), {}});
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool) t.join();
-    return root;
+    for (unsigned i = 0; i < threads; ++i) m_pool.emplace_back([this] { Work(); });
+}
+
+FolderTreeReader::~FolderTreeReader() { Finish(); }
+
+void FolderTreeReader::Work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_cv.wait(lock, [&] { return !m_queue.empty() || m_busy == 0; });
+        if (m_queue.empty()) return;
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_busy;
+        lock.unlock();
+        std::vector<Job> next = ReadOne(job);
+        lock.lock();
+        --m_busy;
+        job.node->ready = true;
+        for (auto& j : next) m_queue.push_back(std::move(j));
+        m_cv.notify_all();
+    }
+}
+
+void FolderTreeReader::Wait(const FolderListing& node) {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [&] { return node.ready; });
+}
+
+void FolderTreeReader::Finish() {
+    for (auto& t : m_pool)
+        if (t.joinable()) t.join();
+}
+
+std::unique_ptr<FolderListing> ReadFolderTree(const std::string& folder) {
+    FolderTreeReader reader(folder);
+    reader.Finish();
+    return reader.Take();
 }

@@ -94,16 +94,18 @@ bool CRecordingAnalyzer::AnalysisFile(const CString& path, const CString& name, 
 void CRecordingAnalyzer::ScanFolder(const CString& folder, RecordingMap& map) { ScanFolderTree(folder, map); }
 
 void CRecordingAnalyzer::ScanFolderTree(const CString& folder, RecordingMap& map) {
-    const std::unique_ptr<FolderListing> tree = ReadFolderTree(folder.ToUtf8());
+    FolderTreeReader reader(folder.ToUtf8());
     std::set<std::pair<uint64_t, uint64_t>> visited;
-    AddFolder(*tree, map, visited);
+    AddFolder(reader.Root(), reader, map, visited);
 }
 
 // AnalysisFile's rules (without extraction, first pass) applied to a folder read beforehand:
 // recordings in file-system order, then the sub-folders; a folder reached twice is taken once.
 // The listing is used up: keys and paths move into the map (copies would write to reference
 // counts last touched by the reading threads), and inMap stands for the moved key from then on.
-void CRecordingAnalyzer::AddFolder(FolderListing& L, RecordingMap& map, std::set<std::pair<uint64_t, uint64_t>>& visited) {
+void CRecordingAnalyzer::AddFolder(FolderListing& L, FolderTreeReader& reader, RecordingMap& map,
+                                   std::set<std::pair<uint64_t, uint64_t>>& visited) {
+    reader.Wait(L);
     if (!L.opened || !visited.insert({L.dev, L.ino}).second) return;
     auto take = [&](FolderListing::Entry& x, RecordingMap::iterator hint) {
         RecordingEntry entry;
@@ -138,7 +140,8 @@ void CRecordingAnalyzer::AddFolder(FolderListing& L, RecordingMap& map, std::set
             if (corvane::recording::TraceEnabled()) Trace(CString(u"Not Found existing for: ") + p.key);
         }
     }
-    for (const auto& child : L.children) AddFolder(*child, map, visited);
+    std::vector<FolderListing::Entry>().swap(L.entries);  // freed while the threads still read
+    for (const auto& child : L.children) AddFolder(*child, reader, map, visited);
 }
 
 bool CRecordingAnalyzer::CheckH264(const CString& path) {

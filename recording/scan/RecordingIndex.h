@@ -56,7 +56,7 @@ public:
                                      RecordingMap& out, std::vector<AreaHit>& hits);
 
 private:
-    void AddFolder(struct FolderListing& folder, RecordingMap& map, std::set<std::pair<uint64_t, uint64_t>>& visited);
+    void AddFolder(struct FolderListing& folder, class FolderTreeReader& reader, RecordingMap& map, std::set<std::pair<uint64_t, uint64_t>>& visited);
 };
 
 // The key of a file name.
