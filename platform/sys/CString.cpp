@@ -229,7 +229,7 @@ CString CString::FormatArgs(const CString& format, std::initializer_list<Arg> ar
         }
         case 'u': case 'o': case 'x': case 'X': {
             unsigned long long v = have ? (a.kind == Arg::Kind::Double ? static_cast<unsigned long long>(a.d) : a.u) : 0;
-            // A 32-bit negative value prints as its 32-bit unsigned form, as the original does.
+            // A 32-bit negative value prints as its 32-bit unsigned form (%u of -1 is 4294967295).
             if (have && a.kind == Arg::Kind::Signed && a.i < 0 && a.i >= INT32_MIN) v = static_cast<uint32_t>(a.i);
             std::snprintf(buf, sizeof buf, (spec + "ll" + type).c_str(), v);
             out += QString::fromLatin1(buf);

@@ -1,6 +1,6 @@
 #pragma once
 // CString: a UTF-16 text value with the operations the system's code uses.
-// Indexes and lengths count UTF-16 code units, as the original string class does.
+// Indexes and lengths count UTF-16 code units.
 
 #include <QString>
 

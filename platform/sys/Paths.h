@@ -11,7 +11,7 @@ namespace corvane {
 
 // Folder of the running executable.
 std::filesystem::path ProgramFolder();
-// The same as text, ending in "/" (the original's folder text always ends in its separator).
+// The same as text, always ending in "/" (callers append file names directly).
 CString ProgramFolderText();
 
 // $XDG_CONFIG_HOME/corvane, or ~/.config/corvane. Not created here.
