@@ -59,28 +59,42 @@ int ReadTextSamples(Mp4Input& input, std::vector<std::string>& samples) {
     int stored = 0;
 
     // The sample table already says where every text sample is: read just those bytes, one
-    // read for each run of samples that follow each other in the file.
+    // read for each run of samples that follow each other in the file. Sizes come from the
+    // file, so each is checked against the file before anything is allocated for it.
     const int count = avformat_index_get_entries_count(st);
     if (count > 0) {
+        const int64_t fileSize = input.FileSize();
         std::vector<const AVIndexEntry*> run;
         std::vector<uint8_t> buf;
+        auto store = [&](const uint8_t* bytes, size_t size, const AVIndexEntry* e) {
+            samples.push_back(RebuildSample(bytes, size, e->timestamp, timeBase));
+            ++stored;
+        };
         auto flush = [&]() {
             if (run.empty()) return true;
             const int64_t first = run.front()->pos;
-            const int64_t end = run.back()->pos + run.back()->size;
+            const int64_t end = run.back()->pos + run.back()->size;  // inside the file: checked on joining
             buf.resize(static_cast<size_t>(end - first));
-            if (!input.ReadAt(first, buf.data(), buf.size())) return false;  // the file ends early
-            for (const AVIndexEntry* e : run) {
-                samples.push_back(RebuildSample(buf.data() + (e->pos - first), static_cast<size_t>(e->size), e->timestamp, timeBase));
-                ++stored;
-            }
+            if (!input.ReadAt(first, buf.data(), buf.size())) return false;
+            for (const AVIndexEntry* e : run) store(buf.data() + (e->pos - first), static_cast<size_t>(e->size), e);
             run.clear();
             return true;
         };
         constexpr int64_t kMaxRun = 64 * 1024;
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (!e || (e->flags & AVINDEX_DISCARD_FRAME) || e->pos < 0 || e->size < 0) continue;
+            if (!e || (e->flags & AVINDEX_DISCARD_FRAME) || e->pos < 0 || e->size < 0 || e->pos > fileSize) continue;
+            if (e->size > fileSize - e->pos) {
+                // A size that runs past the end of the file: like the demuxer, keep what the
+                // file holds of it (the length rule then decides), and go on with the next.
+                if (!flush()) return stored;
+                const auto held = static_cast<size_t>(fileSize - e->pos);
+                if (held == 0) continue;
+                std::vector<uint8_t> cut(held);
+                if (!input.ReadAt(e->pos, cut.data(), held)) return stored;
+                store(cut.data(), held, e);
+                continue;
+            }
             const bool joins = !run.empty() && e->pos == run.back()->pos + run.back()->size &&
                                e->pos + e->size - run.front()->pos <= kMaxRun;
             if (!joins && !flush()) return stored;

@@ -74,7 +74,8 @@ bool Mp4Input::IsPlayableRecording() const {
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const AVCodecParameters* p = ic->streams[i]->codecpar;
         if (!p) return false;
-        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC)
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO &&
+            ((p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC) || !PlausiblePictureSize(p->width, p->height)))
             return false;
     }
     return true;

@@ -18,6 +18,20 @@ namespace {
 
 constexpr size_t kMaxQueued = 256;   // the reader waits rather than load the whole file
 
+// Bytes of one decoded 24-bit picture, or -1 when that does not fit the port's 32-bit fields.
+int64_t PictureBytes(int width, int height) {
+    const int64_t bytes = int64_t(width) * int64_t(height) * 3;
+    return bytes >= 0 && bytes <= INT32_MAX ? bytes : -1;
+}
+
+// Bytes per second of the 16-bit PCM the audio port delivers, or -1 when the track's numbers
+// do not fit a wave format (16-bit block align, 32-bit byte rate).
+int64_t PcmByteRate(int channels, int sampleRate) {
+    if (channels < 0 || sampleRate < 0 || int64_t(channels) * 2 > UINT16_MAX) return -1;
+    const int64_t rate = int64_t(channels) * 2 * int64_t(sampleRate);
+    return rate <= INT32_MAX ? rate : -1;
+}
+
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
@@ -99,6 +113,7 @@ bool VMMP4SourceCore::OpenAndCheck(const CString& path) {
         if (!p) return fail();
         if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC) return fail();
+            if (!corvane::recording::PlausiblePictureSize(p->width, p->height)) return fail();
             m_info.videoPresent = true;
             m_info.videoCode = p->codec_id == AV_CODEC_ID_H264 ? kVideoCodeH264 : kVideoCodeHevc;
             m_info.videoDuration = Duration100ns(ic, st);
@@ -115,7 +130,7 @@ bool VMMP4SourceCore::OpenAndCheck(const CString& path) {
             if (p->codec_id == AV_CODEC_ID_PCM_S16LE) code = kAudioCodePcmLE;
             else if (p->codec_id == AV_CODEC_ID_PCM_S16BE) code = kAudioCodePcmBE;
             else if (p->codec_id == AV_CODEC_ID_AAC) code = kAudioCodeAac;
-            if (!code) continue;
+            if (!code || PcmByteRate(p->ch_layout.nb_channels, p->sample_rate) < 0) continue;
             if (code == kAudioCodeAac) {
                 const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_AAC);
                 std::unique_ptr<AVCodecContext, CodecFree> ctx(dec ? avcodec_alloc_context3(dec) : nullptr);
@@ -153,7 +168,9 @@ bool VMMP4SourceCore::IsHevc(const CString& path) {
 
 void VMMP4SourceCore::CreatePorts() {
     CoreProperties& props = Properties();
-    if (m_info.videoPresent && !m_info.extradata.empty() && m_info.extradata[0] == 1 && m_info.extradata.size() >= 6) {
+    const int64_t pictureBytes = PictureBytes(m_info.width, m_info.height);
+    if (m_info.videoPresent && pictureBytes >= 0 && !m_info.extradata.empty() && m_info.extradata[0] == 1 &&
+        m_info.extradata.size() >= 6) {
         const auto& ed = m_info.extradata;
         const std::vector<uint8_t> seq = SequenceHeader(ed);
         const int w = m_info.width, h = m_info.height;
@@ -172,7 +189,7 @@ void VMMP4SourceCore::CreatePorts() {
         Put16(b, 84, 1);
         Put16(b, 86, 24);
         std::memcpy(&b[88], m_info.videoCode == kVideoCodeH264 ? "AVC1" : "HEVC", 4);
-        Put32(b, 92, uint32_t(w * h * 3));
+        Put32(b, 92, uint32_t(pictureBytes));
         Put32(b, 116, uint32_t(seq.size()));
         Put32(b, 120, ed[1]);
         Put32(b, 124, ed[3]);
@@ -181,21 +198,22 @@ void VMMP4SourceCore::CreatePorts() {
         b.resize(132 + seq.size());
         auto port = std::make_unique<CorePortProperties>(u"Video Out");
         port->SetMediaDescription(MediaDescription{kMediaTypeVideo, kSubtypeAvc1, kFormatMpeg2Video, b});
-        port->SetAllocator(0, 1, w * h * 3);
+        port->SetAllocator(0, 1, static_cast<int32_t>(pictureBytes));
         props.AddOutputPort(std::move(port));
     }
-    if (m_info.audioPresent) {
+    const int64_t byteRate = PcmByteRate(m_info.channels, m_info.sampleRate);
+    if (m_info.audioPresent && byteRate >= 0) {
         const int ch = m_info.channels, rate = m_info.sampleRate;
         std::vector<uint8_t> wf(18, 0);
         Put16(wf, 0, 1);
         Put16(wf, 2, uint16_t(ch));
         Put32(wf, 4, uint32_t(rate));
-        Put32(wf, 8, uint32_t(ch * 2 * rate));
+        Put32(wf, 8, uint32_t(byteRate));
         Put16(wf, 12, uint16_t(ch * 2));
         Put16(wf, 14, 16);
         auto port = std::make_unique<CorePortProperties>(u"Audio Out");
         port->SetMediaDescription(MediaDescription{kMediaTypeAudio, kSubtypePcm, kFormatWaveFormatEx, wf});
-        port->SetAllocator(0, 20, ch * 2 * rate);
+        port->SetAllocator(0, 20, static_cast<int32_t>(byteRate));
         props.AddOutputPort(std::move(port));
     }
 }

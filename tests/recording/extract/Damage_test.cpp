@@ -189,6 +189,114 @@ TEST(Mp4Damage, TruncatedAndFlipped) {
     }
 }
 
+// The text track's sample table in a generated file: where each sample's size is stored, and
+// each sample's offset and chunk.
+struct TextTable {
+    size_t stsz = 0;                 // the first size entry
+    std::vector<uint32_t> sizes, offsets;
+    std::vector<size_t> chunkEnd;    // for each sample, the index of the last sample of its chunk
+};
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+TextTable ReadTextTable(const std::vector<uint8_t>& b) {
+    TextTable t;
+    const size_t tx3g = Find(b, "tx3g"), stsc = Find(b, "stsc", tx3g), stsz = Find(b, "stsz", tx3g),
+                 stco = Find(b, "stco", tx3g);
+    if (tx3g == std::string::npos || stsc == std::string::npos || stsz == std::string::npos || stco == std::string::npos)
+        return t;
+    const uint32_t samples = Be32(b, stsz + 12), chunks = Be32(b, stco + 8), runs = Be32(b, stsc + 8);
+    t.stsz = stsz + 16;
+    for (uint32_t i = 0; i < samples; ++i) t.sizes.push_back(Be32(b, t.stsz + i * 4));
+    size_t sample = 0;
+    for (uint32_t c = 0; c < chunks && sample < samples; ++c) {
+        uint32_t perChunk = 0;
+        for (uint32_t r = 0; r < runs; ++r)
+            if (Be32(b, stsc + 12 + r * 12) <= c + 1) perChunk = Be32(b, stsc + 16 + r * 12);
+        uint32_t pos = Be32(b, stco + 12 + c * 4);
+        const size_t last = std::min<size_t>(sample + perChunk, samples) - 1;
+        for (; sample <= last; ++sample) {
+            t.offsets.push_back(pos);
+            t.chunkEnd.push_back(last);
+            pos += t.sizes[sample];
+        }
+    }
+    return t;
+}
+
+// A text sample whose size runs past the end of the file: what the file holds of it is kept
+// (and refused by the length rule), every other sample is still read. Samples behind it in
+// its own chunk lie where its size puts them, past the end, and only those go with it.
+TEST(Mp4Damage, OverLongTextSample) {
+    TempDir dir;
+    TzGuard tz{"UTC0"};
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 5), {}, nullptr));
+    const auto bytes = ReadAll(dir / "full.mp4");
+    const TextTable table = ReadTextTable(bytes);
+    ASSERT_GT(table.sizes.size(), 30u);
+    ASSERT_EQ(table.offsets.size(), table.sizes.size());
+    // The demuxer reads the samples in table order; the edit list may leave out the last.
+    std::vector<std::string> intact;
+    ReadMP4TextSamples(CString(dir / "full.mp4"), intact);
+    ASSERT_GE(intact.size() + 1, table.sizes.size());
+    ASSERT_LE(intact.size(), table.sizes.size());
+    CTextData whole;
+    ExtractText(CString(dir / "full.mp4"), whole);
+    ASSERT_EQ(whole.GPS().size(), 5u);
+
+    const size_t last = intact.size() - 1;
+    const size_t secondChunk = table.chunkEnd[0] + 1;
+    const size_t secondChunkEnd = table.chunkEnd[secondChunk];
+    ASSERT_GT(secondChunkEnd, secondChunk + 2);
+    const size_t middle = secondChunk + 2;
+    const auto pastTheEnd = [&](size_t i, uint32_t by) { return uint32_t(bytes.size() - table.offsets[i]) + by; };
+    struct Case {
+        const char* what;
+        size_t sample;
+        uint32_t size;
+    } cases[] = {
+        {"end of a chunk, 0xFFFFFF", table.chunkEnd[secondChunk], 0xFFFFFF},
+        {"first sample, 0x1FFFFFF0", 0, 0x1FFFFFF0},
+        {"last sample, 0xFFFFFF", last, 0xFFFFFF},
+        {"last sample, 10 bytes past the end", last, pastTheEnd(last, 10)},
+        {"end of a chunk, 1 byte past the end", secondChunkEnd, pastTheEnd(secondChunkEnd, 1)},
+        {"middle of a chunk, 0xFFFFFF", middle, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = bytes;
+        PutBe32(b, table.stsz + c.sample * 4, c.size);
+        ASSERT_TRUE(recgen::WriteBytes(dir / "bad.mp4", b, nullptr));
+        std::vector<std::string> got;
+        ReadMP4TextSamples(CString(dir / "bad.mp4"), got);
+
+        // The bad sample keeps what the file holds of it; samples behind it in its chunk are lost.
+        const size_t lost = std::min(table.chunkEnd[c.sample], last) - c.sample;
+        EXPECT_EQ(got.size(), intact.size() - lost);
+        if (got.size() != intact.size() - lost) continue;
+        for (size_t i = 0, j = 0; i < intact.size(); ++i) {
+            if (i > c.sample && i <= table.chunkEnd[c.sample]) continue;
+            if (i == c.sample) {
+                EXPECT_EQ(got[j].size(), std::min<size_t>(c.size, bytes.size() - table.offsets[i]));
+                EXPECT_GT(got[j].size(), 150u);  // refused by the length rule
+            } else {
+                EXPECT_EQ(got[j], intact[i]) << "sample " << i;
+            }
+            ++j;
+        }
+
+        CTextData d;
+        ExtractText(CString(dir / "bad.mp4"), d);
+        const size_t records = d.GPS().size() + d.GSensor().size();
+        const size_t wholeRecords = whole.GPS().size() + whole.GSensor().size();
+        EXPECT_LE(records, wholeRecords);
+        EXPECT_GE(records + lost + 1, wholeRecords);
+    }
+}
+
 TEST(Damage, MissingAndOddPaths) {
     TempDir dir;
     CTextData d;

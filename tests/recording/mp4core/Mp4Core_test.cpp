@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -134,6 +135,89 @@ TEST_F(Mp4CoreTest, StreamInfoAndPorts) {
     EXPECT_EQ(size, 32000);
     EXPECT_EQ(props.GetOutputPort(2), nullptr);
     EXPECT_EQ(props.GetOutputPort(-1), nullptr);
+}
+
+// Sample entries with crafted sizes: the probe refuses absurd pictures, passes over an audio
+// track whose numbers do not fit a wave format, and every size it derives is the real product.
+TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
+    auto readAll = [](const fs::path& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    };
+    auto put16 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        b[at] = uint8_t(v >> 8);
+        b[at + 1] = uint8_t(v);
+    };
+    // The sample entry of `four` inside the sample description (not the brand list of "ftyp").
+    auto entry = [](const std::vector<uint8_t>& b, const char* four) {
+        const std::string s(b.begin(), b.end());
+        const size_t stsd = s.find("stsd");
+        return stsd == std::string::npos ? stsd : s.find(four, stsd);
+    };
+    ASSERT_TRUE(Ffmpeg({"-i", QString::fromStdString((dir / "noaudio.mp4").string()), "-f", "lavfi", "-i", "sine=r=48000",
+                        "-t", "1", "-map", "0:v", "-map", "1", "-c:v", "copy", "-c:a", "pcm_s16le", "-ac", "2", "-f", "mov",
+                        QString::fromStdString((dir / "pcm.mov").string())}));
+    const auto h264 = readAll(dir / "h264.mp4");
+    const auto pcm = readAll(dir / "pcm.mov");
+    const size_t avc1 = entry(h264, "avc1"), sowt = entry(pcm, "sowt");
+    ASSERT_NE(avc1, std::string::npos);
+    ASSERT_NE(sowt, std::string::npos);
+
+    struct Case {
+        const char* what;
+        bool video;          // patch the picture size of the H.264 file, else the PCM entry
+        uint32_t a, b;       // width and height, or channels and sample rate
+        bool open, audio;
+        int64_t portBytes;   // the video allocator size, or the audio byte rate; -1: no such port
+    } cases[] = {
+        {"picture 65535x65532", true, 65535, 65532, false, false, -1},
+        {"picture 16385 wide", true, 16385, 96, false, false, -1},
+        {"picture 16384x16384", true, 16384, 16384, true, true, int64_t(16384) * 16384 * 3},
+        {"picture 8192x4320", true, 8192, 4320, true, true, int64_t(8192) * 4320 * 3},
+        {"pcm 2 x 48000", false, 2, 48000, true, true, 2 * 2 * 48000},
+        {"pcm 32767 x 65535", false, 32767, 65535, true, false, -1},
+        {"pcm 65535 x 8000", false, 65535, 8000, true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = c.video ? h264 : pcm;
+        if (c.video) {
+            put16(bytes, avc1 + 28, c.a);  // width, height
+            put16(bytes, avc1 + 30, c.b);
+        } else {
+            put16(bytes, sowt + 20, c.a);  // channels
+            put16(bytes, sowt + 28, c.b);  // the integer part of the 16.16 sample rate
+        }
+        const fs::path path = dir / (c.video ? "crafted.mp4" : "crafted.mov");
+        ASSERT_TRUE(recgen::WriteBytes(path.string(), bytes, nullptr));
+        bool audio = !c.audio;
+        EXPECT_EQ(OpenMP4Recording(CString(path.string()), &audio), c.open);
+        if (c.open) {
+            EXPECT_EQ(audio, c.audio);
+        }
+        const auto input = corvane::recording::Mp4Input::Open(path);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->IsPlayableRecording(), c.open);  // the extraction's test agrees with the probe
+
+        VMMP4SourceCore core;
+        if (!core.OpenAndCheck(CString(path.string()))) {
+            EXPECT_EQ(core.Properties().GetOutputPortCount(), 0);
+            continue;
+        }
+        const CorePortProperties* port = nullptr;
+        for (int i = 0; i < core.Properties().GetOutputPortCount(); ++i) {
+            const CorePortProperties* p = core.Properties().GetOutputPort(i);
+            if (p->Name() == CString(c.video ? u"Video Out" : u"Audio Out")) port = p;
+        }
+        if (c.portBytes < 0) {
+            EXPECT_EQ(port, nullptr);
+            continue;
+        }
+        ASSERT_NE(port, nullptr);
+        int32_t reserved = -1, count = -1, size = -1;
+        port->GetAllocator(reserved, count, size);
+        EXPECT_EQ(size, c.portBytes);
+    }
 }
 
 TEST(CoreProperties, PortLists) {
