@@ -26,9 +26,15 @@ constexpr char kReplacedFolder[] = "replaced";
 
 }  // namespace
 
+bool IsCardRoot(const fs::path& cardRoot) {
+    std::error_code ec;
+    return cardRoot.is_absolute() && fs::is_directory(cardRoot, ec);
+}
+
 InstallResult UnpackPackageToCard(const fs::path& package, const fs::path& cardRoot, const std::atomic<bool>& cancel,
                                   CreatedPaths& created) {
     created.clear();
+    if (!IsCardRoot(cardRoot)) return InstallResult::Failed;
     install::UniqueZip zip(OpenZip(corvane::FromPath(package), nullptr));
     if (!zip) return InstallResult::Failed;
     const install::StagingFolder staging(cardRoot, kStagingPrefix);
@@ -52,6 +58,7 @@ InstallResult UnpackPackageToCard(const fs::path& package, const fs::path& cardR
 }
 
 bool CopyFileToCard(const fs::path& source, const fs::path& cardRoot, const char16_t* relative, CreatedPaths& created) {
+    if (!IsCardRoot(cardRoot)) return false;
     const auto target = corvane::ResolveNoCase(cardRoot, relative);
     if (!target || PathCrossesLink(cardRoot, *target)) return false;
     std::ifstream in(source, std::ios::binary);

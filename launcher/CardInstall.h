@@ -19,14 +19,19 @@ using corvane::install::InstallResult;
 // order created. Only these may be removed by a later clean-up.
 using CreatedPaths = std::vector<std::filesystem::path>;
 
-// Unpacks package onto cardRoot. cancel is read between entries and before the move phase.
+// A card root that may be written under: an absolute path of an existing folder. An empty or
+// relative root (a description that named no card) would resolve against the working folder.
+bool IsCardRoot(const std::filesystem::path& cardRoot);
+
+// Unpacks package onto cardRoot; Failed without touching anything when it is no card root. cancel is read between entries and before the move phase.
 // On Ok, created lists what the package added; otherwise the card is unchanged and created
 // is left empty.
 InstallResult UnpackPackageToCard(const std::filesystem::path& package, const std::filesystem::path& cardRoot,
                                   const std::atomic<bool>& cancel, CreatedPaths& created);
 
 // Copies source onto cardRoot/relative (found case-insensitively), creating its folders, through
-// a temporary file and a rename. Adds the file and folders it created to created.
+// a temporary file and a rename. Adds the file and folders it created to created. False when
+// cardRoot is no card root.
 bool CopyFileToCard(const std::filesystem::path& source, const std::filesystem::path& cardRoot,
                     const char16_t* relative, CreatedPaths& created);
 

@@ -60,9 +60,7 @@ void CLauncherUpdater::TakeDeviceInfo(const corvane::LauncherDeviceInfo& info) {
     // A root that is not an existing folder (the "no card" form among them) names no card:
     // nothing may then be written relative to it.
     const fs::path root = fs::path(info.cardRoot).lexically_normal();
-    std::error_code ec;
-    const bool usable = root.is_absolute() && fs::is_directory(root, ec);
-    if (usable) {
+    if (IsCardRoot(root)) {
         m_strUsbPath = root;
     } else {
         m_strUsbPath.clear();
@@ -70,10 +68,7 @@ void CLauncherUpdater::TakeDeviceInfo(const corvane::LauncherDeviceInfo& info) {
     }
 }
 
-bool CLauncherUpdater::CardUsable() const {
-    std::error_code ec;
-    return m_bCardFound && m_strUsbPath.is_absolute() && fs::is_directory(m_strUsbPath, ec);
-}
+bool CLauncherUpdater::CardUsable() const { return m_bCardFound && IsCardRoot(m_strUsbPath); }
 
 DownloadJob CLauncherUpdater::MakeJob(LauncherMode mode) const {
     DownloadJob job;
@@ -126,7 +121,12 @@ void CLauncherUpdater::OnCheckFirmware() {
             prompt.Format(GetLangText(u"IDS_STRING135"), m_strDevName, m_strNewVersion);
             if (m_host.MessageBox(prompt, BoxKind::YesNoQuestion) == kIdYes) {
                 RunScope scope(*this);
-                switch (DownloadRunOf(LAUNCHER_MODE_FIRMWARE)) {
+                // A description that arrived while the question was up (the viewer's "no card"
+                // among them) may have taken the card away: then there is nothing to install on.
+                RunResult result = RunResult::Failed;
+                if (CardUsable()) result = DownloadRunOf(LAUNCHER_MODE_FIRMWARE);
+                else m_strStatus = u"Fail";
+                switch (result) {
                 case RunResult::Cancelled: PostResultLog(FALSE); break;
                 case RunResult::Failed:
                     PostResultLog(FALSE);
@@ -232,7 +232,7 @@ void CLauncherUpdater::PostResultLog(BOOL result) {
 }
 
 CString CLauncherUpdater::ReadFirmwareMarker() const {
-    if (m_strUsbPath.empty()) return CString();
+    if (!IsCardRoot(m_strUsbPath)) return CString();
     const auto path = corvane::ResolveNoCase(m_strUsbPath, FirmwareMarkerPath(m_strDevName));
     if (!path) return CString();
     std::ifstream in(*path, std::ios::binary);

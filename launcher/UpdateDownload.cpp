@@ -41,6 +41,7 @@ corvane::net::DownloadOptions Options(const DownloadJob& job, const std::atomic<
 // Creates cardRoot/<name> exclusively, trying "name~1".."name~9" when it is taken, so that
 // a file already on the card is never overwritten by the package copy.
 bool CopyPackageToCard(const fs::path& source, const fs::path& cardRoot, const CString& modelName, fs::path& out) {
+    if (!IsCardRoot(cardRoot)) return false;
     const std::string base = corvane::ToPath(ModelFileComponent(modelName)).string();
     for (int n = 0; n < 10; ++n) {
         const fs::path target = cardRoot / (base + (n ? "~" + std::to_string(n) : std::string()) + ".zip");
@@ -86,6 +87,9 @@ void RunDownload(const DownloadJob& job, const std::atomic<bool>& cancel, IDownl
         fs::remove(temp, ec);
         fs::remove(sigTemp, ec);
     };
+
+    // The firmware and database runs write under the card root: without one, nothing is fetched.
+    if (job.mode != LAUNCHER_MODE_VIEWER && !IsCardRoot(job.cardRoot)) return Fail(run, observer);
 
     if (job.mode != LAUNCHER_MODE_SAFETYDB) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

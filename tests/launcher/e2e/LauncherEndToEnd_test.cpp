@@ -278,6 +278,43 @@ TEST_F(LauncherEndToEnd, DeviceInfoFromViewerReplacesTheCard) {
     EXPECT_EQ(Listing(card), cardBefore);
 }
 
+// The viewer sends the "no card" form when it starts without a card and when it closes. One that
+// arrives while the firmware question is up leaves nothing to install on: after Yes nothing is
+// fetched or written, on the card or in the launcher's working folder, and the run is a failure.
+TEST_F(LauncherEndToEnd, NoCardFromViewerDuringTheQuestionInstallsNothing) {
+    Brand({true, false, false});
+    ServeFirmware("1.03.00", Package());
+    // The launcher inherits the test's working folder: make it a scratch one for this run.
+    struct WorkingFolder {
+        explicit WorkingFolder(const fs::path& p) : previous(fs::current_path()) { fs::current_path(p); }
+        ~WorkingFolder() { fs::current_path(previous); }
+        fs::path previous;
+    };
+    const fs::path scratch = base / "working folder";
+    fs::create_directories(scratch);
+    std::atomic<bool> sent{false};
+    {
+        const WorkingFolder cwd(scratch);
+        std::thread viewer([&] {
+            // The firmware request is the first; the launcher handles the message once its event
+            // loop runs again, inside the question (answered after 4 s).
+            if (server.WaitForRequests(1, std::chrono::seconds(20)))
+                sent = corvane::SendDeviceInfoToLauncher({"", "", "", 0});
+        });
+        EXPECT_EQ(Run("yes@4000"), 0);
+        viewer.join();
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(Count("/fw/package.zip"), 0u) << server.LogText();
+    EXPECT_EQ(Count("SetLog.asp"), 1u);
+    EXPECT_EQ(Count("RCode=FALSE&RMsg=Fail"), 1u);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"device info |||0", kFirmwarePrompt, kFailureBox}));
+    EXPECT_TRUE(Listing(scratch).empty());
+    EXPECT_EQ(Listing(card), cardBefore);
+    EXPECT_FALSE(fs::exists(bin / "__TempUpdate"));
+    EXPECT_EQ(Started(1), (std::vector<std::string>{ViewerLine()}));
+}
+
 TEST_F(LauncherEndToEnd, CancelledViewerUpdateKeepsThisRunsFirmware) {
     Brand({true, false, true});
     ServeFirmware("1.03.00", Package());
