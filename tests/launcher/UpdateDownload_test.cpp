@@ -144,6 +144,47 @@ TEST_F(UpdateDownloadTest, RefusedPackagesFailAndLeaveCardUnchanged) {
     EXPECT_EQ(Read(card / "SETTING" / "old.bin"), "old");
 }
 
+// A root that names no card (the viewer's "no card" form leaves it empty) resolves against the
+// working folder: the card runs, the unpacking and the database write all refuse it, fetch
+// nothing and write nothing, there or on the card.
+TEST_F(UpdateDownloadTest, RootsThatNameNoCardAreRefused) {
+    const std::string package = MakeZip({{"SETTING/old.bin", "new"}, {"fw.bin", "firmware"}});
+    Serve("/fw.zip", package);
+    Serve("/db", "DBFILE", false);
+    const fs::path work = base / "work";
+    fs::create_directories(work / "SETTING");
+    std::ofstream(base / "package.zip", std::ios::binary) << package;
+    const auto cardBefore = Listing(card);
+    struct WorkingFolder {
+        explicit WorkingFolder(const fs::path& p) : previous(fs::current_path()) { fs::current_path(p); }
+        ~WorkingFolder() { fs::current_path(previous); }
+        fs::path previous;
+    } cwd(work);
+    for (const fs::path& root : {fs::path(), fs::path("."), fs::path("SETTING/.."), base / "missing"}) {
+        SCOPED_TRACE(root.string());
+        for (const LauncherMode mode : {LAUNCHER_MODE_FIRMWARE, LAUNCHER_MODE_SAFETYDB}) {
+            DownloadJob job = Job(mode, mode == LAUNCHER_MODE_FIRMWARE ? "/fw.zip" : "/db");
+            job.cardRoot = root;
+            RecordingObserver seen;
+            DownloadRun result;
+            RunDownload(job, cancel, seen, Starter(), result);
+            EXPECT_EQ(result.status, CString(u"Fail"));
+            EXPECT_EQ(seen.failed, 1);
+            EXPECT_EQ(seen.done, 0);
+            EXPECT_FALSE(result.installed);
+        }
+        CreatedPaths created;
+        EXPECT_EQ(UnpackPackageToCard(base / "package.zip", root, cancel, created), InstallResult::Failed);
+        EXPECT_TRUE(created.empty());
+        EXPECT_FALSE(CopyFileToCard(base / "package.zip", root, kSafetyDbCardPath, created));
+        EXPECT_TRUE(created.empty());
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Listing(work), (std::vector<std::string>{"SETTING"}));
+    EXPECT_EQ(Listing(card), cardBefore);
+    EXPECT_FALSE(fs::exists(module / kTempUpdateName));
+}
+
 TEST_F(UpdateDownloadTest, ViewerInstallerStartsOnlyWhenVerified) {
     const std::string installer = "#!/bin/sh\nexit 0\n";
     server.SetBytes("/setup.bin", installer);
