@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace launcher;
@@ -21,6 +22,7 @@ struct FakeHost : ILauncherHost {
     std::deque<int> answers;                 // message-box answers in order (default: No)
     std::vector<CString> boxes;
     std::function<int(const DownloadJob&, DownloadRun&)> download;
+    std::function<void()> whileAsking;       // runs while a box is up (its nested loop)
     std::vector<DownloadJob> jobs;
     std::vector<UINT> posted;
     int quits = 0;
@@ -29,6 +31,7 @@ struct FakeHost : ILauncherHost {
 
     int MessageBox(const CString& text, BoxKind kind) override {
         boxes.push_back(text);
+        if (whileAsking) std::exchange(whileAsking, nullptr)();
         if (kind == BoxKind::OkExclamation) return kIdOk;
         if (answers.empty()) return kIdNo;
         const int a = answers.front();
@@ -296,6 +299,24 @@ TEST_F(UpdaterTest, DeviceInfoReplacesCardValues) {
         w->OnCheckFirmware();
         EXPECT_TRUE(transport.log.empty());
     }
+}
+
+TEST_F(UpdaterTest, NoCardDuringTheFirmwareQuestionIsAFailedRun) {
+    settings.switches = {true, false, false};
+    Card("QA20", "1.02.05", 0, -1);
+    Firmware("1.03.00");
+    transport.byPrefix[std::string(kSvc) + "/link/VoviDiv/SetLog.asp"] = {true, ""};
+    host.answers = {kIdYes};
+    auto u = Make();
+    host.whileAsking = [&] { u->ApplyDeviceInfo({}); };   // the viewer's "no card" form
+    u->OnCheckFirmware();
+    EXPECT_TRUE(host.jobs.empty());
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1], GetLangText(u"IDS_STRING134"));
+    EXPECT_EQ(transport.Count("SetLog.asp"), 1u);
+    EXPECT_EQ(transport.Count("&RCode=FALSE&RMsg=Fail"), 1u) << transport.log.back();
+    EXPECT_FALSE(fs::exists(card / "SETTING" / "dlver"));
+    EXPECT_EQ(host.posted, (std::vector<UINT>{WM_LAUNCHER_CHECK_VIEWER}));
 }
 
 TEST_F(UpdaterTest, DescriptionDuringRunWaitsUntilTheStepIsDone) {
