@@ -44,9 +44,19 @@ void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
     Put32(b, at + 4, uint32_t(v >> 32));
 }
 
+// Times in 100-ns units from the file's numbers: one that 64 bits cannot hold is clamped
+// rather than wrapped.
+int64_t Clamped100ns(double units) {
+    if (std::isnan(units)) return 0;
+    if (units >= 9223372036854775807.0) return INT64_MAX;  // 2^63
+    if (units <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(units);
+}
+
 int64_t Duration100ns(const AVFormatContext* ic, const AVStream* st) {
-    if (st->duration == AV_NOPTS_VALUE) return ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration * 10;
-    return static_cast<int64_t>(static_cast<double>(st->duration) * av_q2d(st->time_base) * 10000000.0);
+    if (st->duration == AV_NOPTS_VALUE)
+        return ic->duration == AV_NOPTS_VALUE ? 0 : Clamped100ns(static_cast<double>(ic->duration) * 10.0);
+    return Clamped100ns(static_cast<double>(st->duration) * av_q2d(st->time_base) * 10000000.0);
 }
 
 // Parameter sets of an avcC record, each with its 2-byte length in front; stops at a set
@@ -300,8 +310,8 @@ bool VMMP4SourceCore::Wait(PacketQueue& q, const std::atomic<bool>& active, AVPa
 
 void VMMP4SourceCore::FillTiming(const AVPacket* pkt, double tb, MediaSample& s) const {
     const int64_t t = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts != AV_NOPTS_VALUE ? pkt->pts : 0;
-    s.start = static_cast<int64_t>(static_cast<double>(t) * tb * 10000000.0);
-    s.duration = pkt->duration > 0 ? static_cast<int64_t>(static_cast<double>(pkt->duration) * tb * 10000000.0) : -1;
+    s.start = Clamped100ns(static_cast<double>(t) * tb * 10000000.0);
+    s.duration = pkt->duration > 0 ? Clamped100ns(static_cast<double>(pkt->duration) * tb * 10000000.0) : -1;
     s.keyFrame = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
 }
 

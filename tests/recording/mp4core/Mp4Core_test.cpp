@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,6 +219,55 @@ TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
         port->GetAllocator(reserved, count, size);
         EXPECT_EQ(size, c.portBytes);
     }
+}
+
+// A media header with a 64-bit duration that no count of 100-ns units can hold: the duration
+// is clamped, never wrapped into a negative or arbitrary value.
+TEST_F(Mp4CoreTest, CraftedDurationIsClamped) {
+    std::ifstream in(dir / "noaudio.mp4", std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text(b.begin(), b.end());
+    const size_t mdat = text.find("mdat"), moov = text.find("moov");
+    ASSERT_LT(mdat, moov);  // moov last: growing it moves no sample
+    const size_t trak = text.find("trak", moov), mdia = text.find("mdia", trak), mdhd = text.find("mdhd", mdia);
+    ASSERT_NE(mdhd, std::string::npos);
+    ASSERT_EQ(b[mdhd + 4], 0);  // version 0: 32-bit times
+    // The demuxer takes the shortest of the header's, the time table's and the edit list's
+    // durations: make the time table as long and drop the edit list (same size, other type).
+    const size_t stts = text.find("stts", mdhd), edts = text.find("edts", trak);
+    ASSERT_LT(edts, mdia);
+    ASSERT_EQ(text.substr(stts + 8, 4), std::string("\0\0\0\1", 4));  // one entry
+    std::memcpy(&b[edts], "free", 4);
+    for (size_t at : {stts + 12, stts + 16})  // 2^31 - 1 samples of 2^31 - 1 ticks each
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = i == 0 ? 0x7F : 0xFF;
+    auto be = [](std::vector<uint8_t>& out, uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    // Version 1: size, type, version and flags, two 64-bit dates, time scale, 64-bit duration,
+    // then the language and the reserved field of the old header.
+    std::vector<uint8_t> v1;
+    be(v1, 44, 4);
+    v1.insert(v1.end(), {'m', 'd', 'h', 'd', 1, 0, 0, 0});
+    be(v1, 0, 8);
+    be(v1, 0, 8);
+    be(v1, 1, 4);                      // one tick a second
+    be(v1, uint64_t(1) << 62, 8);      // about 1.5e11 years
+    v1.insert(v1.end(), b.begin() + std::ptrdiff_t(mdhd + 24), b.begin() + std::ptrdiff_t(mdhd + 28));
+    b.erase(b.begin() + std::ptrdiff_t(mdhd - 4), b.begin() + std::ptrdiff_t(mdhd + 28));
+    b.insert(b.begin() + std::ptrdiff_t(mdhd - 4), v1.begin(), v1.end());
+    for (size_t box : {moov, trak, mdia}) {
+        const size_t at = box - 4;
+        const uint32_t size = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+        b.erase(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4));
+        std::vector<uint8_t> grown;
+        be(grown, size + 12, 4);
+        b.insert(b.begin() + std::ptrdiff_t(at), grown.begin(), grown.end());
+    }
+    const fs::path path = dir / "long.mp4";
+    ASSERT_TRUE(recgen::WriteBytes(path.string(), b, nullptr));
+    VMMP4SourceCore core;
+    ASSERT_TRUE(core.OpenAndCheck(CString(path.string())));
+    EXPECT_EQ(core.Info().videoDuration, INT64_MAX);
 }
 
 TEST(CoreProperties, PortLists) {
