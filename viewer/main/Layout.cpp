@@ -87,7 +87,7 @@ void CCorvaneDlg::ArrangeControls(int dx, int dy) {
     range(ID_STATIC_CUR_TIME, 1162, 0, dy);
     range(ID_SLIDER_SPEED_GAUGE, ID_SLIDER_SPEED_GAUGE, 0, dy);
     range(ID_BTN_SPEED_UNIT, ID_BTN_SPEED_UNIT, 0, dy);
-    range(ID_BTN_PLAY, ID_BTN_NEXT, dx / 2, dy);
+    range(ID_BTN_PLAY, ID_BTN_SEC2, dx / 2, dy);
     range(ID_STATIC_PARSE_TEXT, ID_STATIC_PARSE_PERCENT, dx / 2, dy);
     range(ID_BTN_SIZE, ID_BTN_NIGHTVISION_OFF, dx, dy);
     range(ID_STATIC_VERSION, ID_STATIC_VERSION, dx, dy);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
@@ -367,6 +368,25 @@ TEST_F(MainDialog, ResizeMovesControlsByTheirRules) {
         dlg.MoveWindow(0, 0, 965, 711);   // back: everything returns
         EXPECT_EQ(ChildRect(dlg, IDC_PLAYLIST), list);
         EXPECT_EQ(ChildRect(dlg, ID_BTN_PLAY), play);
+    });
+}
+
+// The transport row keeps its place under the video's middle: every button of 1100-1106 moves
+// by half the width's growth (the "10 s" buttons would otherwise end up over the video).
+TEST_F(MainDialog, TransportButtonsMoveTogetherOnResize) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const UINT ids[] = {ID_BTN_PLAY, ID_BTN_PAUSE, ID_BTN_STOP, ID_BTN_PRE, ID_BTN_NEXT, ID_BTN_SEC, ID_BTN_SEC2};
+        std::map<UINT, CRect> before;
+        for (UINT id : ids) before[id] = ChildRect(dlg, id);
+        dlg.MoveWindow(0, 0, 965 + 101, 711 + 40);
+        for (UINT id : ids) {
+            CRect want = before[id];
+            want.OffsetRect(101 / 2, 40);
+            EXPECT_EQ(ChildRect(dlg, id), want) << id;
+        }
+        dlg.MoveWindow(0, 0, 965, 711);
+        for (UINT id : ids) EXPECT_EQ(ChildRect(dlg, id), before[id]) << id;
     });
 }
 
