@@ -488,6 +488,10 @@ TEST_F(MainDialog, FoldingTheRearPaneShowsTheMapWithTheTrack) {
         ASSERT_TRUE(dlg.Playlist().SelectNext());
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        // Opening a recording shows the sub pane again; folding it shows the map.
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        ASSERT_EQ(dlg.PanelLayout(), 0);
         // With a fix, a tick shows the map where the placeholder was.
         EXPECT_TRUE(WaitUntil([&] {
             const RECT b = controller->GetBounds();
@@ -1042,6 +1046,87 @@ TEST_F(MainDialog, DeletingAnOpenFileStopsPlaybackEvenAfterASwap) {
         });
         EXPECT_EQ(boxes.Shown().size(), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, MinimisePausesFirst) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_MIN);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        EXPECT_TRUE(dlg.IsIconic());
+        EXPECT_TRUE(dlg.Button(ID_BTN_PLAY)->IsWindowVisible());
+        EXPECT_FALSE(dlg.Button(ID_BTN_PAUSE)->IsWindowVisible());
+        dlg.ShowWindow(SW_RESTORE);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+TEST_F(MainDialog, VideoContextPlayHidesTheFullScreenBar) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        CWnd& bar = dlg.MainVideo().ControlBox();
+        for (const VIDEO_STATE after : {STATE_PAUSE, STATE_PLAY}) {
+            dlg.MainVideo().ShowFullScreenControls(FALSE);
+            ASSERT_TRUE(bar.IsWindowVisible());
+            dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_PLAY);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), after);
+            EXPECT_FALSE(bar.IsWindowVisible());
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+TEST_F(MainDialog, PlaylistContextCommandsGiveTheListTheFocus) {
+    MakeCard();
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        dlg.SetForegroundWindow();
+        ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; })) << "the dialog never became active";
+        for (const UINT command : {ID_LIST_CONTEXT_PLAY, ID_LIST_CONTEXT_DELETE}) {
+            dlg.Button(ID_BTN_STOP)->SetFocus();
+            ASSERT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == dlg.Button(ID_BTN_STOP); })) << command;
+            ASSERT_TRUE(dlg.Playlist().SelectNext());
+            boxes.QueueAnswer(IDNO);   // the delete is not confirmed: only the focus moves
+            dlg.SendMessage(WM_COMMAND, command);
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == &dlg.Playlist(); })) << command;
+            dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        }
+    });
+}
+
+TEST_F(MainDialog, SwappingThePanesShowsTheSubPaneAndSwapsTheLabels) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map instead of the rear video
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+        ASSERT_TRUE(dlg.VideoMgr().GetReverseMode());
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_VIDEO_SUB)->IsWindowVisible());
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_019"));
+        EXPECT_EQ(dlg.Text(ID_STATIC_SUB_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
 }
 
 }  // namespace
