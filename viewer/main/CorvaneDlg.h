@@ -199,6 +199,7 @@ private:
     void ShowPlayButton(bool playing);
     void ShowMapArea(bool map);
     void OnPanelButton(UINT id);
+    void SetFoldTooltips();
     void MakeFonts(bool all);
     void ApplyFonts();
     // Gives the drawn texts their plate, font and colour again over the current background.

@@ -1130,3 +1130,58 @@ TEST_F(MainDialog, SwappingThePanesShowsTheSubPaneAndSwapsTheLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+CString TooltipOf(CCorvaneDlg& dlg, UINT id) { return dlg.Button(id)->Balloon().GetText(); }
+
+TEST_F(MainDialog, TooltipsFollowTheLanguage) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const std::pair<UINT, const char16_t*> expected[] = {
+            {ID_BTN_CHANGE, u"IDS_STRING_K_325"},        {ID_BTN_EXPAND, u"IDS_STRING_K_051"},
+            {ID_BTN_SIZE, u"IDS_STRING_K_053"},          {ID_BTN_VIDEO_SETTING, u"IDS_STRING_K_054"},
+            {ID_BTN_SAVE, u"IDS_STRING_K_055"},          {ID_BTN_VOLUME, u"IDS_STRING_K_057"},
+            {ID_BTN_VIDEO_CONNECT, u"IDS_STRING_K_081"}, {ID_BTN_NIGHTVISION_1, u"IDS_STRING_K_321"},
+            {ID_BTN_NIGHTVISION_2, u"IDS_STRING_K_321"}, {ID_BTN_NIGHTVISION_OFF, u"IDS_STRING_K_321"},
+            {ID_BTN_FOLUP, u"IDS_STRING_K_058"},         {ID_BTN_FOLDN, u"IDS_STRING_K_064"},
+        };
+        const CString englishExpand = TooltipOf(dlg, ID_BTN_EXPAND);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_KOREAN);
+        ASSERT_EQ(GetLanguageName(), CString(u"korean"));
+        EXPECT_NE(TooltipOf(dlg, ID_BTN_EXPAND), englishExpand);
+        for (const auto& [id, key] : expected) EXPECT_EQ(TooltipOf(dlg, id), GetLangText(key)) << id;
+        // In the folded layout the switch keeps that layout's texts.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_JAPANESE);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_059"));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+    });
+}
+
+TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        // Nothing plays: the rear video and the map.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));   // Show Rear Video
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_059"));   // Hide Map
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLUP);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_064"));   // Show Map
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_058"));   // Hide Rear Video
+        // Swapped, the sub pane shows the front video.
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+        ASSERT_TRUE(dlg.VideoMgr().GetReverseMode());
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_083"));   // Hide Front Video
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_084"));   // Show Front Video
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
