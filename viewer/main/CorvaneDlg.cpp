@@ -45,12 +45,13 @@ constexpr TextColor kTextColors[] = {
 };
 
 // The texts drawn by CRStaticText: plate (empty for none), drawing font (index into F1-F4) and
-// the [font] key of the text size (null: 13).
+// the [font] key of the text size (null: size).
 struct DrawnText {
     UINT id;
     const char16_t* plate;
     int font;
     const char16_t* sizeKey;
+    int size = 13;
 };
 constexpr DrawnText kDrawnTexts[] = {
     {ID_STATIC_MAIN_TITLE, u"bg_text.9.png", 3, u"TEXTSIZE_CORVANE_4"},
@@ -59,7 +60,7 @@ constexpr DrawnText kDrawnTexts[] = {
     {ID_STATIC_GSENSOR_X, u"", 2, nullptr},
     {ID_STATIC_GSENSOR_Y, u"", 2, nullptr},
     {ID_STATIC_GSENSOR_Z, u"", 2, nullptr},
-    {ID_STATIC_PARSE_TEXT, u"", 1, nullptr},
+    {ID_STATIC_PARSE_TEXT, u"", 1, nullptr, 12},
     {ID_STATIC_PARSE_PERCENT, u"", 1, nullptr},
 };
 
@@ -355,7 +356,7 @@ void CCorvaneDlg::PlaceParsePercent() {
     text->GetWindowRect(&rc);
     ScreenToClient(&rc);
     const int width = QFontMetrics(m_fonts[1].GetQFont()).horizontalAdvance(GetLangText(u"IDS_STRING_K_088").ToQString());
-    percent->MoveWindow(rc.left + width + 10, rc.top, 40, rc.Height());
+    percent->MoveWindow(rc.left + width + 10, rc.top, 30, rc.Height());
 }
 
 void CCorvaneDlg::ApplyFonts() {
@@ -381,7 +382,7 @@ void CCorvaneDlg::RestyleTexts() {
         style.normalColor = TextColorOf(d.id);
         style.overColor = RGB(255, 255, 255);
         style.pressColor = RGB(255, 255, 255);
-        style.fontSize = d.sizeKey ? GetFontValue(d.sizeKey) : 13;
+        style.fontSize = d.sizeKey ? GetFontValue(d.sizeKey) : d.size;
         style.alignment = 0;
         CFont& font = m_fonts[static_cast<std::size_t>(d.font)];
         text->SetTextAndStyle(d.plate, font.IsValid() ? &font : nullptr,

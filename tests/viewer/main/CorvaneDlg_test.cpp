@@ -1185,3 +1185,36 @@ TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDialog, CardRemovalUnticksTheChannelTabsAndTheParsePercentFollowsItsText) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const UINT tabs[] = {ID_BTN_LIST_ALLFILE, ID_BTN_LIST_FRONTFILE, ID_BTN_LIST_REARFILE};
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        for (const UINT language : {ID_BOX_LANG_ENGLISH, ID_BOX_LANG_FRENCH}) {
+            dlg.SendMessage(WM_COMMAND, language);
+            const CRect text = ChildRect(dlg, ID_STATIC_PARSE_TEXT), percent = ChildRect(dlg, ID_STATIC_PARSE_PERCENT);
+            EXPECT_EQ(percent.Width(), 30) << language;
+            EXPECT_GT(percent.left, text.left) << language;
+            EXPECT_EQ(percent.top, text.top) << language;
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        fs::remove_all(card);
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsHintShown(); }));
+        for (const UINT id : tabs) {
+            EXPECT_FALSE(dlg.Button(id)->GetCheck()) << id;
+            EXPECT_FALSE(dlg.Button(id)->IsWindowEnabled()) << id;
+        }
+        // A card again: the tab of the list shown is ticked again.
+        MakeCard();
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); }));
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        EXPECT_FALSE(dlg.Button(ID_BTN_LIST_REARFILE)->GetCheck());
+    });
+}
+
+}  // namespace
