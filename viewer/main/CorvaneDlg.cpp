@@ -13,7 +13,10 @@
 #include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/DisplayRules.h"
+#include "viewer/map/JSObject.h"
+#include "viewer/map/WebForm.h"
 #include "viewer/map/WebViewHost.h"
+#include "viewer/map/WebformDispatch.h"
 
 #include <QFontMetrics>
 
@@ -89,6 +92,10 @@ CCorvaneDlg::~CCorvaneDlg() {
     m_parser.Stop();
     m_pCardWatcher.reset();
     m_pWebViewHost.reset();
+    // The IE host before the handler and the script object it refers to.
+    m_pWebForm.reset();
+    m_pWebformDispatch.reset();
+    m_pJSObject.reset();
 }
 
 // ---- start-up -----------------------------------------------------------------------------
@@ -109,8 +116,14 @@ BOOL CCorvaneDlg::OnInitDialog() {
     ReadModuleVersion(g_strAppVersion);
 
     if (!FindVovidivCard()) NotifyLauncherNoCard();
+    m_pJSObject = std::make_unique<JSObject>();
+    m_pJSObject->AddRef();
+    m_pWebformDispatch = std::make_unique<WebformDispatchImpl>(m_pJSObject.get());
     m_nSpeedUnit = GetInstallValue(u"unit") == u"mph" ? 1 : 0;
     CreateControls();
+    // The IE host stays at no width and is never navigated.
+    m_pWebForm = std::make_unique<WebForm>(m_pWebformDispatch.get());
+    m_pWebForm->create(this, RECT{0, 320, 0, 200}, IDC_WEBFORM, TRUE);
     ChooseMapPage();
     BuildMovieList(TRUE);
 
@@ -195,6 +208,7 @@ void CCorvaneDlg::CreateControls() {
     m_pGraph = std::make_unique<CGPSViewer>();
     m_pGraph->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(254, H - 115, 612, H - 37), this,
                      ID_GSENSOR_GRAPH);
+    m_pGraph->CaptureBackground(m_background.GetDC());
     m_pGraph->SetData(nullptr);
 
     m_list.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(W - 323, 470, W - 1, 690), this, IDC_PLAYLIST);

@@ -6,6 +6,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/SkinPainter.h"
 #include "viewer/card/CardState.h"
+#include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/ControlStyles.h"
 #include "viewer/main/PlayerRules.h"
@@ -61,7 +62,8 @@ void CCorvaneDlg::ComposeBackground() {
     grip.Create(CDC::ScreenDC(), 18, 18);
     painter->DrawStretched(grip, u"ic_expand.png");
     dc->AlphaBlend(W - 18, H - 18, 18, 18, grip.GetDC(), 0, 0, 18, 18, BLENDFUNCTION{});
-    RestyleTexts();   // the drawn texts keep a copy of the picture under them
+    RestyleTexts();   // the drawn texts and the graph keep a copy of the picture under them
+    if (m_pGraph && m_pGraph->GetSafeHwnd()) m_pGraph->CaptureBackground(dc);
     DeleteSkinPainter();
 }
 

@@ -13,6 +13,8 @@
 #include "viewer/card/CardState.h"
 #include "viewer/dialogs/H265AlertDlg.h"
 #include "viewer/ids/ViewerIds.h"
+#include "viewer/map/JSObject.h"
+#include "viewer/map/WebForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1214,6 +1216,49 @@ TEST_F(MainDialog, CardRemovalUnticksTheChannelTabsAndTheParsePercentFollowsItsT
         ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); }));
         EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
         EXPECT_FALSE(dlg.Button(ID_BTN_LIST_REARFILE)->GetCheck());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, DormantIeHostWithItsScriptObject) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NE(dlg.ScriptObject(), nullptr);
+        EXPECT_EQ(dlg.ScriptObject()->RefCount(), 1u);
+        ASSERT_NE(dlg.IeHost(), nullptr);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_WEBFORM), static_cast<CWnd*>(dlg.IeHost()));
+        // At (0, 320), no width, 200 high: it covers nothing.
+        EXPECT_EQ(ChildRect(dlg, IDC_WEBFORM), CRect(0, 320, 0, 520));
+        EXPECT_EQ(dlg.IeHost()->GetFlags() & WebForm::kLoading, 0);   // never navigated
+    });
+}
+
+// Grid rows of the graph are every 6 pixels; the rows between show the dialog's picture.
+TEST_F(MainDialog, GraphShowsTheDialogsPictureUnderIt) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        CWnd* graph = dlg.GetDlgItem(ID_GSENSOR_GRAPH);
+        ASSERT_NE(graph, nullptr);
+        auto compare = [&](const char* when) {
+            const CRect rc = ChildRect(dlg, ID_GSENSOR_GRAPH);
+            graph->ShowWindow(SW_HIDE);
+            const QImage picture = Grab(&dlg);
+            graph->ShowWindow(SW_SHOW);
+            const QImage drawn = graph->GetSurfaceImage();
+            ASSERT_EQ(drawn.width(), rc.Width()) << when;
+            int same = 0, total = 0;
+            for (int y = 3; y < rc.Height(); y += 6)
+                for (int x = 0; x < rc.Width(); x += 7, ++total)
+                    same += drawn.pixel(x, y) == picture.pixel(rc.left + x, rc.top + y);
+            EXPECT_EQ(same, total) << when;
+        };
+        compare("at start");
+        dlg.MoveWindow(0, 0, 965 + 80, 711 + 30);
+        compare("after a resize");
+        dlg.MoveWindow(0, 0, 965, 711);
     });
 }
 
