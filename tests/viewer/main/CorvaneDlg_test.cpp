@@ -120,6 +120,12 @@ protected:
         const auto drive = recgen::MakeDrive(1797235200, 4);
         return recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, err);
     }
+    // Plays the first entry of the list (the pair's front file on a playable card).
+    static void PlayFirstEntry(CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+    }
     // Runs the dialog, calls body once it is up, then closes it.
     void Run(const std::function<void(CCorvaneDlg&)>& body) {
         CCorvaneDlg dlg(nullptr, &web);
@@ -1026,10 +1032,8 @@ TEST_F(MainDialog, DeletingAnOpenFileStopsPlaybackEvenAfterASwap) {
         ASSERT_TRUE(MakePlayableCard(&err)) << err;
         corvane::wintest::TestMessageBoxes boxes;
         Run([&](CCorvaneDlg& dlg) {
-            ASSERT_TRUE(dlg.Playlist().SelectNext());
+            ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
             const CString front = dlg.Playlist().GetSelectedName();
-            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
             ASSERT_TRUE(dlg.VideoMgr().IsPaired());
             if (c.swap) {
                 dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
@@ -1058,9 +1062,7 @@ TEST_F(MainDialog, MinimisePausesFirst) {
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         dlg.SendMessage(WM_COMMAND, ID_BTN_MIN);
         EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
         EXPECT_TRUE(dlg.IsIconic());
@@ -1075,9 +1077,7 @@ TEST_F(MainDialog, VideoContextPlayHidesTheFullScreenBar) {
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
         ASSERT_EQ(dlg.ViewMode(), 2);
         CWnd& bar = dlg.MainVideo().ControlBox();
@@ -1115,9 +1115,7 @@ TEST_F(MainDialog, SwappingThePanesShowsTheSubPaneAndSwapsTheLabels) {
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map instead of the rear video
         ASSERT_EQ(dlg.PanelLayout(), 0);
         EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
@@ -1174,9 +1172,7 @@ TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
         EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_064"));   // Show Map
         EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_058"));   // Hide Rear Video
         // Swapped, the sub pane shows the front video.
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
         ASSERT_TRUE(dlg.VideoMgr().GetReverseMode());
         EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_083"));   // Hide Front Video
