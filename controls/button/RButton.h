@@ -41,6 +41,7 @@ public:
     int GetIcon() const { return m_iconIndex; }
     // Ignored while disabled (state 4).
     void SetCheck(BOOL check);
+    BOOL GetCheck() const { return m_checked; }
     int GetState() const { return m_state; }
     void SetState(int state);
     void SetLock(BOOL lock) { m_locked = lock; }

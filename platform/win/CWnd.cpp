@@ -410,6 +410,17 @@ CWnd* CWnd::GetActiveWindow() {
     return w ? w->Wnd() : nullptr;
 }
 
+CWnd* CWnd::SetFocus() {
+    CWnd* previous = GetFocus();
+    if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+CWnd* CWnd::GetFocus() {
+    auto* w = dynamic_cast<WndWidget*>(QApplication::focusWidget());
+    return w ? w->Wnd() : nullptr;
+}
+
 void CWnd::SetWindowText(const CString& text) {
     m_text = text;
     if (m_widget && m_widget->isWindow()) m_widget->setWindowTitle(text.ToQString());

@@ -161,6 +161,10 @@ public:
     BOOL IsZoomed() const;
     BOOL SetForegroundWindow();
     static CWnd* GetActiveWindow();
+    // Keyboard focus to this window (it takes effect once its top-level window is active);
+    // returns the window that had it.
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
     void SetWindowText(const CString& text);
     CString GetWindowText() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);   // not owned

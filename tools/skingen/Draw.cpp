@@ -273,12 +273,14 @@ QImage Scene(int w, int h, const QString& which) {
         p.setBrush(QColor(0x3A, 0x43, 0x4E));
         p.drawPath(pin.united(tip).subtracted(hole));
     } else if (which == "splash") {
-        QRadialGradient glow(QPointF(w / 2.0, h * 0.42), w * 0.45);
+        // Emblem and wordmark stay above the progress track that the splash paints at
+        // y 182-185 (of 320) and the version lines below it.
+        QRadialGradient glow(QPointF(w / 2.0, h * 0.3), w * 0.45);
         glow.setColorAt(0, QColor(0x3F, 0xA8, 0xEB, 60));
         glow.setColorAt(1, QColor(0x3F, 0xA8, 0xEB, 0));
         p.fillRect(QRectF(0, 0, w, h), glow);
-        Emblem(p, QRectF(w / 2.0 - 48, h * 0.18, 96, 96), kAccent, QColor(0xE8, 0xEE, 0xF3));
-        DrawText(p, QStringLiteral("CORVANE"), QRectF(0, h * 0.52, w, 44), QColor(0xE8, 0xEE, 0xF3), 34, true);
+        Emblem(p, QRectF(w / 2.0 - 48, h * 0.06, 96, 96), kAccent, QColor(0xE8, 0xEE, 0xF3));
+        DrawText(p, QStringLiteral("CORVANE"), QRectF(0, h * 0.37, w, 44), QColor(0xE8, 0xEE, 0xF3), 34, true);
     } else {
         // An idle camera: the front view carries the title picture over its middle, the rear
         // view a camera outline.

@@ -201,7 +201,11 @@ void CCorvaneDlg::DeleteFocusedItem() {
     // A recording is gone for good once deleted: the user confirms it first.
     if (MessageBox(GetSafeHwnd(), name, GetLangText(u"IDS_STRING_K_077"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (IsVideoOpened() && name == m_strCurrentName) VideoSTOP();
+    // Swapping the panes changes the current name, not what is open: the playing entry and
+    // the companion beside it are both read while they play.
+    if (IsVideoOpened() && (name == m_list.GetPlayingName() || name == m_strCurrentName ||
+                            (m_video.IsPaired() && name == m_list.GetLinkedName())))
+        VideoSTOP();
     const auto path = m_library.Remove(m_nCategory, name);
     if (!path) return;
     const CString playing = m_list.GetPlayingName();

@@ -61,7 +61,10 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (id) {
         case ID_BTN_CLOSE:
         case ID_ACCEL_EXIT: SendMessage(WM_CLOSE); return TRUE;
-        case ID_BTN_MIN: ShowWindow(SW_MINIMIZE); return TRUE;
+        case ID_BTN_MIN:
+            VideoPause();   // nothing plays unseen
+            ShowWindow(SW_MINIMIZE);
+            return TRUE;
         case ID_BTN_MAX: ToggleMaximize(); return TRUE;
         case ID_BTN_FILE: TogglePopup(u"File", Button(ID_BTN_FILE)); return TRUE;
         case ID_BTN_SETTING: TogglePopup(u"Setting", Button(ID_BTN_SETTING)); return TRUE;
@@ -119,9 +122,13 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
             info.DoModal();
             break;
         }
-        case ID_LIST_CONTEXT_PLAY: m_list.PlaySelected(); break;
+        case ID_LIST_CONTEXT_PLAY:
+            m_list.PlaySelected();
+            m_list.SetFocus();
+            break;
         case ID_BOX_CONTEXT_PLAY:
             if (m_list.IsHintShown()) break;
+            m_wndMain.HideControlBox();
             if (m_video.GetState() == STATE_PAUSE) VideoPlay(FALSE);
             else VideoPause();
             break;
@@ -193,7 +200,10 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
         case ID_LIST_DOWN: m_list.SelectNext(); break;
         case ID_BOX_UNIT_KMH: SetSpeedUnit(0); break;
         case ID_BOX_UNIT_MPH: SetSpeedUnit(1); break;
-        case ID_LIST_CONTEXT_DELETE: DeleteFocusedItem(); break;
+        case ID_LIST_CONTEXT_DELETE:
+            DeleteFocusedItem();
+            m_list.SetFocus();
+            break;
         default:
             if (IsCategoryTab(id)) OnCategory(id);
             break;

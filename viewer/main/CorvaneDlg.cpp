@@ -13,7 +13,10 @@
 #include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/DisplayRules.h"
+#include "viewer/map/JSObject.h"
+#include "viewer/map/WebForm.h"
 #include "viewer/map/WebViewHost.h"
+#include "viewer/map/WebformDispatch.h"
 
 #include <QFontMetrics>
 
@@ -45,12 +48,13 @@ constexpr TextColor kTextColors[] = {
 };
 
 // The texts drawn by CRStaticText: plate (empty for none), drawing font (index into F1-F4) and
-// the [font] key of the text size (null: 13).
+// the [font] key of the text size (null: size).
 struct DrawnText {
     UINT id;
     const char16_t* plate;
     int font;
     const char16_t* sizeKey;
+    int size = 13;
 };
 constexpr DrawnText kDrawnTexts[] = {
     {ID_STATIC_MAIN_TITLE, u"bg_text.9.png", 3, u"TEXTSIZE_CORVANE_4"},
@@ -59,7 +63,7 @@ constexpr DrawnText kDrawnTexts[] = {
     {ID_STATIC_GSENSOR_X, u"", 2, nullptr},
     {ID_STATIC_GSENSOR_Y, u"", 2, nullptr},
     {ID_STATIC_GSENSOR_Z, u"", 2, nullptr},
-    {ID_STATIC_PARSE_TEXT, u"", 1, nullptr},
+    {ID_STATIC_PARSE_TEXT, u"", 1, nullptr, 12},
     {ID_STATIC_PARSE_PERCENT, u"", 1, nullptr},
 };
 
@@ -88,6 +92,10 @@ CCorvaneDlg::~CCorvaneDlg() {
     m_parser.Stop();
     m_pCardWatcher.reset();
     m_pWebViewHost.reset();
+    // The IE host before the handler and the script object it refers to.
+    m_pWebForm.reset();
+    m_pWebformDispatch.reset();
+    m_pJSObject.reset();
 }
 
 // ---- start-up -----------------------------------------------------------------------------
@@ -108,8 +116,14 @@ BOOL CCorvaneDlg::OnInitDialog() {
     ReadModuleVersion(g_strAppVersion);
 
     if (!FindVovidivCard()) NotifyLauncherNoCard();
+    m_pJSObject = std::make_unique<JSObject>();
+    m_pJSObject->AddRef();
+    m_pWebformDispatch = std::make_unique<WebformDispatchImpl>(m_pJSObject.get());
     m_nSpeedUnit = GetInstallValue(u"unit") == u"mph" ? 1 : 0;
     CreateControls();
+    // The IE host stays at no width and is never navigated.
+    m_pWebForm = std::make_unique<WebForm>(m_pWebformDispatch.get());
+    m_pWebForm->create(this, RECT{0, 320, 0, 200}, IDC_WEBFORM, TRUE);
     ChooseMapPage();
     BuildMovieList(TRUE);
 
@@ -194,6 +208,7 @@ void CCorvaneDlg::CreateControls() {
     m_pGraph = std::make_unique<CGPSViewer>();
     m_pGraph->CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(254, H - 115, 612, H - 37), this,
                      ID_GSENSOR_GRAPH);
+    m_pGraph->CaptureBackground(m_background.GetDC());
     m_pGraph->SetData(nullptr);
 
     m_list.CWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(W - 323, 470, W - 1, 690), this, IDC_PLAYLIST);
@@ -355,7 +370,7 @@ void CCorvaneDlg::PlaceParsePercent() {
     text->GetWindowRect(&rc);
     ScreenToClient(&rc);
     const int width = QFontMetrics(m_fonts[1].GetQFont()).horizontalAdvance(GetLangText(u"IDS_STRING_K_088").ToQString());
-    percent->MoveWindow(rc.left + width + 10, rc.top, 40, rc.Height());
+    percent->MoveWindow(rc.left + width + 10, rc.top, 30, rc.Height());
 }
 
 void CCorvaneDlg::ApplyFonts() {
@@ -381,7 +396,7 @@ void CCorvaneDlg::RestyleTexts() {
         style.normalColor = TextColorOf(d.id);
         style.overColor = RGB(255, 255, 255);
         style.pressColor = RGB(255, 255, 255);
-        style.fontSize = d.sizeKey ? GetFontValue(d.sizeKey) : 13;
+        style.fontSize = d.sizeKey ? GetFontValue(d.sizeKey) : d.size;
         style.alignment = 0;
         CFont& font = m_fonts[static_cast<std::size_t>(d.font)];
         text->SetTextAndStyle(d.plate, font.IsValid() ? &font : nullptr,

@@ -32,6 +32,9 @@
 
 class CWebViewHost;
 class CGPSViewer;
+class JSObject;
+class WebForm;
+class WebformDispatchImpl;
 namespace corvane::web { class IWebPlatform; }
 
 // Queued from the parsing thread: wParam = ParseProgress::Kind, lParam = percent.
@@ -118,6 +121,9 @@ public:
     const CTextData* CurrentTextData() const { return m_pCurTextData; }
     // What the map page was asked to do, newest last (kept short; for tests and diagnostics).
     const std::vector<CString>& MapScripts() const { return m_mapScripts; }
+    // The dormant IE host and the script object it would publish (for tests).
+    WebForm* IeHost() const { return m_pWebForm.get(); }
+    JSObject* ScriptObject() const { return m_pJSObject.get(); }
 
     // The parsing thread.
     void StartParsing();
@@ -199,6 +205,7 @@ private:
     void ShowPlayButton(bool playing);
     void ShowMapArea(bool map);
     void OnPanelButton(UINT id);
+    void SetFoldTooltips();
     void MakeFonts(bool all);
     void ApplyFonts();
     // Gives the drawn texts their plate, font and colour again over the current background.
@@ -209,6 +216,9 @@ private:
 
     corvane::web::IWebPlatform* m_pWebPlatform;
     std::unique_ptr<CWebViewHost> m_pWebViewHost;
+    std::unique_ptr<JSObject> m_pJSObject;
+    std::unique_ptr<WebformDispatchImpl> m_pWebformDispatch;
+    std::unique_ptr<WebForm> m_pWebForm;
     std::unique_ptr<CGPSViewer> m_pGraph;
     std::vector<std::unique_ptr<CWnd>> m_texts;   // CStatic or CRStaticText
     std::array<CFont, 4> m_fonts;   // F1-F4 of the static texts

@@ -105,6 +105,16 @@ void CCorvaneDlg::UpdateLanguageTexts() {
             b->Redraw();
         }
     }
+    const std::pair<UINT, const char16_t*> tooltips[] = {
+        {ID_BTN_CHANGE, u"IDS_STRING_K_325"},         {ID_BTN_EXPAND, u"IDS_STRING_K_051"},
+        {ID_BTN_SIZE, u"IDS_STRING_K_053"},           {ID_BTN_VIDEO_SETTING, u"IDS_STRING_K_054"},
+        {ID_BTN_SAVE, u"IDS_STRING_K_055"},           {ID_BTN_VOLUME, u"IDS_STRING_K_057"},
+        {ID_BTN_VIDEO_CONNECT, u"IDS_STRING_K_081"},  {ID_BTN_NIGHTVISION_1, u"IDS_STRING_K_321"},
+        {ID_BTN_NIGHTVISION_2, u"IDS_STRING_K_321"},  {ID_BTN_NIGHTVISION_OFF, u"IDS_STRING_K_321"},
+    };
+    for (const auto& [buttonId, key] : tooltips)
+        if (CRButton* b = Button(buttonId)) b->SetTooltipText(GetLangText(key));
+    SetFoldTooltips();
     PlaceMenuButtons();
     m_list.UpdateLanguage();
     m_wndMain.UpdateLanguage();

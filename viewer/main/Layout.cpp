@@ -6,6 +6,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/SkinPainter.h"
 #include "viewer/card/CardState.h"
+#include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/ControlStyles.h"
 #include "viewer/main/PlayerRules.h"
@@ -61,7 +62,8 @@ void CCorvaneDlg::ComposeBackground() {
     grip.Create(CDC::ScreenDC(), 18, 18);
     painter->DrawStretched(grip, u"ic_expand.png");
     dc->AlphaBlend(W - 18, H - 18, 18, 18, grip.GetDC(), 0, 0, 18, 18, BLENDFUNCTION{});
-    RestyleTexts();   // the drawn texts keep a copy of the picture under them
+    RestyleTexts();   // the drawn texts and the graph keep a copy of the picture under them
+    if (m_pGraph && m_pGraph->GetSafeHwnd()) m_pGraph->CaptureBackground(dc);
     DeleteSkinPainter();
 }
 
@@ -87,7 +89,7 @@ void CCorvaneDlg::ArrangeControls(int dx, int dy) {
     range(ID_STATIC_CUR_TIME, 1162, 0, dy);
     range(ID_SLIDER_SPEED_GAUGE, ID_SLIDER_SPEED_GAUGE, 0, dy);
     range(ID_BTN_SPEED_UNIT, ID_BTN_SPEED_UNIT, 0, dy);
-    range(ID_BTN_PLAY, ID_BTN_NEXT, dx / 2, dy);
+    range(ID_BTN_PLAY, ID_BTN_SEC2, dx / 2, dy);
     range(ID_STATIC_PARSE_TEXT, ID_STATIC_PARSE_PERCENT, dx / 2, dy);
     range(ID_BTN_SIZE, ID_BTN_NIGHTVISION_OFF, dx, dy);
     range(ID_STATIC_VERSION, ID_STATIC_VERSION, dx, dy);

@@ -341,6 +341,7 @@ void CCorvaneDlg::ShowChannelTab(UINT id) {
 }
 
 void CCorvaneDlg::EnablePlayerControls(BOOL enable) {
+    if (!enable) ShowChannelTab(0);   // all off, before a disabled tab stops taking it
     for (auto& [id, button] : m_buttons) {
         const bool nightVision = id >= ID_BTN_NIGHTVISION_1 && id <= ID_BTN_NIGHTVISION_OFF;
         const bool player = (id >= ID_BTN_PLAY && id <= ID_BTN_VIDEO_CONNECT) || (id >= ID_BTN_FOLUP && id <= ID_BTN_CHANGE);

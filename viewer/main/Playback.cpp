@@ -385,7 +385,10 @@ void CCorvaneDlg::OnVideoComplete() {
 void CCorvaneDlg::SetReverseMode(BOOL on) {
     if (m_video.GetVideoViewSize() != 1.0f) m_video.SetVideoViewSize(1.0f);
     m_video.SetReverseMode(on);
-    Invalidate(FALSE);
+    SetPanelLayout(TRUE);   // both panes show while they are swapped
+    UpdateStateTexts();
+    for (UINT id : {ID_STATIC_MAIN_LABEL, ID_STATIC_SUB_LABEL})
+        if (CWnd* label = Text(id)) label->Invalidate();
 }
 
 int CCorvaneDlg::GetFocusedChannel() {

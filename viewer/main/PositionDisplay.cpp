@@ -130,11 +130,26 @@ void CCorvaneDlg::SetPanelLayout(BOOL showSub) {
     if (down) down->CWnd::MoveWindow(W - 317, showSub ? 355 : 77, 27, 27);
     if (up) up->CWnd::MoveWindow(W - 317, showSub ? 77 : 114, 27, 27);
     if (label) label->MoveWindow(W - 288, showSub ? 360 : 120, 60, 15);
+    SetFoldTooltips();
     m_rcMap = CRect(W - 322, 146, W - 2, 386);
     ComposeBackground();
     Invalidate(FALSE);
     if (showSub) ShowMapArea(false);
     else UpdateMapPanel(FALSE);
+}
+
+void CCorvaneDlg::SetFoldTooltips() {
+    // They name what the click folds or unfolds: the map, or the companion channel that the
+    // sub pane shows for the focused channel (0 none, 1 front, 2 rear, 3 side left, 4 side right).
+    static const char16_t* const hideSub[] = {u"IDS_STRING_K_058", u"IDS_STRING_K_058", u"IDS_STRING_K_083",
+                                              u"IDS_STRING_K_344", u"IDS_STRING_K_342"};
+    static const char16_t* const showSub[] = {u"IDS_STRING_K_063", u"IDS_STRING_K_063", u"IDS_STRING_K_084",
+                                              u"IDS_STRING_K_343", u"IDS_STRING_K_341"};
+    const int c = std::clamp(GetFocusedChannel(), 0, 4);
+    const bool subShown = m_nPanelLayout == 1;
+    if (CRButton* down = Button(ID_BTN_FOLDN))
+        down->SetTooltipText(GetLangText(subShown ? u"IDS_STRING_K_064" : showSub[c]));
+    if (CRButton* up = Button(ID_BTN_FOLUP)) up->SetTooltipText(GetLangText(subShown ? hideSub[c] : u"IDS_STRING_K_059"));
 }
 
 void CCorvaneDlg::SwapTitles() {

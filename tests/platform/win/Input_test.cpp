@@ -288,3 +288,17 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     input.MoveTo(CPoint(510, 310));
     EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
+
+TEST_F(InputTest, SetFocusMovesTheKeyboardFocusToAChild) {
+    top.SetForegroundWindow();
+    ProcessEvents();
+    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    CWnd* before = CWnd::GetFocus();
+    EXPECT_NE(before, &button);
+    EXPECT_EQ(button.SetFocus(), before);
+    ProcessEvents();
+    EXPECT_EQ(CWnd::GetFocus(), &button);
+    EXPECT_EQ(top.SetFocus(), &button);
+    ProcessEvents();
+    EXPECT_EQ(CWnd::GetFocus(), &top);
+}

@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 
 #include "common/brand/BrandConfig.h"
+#include "common/brand/ImageLibrary.h"
 #include "controls/skin/SkinPictures.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
@@ -8,6 +9,8 @@
 #include "viewer/ids/ViewerIds.h"
 
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 using dlgtest::Pixel;
 
@@ -165,4 +168,26 @@ TEST_F(SplashTest, MissingPictureStillDrawsTextsAndBar) {
     EXPECT_GT(versionPixels, 20);
     EXPECT_EQ(track, kTrack);
     EXPECT_EQ(bar, kBar);
+}
+
+// The shipped splash picture keeps its wordmark clear of the progress track (34-214, 182-185),
+// which the dialog paints over it.
+TEST(SplashPicture, TrackRunsBelowTheWordmark) {
+    const auto library = corvane::ImageLibrary::Open(std::filesystem::path(CORVANE_BIN_DIR) / kImageLibraryFileName);
+    ASSERT_NE(library, nullptr);
+    const auto bytes = library->LoadPicture(u"splash.png");
+    ASSERT_TRUE(bytes.has_value());
+    const QImage picture = QImage::fromData(*bytes).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(480, 320));
+    auto bright = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.red() > 120 && c.green() > 120 && c.blue() > 120) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(bright(0, 0, 480, 320), 500);   // the wordmark is there
+    EXPECT_EQ(bright(28, 176, 220, 192), 0);  // but not around the track
 }

@@ -112,9 +112,25 @@ TEST_F(GPSViewerTest, NoSamplesOrOneSample) {
     EXPECT_EQ(PictureAt(kX + 1, kY + 33), Pixel(graph, 1, 33));
     EXPECT_EQ(PictureAt(kX + 0, kY + 35), Pixel(graph, 0, 35));
 
-    // Values far beyond the window are clipped, not overflowed.
+    // Values far beyond the window are clipped, not overflowed: x leaves the top edge at the
+    // left and comes back from the bottom at the right, y the other way round; both cross
+    // the window in the middle column (y drawn over x), z stays on the middle line.
     CTextData wild = Samples({{2147483647, -2147483647, 0}, {-2147483647, 2147483647, 0}});
-    EXPECT_TRUE(graph.SetData(&wild));
+    graph.SetData(&wild);
+    for (int y = 0; y < kH; ++y) {
+        const COLORREF want = y < 39 ? CGPSViewer::kXColor : y == 39 ? CGPSViewer::kZColor : CGPSViewer::kYColor;
+        ASSERT_EQ(want, Pixel(graph, 0, y)) << y;
+        int crossing = 0;
+        for (int x = kW / 2 - 2; x <= kW / 2 + 2; ++x) crossing += Pixel(graph, x, y) == CGPSViewer::kYColor;
+        if (y != 39) {
+            EXPECT_GT(crossing, 0) << y;
+        }
+    }
+    for (int x = 1; x < kW; ++x) ASSERT_EQ(CGPSViewer::kZColor, Pixel(graph, x, 39)) << x;
+    // Elsewhere grid and picture as before.
+    for (int x : {2, 100, 170, 188, 300, kW - 1})
+        for (int y : {3, 20, 33, 50, 70})
+            EXPECT_EQ(PictureAt(kX + x, kY + y), Pixel(graph, x, y)) << x << "," << y;
 }
 
 TEST_F(GPSViewerTest, MarkerFollowsThePositionAndVanishesOnRepaint) {

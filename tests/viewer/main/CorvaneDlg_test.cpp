@@ -13,6 +13,8 @@
 #include "viewer/card/CardState.h"
 #include "viewer/dialogs/H265AlertDlg.h"
 #include "viewer/ids/ViewerIds.h"
+#include "viewer/map/JSObject.h"
+#include "viewer/map/WebForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
@@ -116,6 +119,12 @@ protected:
         std::string front, rear;
         const auto drive = recgen::MakeDrive(1797235200, 4);
         return recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, err);
+    }
+    // Plays the first entry of the list (the pair's front file on a playable card).
+    static void PlayFirstEntry(CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
     }
     // Runs the dialog, calls body once it is up, then closes it.
     void Run(const std::function<void(CCorvaneDlg&)>& body) {
@@ -370,6 +379,25 @@ TEST_F(MainDialog, ResizeMovesControlsByTheirRules) {
     });
 }
 
+// The transport row keeps its place under the video's middle: every button of 1100-1106 moves
+// by half the width's growth (the "10 s" buttons would otherwise end up over the video).
+TEST_F(MainDialog, TransportButtonsMoveTogetherOnResize) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const UINT ids[] = {ID_BTN_PLAY, ID_BTN_PAUSE, ID_BTN_STOP, ID_BTN_PRE, ID_BTN_NEXT, ID_BTN_SEC, ID_BTN_SEC2};
+        std::map<UINT, CRect> before;
+        for (UINT id : ids) before[id] = ChildRect(dlg, id);
+        dlg.MoveWindow(0, 0, 965 + 101, 711 + 40);
+        for (UINT id : ids) {
+            CRect want = before[id];
+            want.OffsetRect(101 / 2, 40);
+            EXPECT_EQ(ChildRect(dlg, id), want) << id;
+        }
+        dlg.MoveWindow(0, 0, 965, 711);
+        for (UINT id : ids) EXPECT_EQ(ChildRect(dlg, id), before[id]) << id;
+    });
+}
+
 }  // namespace
 
 namespace {
@@ -468,6 +496,10 @@ TEST_F(MainDialog, FoldingTheRearPaneShowsTheMapWithTheTrack) {
         ASSERT_TRUE(dlg.Playlist().SelectNext());
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        // Opening a recording shows the sub pane again; folding it shows the map.
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        ASSERT_EQ(dlg.PanelLayout(), 0);
         // With a fix, a tick shows the map where the placeholder was.
         EXPECT_TRUE(WaitUntil([&] {
             const RECT b = controller->GetBounds();
@@ -973,6 +1005,255 @@ TEST_F(MainDialog, TitlesAndStatusTextsAreDrawnTexts) {
         // A resize keeps the plate and the text (the background under them is taken again).
         dlg.MoveWindow(0, 0, 965 + 60, 711 + 40);
         EXPECT_TRUE(HasPixelNear(Grab(main), QColor(63, 168, 235), 40));
+        dlg.MoveWindow(0, 0, 965, 711);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Deleting a file of the open pair stops playback first, whichever pane shows it: the display
+// tick must never read the erased entry's data.
+TEST_F(MainDialog, DeletingAnOpenFileStopsPlaybackEvenAfterASwap) {
+    const struct {
+        const char* label;
+        bool swap;
+        int selectSteps;   // from the front file
+    } cases[] = {
+        {"front file after the swap", true, 0},
+        {"rear file after the swap", true, 1},
+        {"companion in the sub pane", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(card);
+        std::string err;
+        ASSERT_TRUE(MakePlayableCard(&err)) << err;
+        corvane::wintest::TestMessageBoxes boxes;
+        Run([&](CCorvaneDlg& dlg) {
+            ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+            const CString front = dlg.Playlist().GetSelectedName();
+            ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+            if (c.swap) {
+                dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+                ASSERT_NE(dlg.CurrentName(), front);
+            }
+            for (int i = 0; i < c.selectSteps; ++i) ASSERT_TRUE(dlg.Playlist().SelectNext());
+            const CString doomed = dlg.Playlist().GetSelectedName();
+            boxes.QueueAnswer(IDYES);
+            dlg.SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+            EXPECT_EQ(dlg.CurrentTextData(), nullptr);
+            EXPECT_EQ(dlg.Library().Find(dlg.Category(), doomed), nullptr);
+            // Display ticks after the deletion touch nothing of the erased entry.
+            for (int i = 0; i < 3; ++i) dlg.SendMessage(WM_TIMER, ID_TIMER_PLAY_TICK);
+            ProcessEvents(50);
+        });
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, MinimisePausesFirst) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_MIN);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        EXPECT_TRUE(dlg.IsIconic());
+        EXPECT_TRUE(dlg.Button(ID_BTN_PLAY)->IsWindowVisible());
+        EXPECT_FALSE(dlg.Button(ID_BTN_PAUSE)->IsWindowVisible());
+        dlg.ShowWindow(SW_RESTORE);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+TEST_F(MainDialog, VideoContextPlayHidesTheFullScreenBar) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        CWnd& bar = dlg.MainVideo().ControlBox();
+        for (const VIDEO_STATE after : {STATE_PAUSE, STATE_PLAY}) {
+            dlg.MainVideo().ShowFullScreenControls(FALSE);
+            ASSERT_TRUE(bar.IsWindowVisible());
+            dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_PLAY);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), after);
+            EXPECT_FALSE(bar.IsWindowVisible());
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+TEST_F(MainDialog, PlaylistContextCommandsGiveTheListTheFocus) {
+    MakeCard();
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        dlg.SetForegroundWindow();
+        ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; })) << "the dialog never became active";
+        for (const UINT command : {ID_LIST_CONTEXT_PLAY, ID_LIST_CONTEXT_DELETE}) {
+            dlg.Button(ID_BTN_STOP)->SetFocus();
+            ASSERT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == dlg.Button(ID_BTN_STOP); })) << command;
+            ASSERT_TRUE(dlg.Playlist().SelectNext());
+            boxes.QueueAnswer(IDNO);   // the delete is not confirmed: only the focus moves
+            dlg.SendMessage(WM_COMMAND, command);
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == &dlg.Playlist(); })) << command;
+            dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        }
+    });
+}
+
+TEST_F(MainDialog, SwappingThePanesShowsTheSubPaneAndSwapsTheLabels) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map instead of the rear video
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+        ASSERT_TRUE(dlg.VideoMgr().GetReverseMode());
+        EXPECT_EQ(dlg.PanelLayout(), 1);
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_VIDEO_SUB)->IsWindowVisible());
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_019"));
+        EXPECT_EQ(dlg.Text(ID_STATIC_SUB_LABEL)->GetWindowText(), GetLangText(u"IDS_STRING_K_018"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+CString TooltipOf(CCorvaneDlg& dlg, UINT id) { return dlg.Button(id)->Balloon().GetText(); }
+
+TEST_F(MainDialog, TooltipsFollowTheLanguage) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const std::pair<UINT, const char16_t*> expected[] = {
+            {ID_BTN_CHANGE, u"IDS_STRING_K_325"},        {ID_BTN_EXPAND, u"IDS_STRING_K_051"},
+            {ID_BTN_SIZE, u"IDS_STRING_K_053"},          {ID_BTN_VIDEO_SETTING, u"IDS_STRING_K_054"},
+            {ID_BTN_SAVE, u"IDS_STRING_K_055"},          {ID_BTN_VOLUME, u"IDS_STRING_K_057"},
+            {ID_BTN_VIDEO_CONNECT, u"IDS_STRING_K_081"}, {ID_BTN_NIGHTVISION_1, u"IDS_STRING_K_321"},
+            {ID_BTN_NIGHTVISION_2, u"IDS_STRING_K_321"}, {ID_BTN_NIGHTVISION_OFF, u"IDS_STRING_K_321"},
+            {ID_BTN_FOLUP, u"IDS_STRING_K_058"},         {ID_BTN_FOLDN, u"IDS_STRING_K_064"},
+        };
+        const CString englishExpand = TooltipOf(dlg, ID_BTN_EXPAND);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_KOREAN);
+        ASSERT_EQ(GetLanguageName(), CString(u"korean"));
+        EXPECT_NE(TooltipOf(dlg, ID_BTN_EXPAND), englishExpand);
+        for (const auto& [id, key] : expected) EXPECT_EQ(TooltipOf(dlg, id), GetLangText(key)) << id;
+        // In the folded layout the switch keeps that layout's texts.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_JAPANESE);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_059"));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+    });
+}
+
+TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        // Nothing plays: the rear video and the map.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));   // Show Rear Video
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_059"));   // Hide Map
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLUP);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_064"));   // Show Map
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_058"));   // Hide Rear Video
+        // Swapped, the sub pane shows the front video.
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+        ASSERT_TRUE(dlg.VideoMgr().GetReverseMode());
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLUP), GetLangText(u"IDS_STRING_K_083"));   // Hide Front Video
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_084"));   // Show Front Video
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, CardRemovalUnticksTheChannelTabsAndTheParsePercentFollowsItsText) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        const UINT tabs[] = {ID_BTN_LIST_ALLFILE, ID_BTN_LIST_FRONTFILE, ID_BTN_LIST_REARFILE};
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        for (const UINT language : {ID_BOX_LANG_ENGLISH, ID_BOX_LANG_FRENCH}) {
+            dlg.SendMessage(WM_COMMAND, language);
+            const CRect text = ChildRect(dlg, ID_STATIC_PARSE_TEXT), percent = ChildRect(dlg, ID_STATIC_PARSE_PERCENT);
+            EXPECT_EQ(percent.Width(), 30) << language;
+            EXPECT_GT(percent.left, text.left) << language;
+            EXPECT_EQ(percent.top, text.top) << language;
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        fs::remove_all(card);
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsHintShown(); }));
+        for (const UINT id : tabs) {
+            EXPECT_FALSE(dlg.Button(id)->GetCheck()) << id;
+            EXPECT_FALSE(dlg.Button(id)->IsWindowEnabled()) << id;
+        }
+        // A card again: the tab of the list shown is ticked again.
+        MakeCard();
+        dlg.SendMessage(kDeviceChange);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); }));
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        EXPECT_FALSE(dlg.Button(ID_BTN_LIST_REARFILE)->GetCheck());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialog, DormantIeHostWithItsScriptObject) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NE(dlg.ScriptObject(), nullptr);
+        EXPECT_EQ(dlg.ScriptObject()->RefCount(), 1u);
+        ASSERT_NE(dlg.IeHost(), nullptr);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_WEBFORM), static_cast<CWnd*>(dlg.IeHost()));
+        // At (0, 320), no width, 200 high: it covers nothing.
+        EXPECT_EQ(ChildRect(dlg, IDC_WEBFORM), CRect(0, 320, 0, 520));
+        EXPECT_EQ(dlg.IeHost()->GetFlags() & WebForm::kLoading, 0);   // never navigated
+    });
+}
+
+// Grid rows of the graph are every 6 pixels; the rows between show the dialog's picture.
+TEST_F(MainDialog, GraphShowsTheDialogsPictureUnderIt) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        CWnd* graph = dlg.GetDlgItem(ID_GSENSOR_GRAPH);
+        ASSERT_NE(graph, nullptr);
+        auto compare = [&](const char* when) {
+            const CRect rc = ChildRect(dlg, ID_GSENSOR_GRAPH);
+            graph->ShowWindow(SW_HIDE);
+            const QImage picture = Grab(&dlg);
+            graph->ShowWindow(SW_SHOW);
+            const QImage drawn = graph->GetSurfaceImage();
+            ASSERT_EQ(drawn.width(), rc.Width()) << when;
+            int same = 0, total = 0;
+            for (int y = 3; y < rc.Height(); y += 6)
+                for (int x = 0; x < rc.Width(); x += 7, ++total)
+                    same += drawn.pixel(x, y) == picture.pixel(rc.left + x, rc.top + y);
+            EXPECT_EQ(same, total) << when;
+        };
+        compare("at start");
+        dlg.MoveWindow(0, 0, 965 + 80, 711 + 30);
+        compare("after a resize");
         dlg.MoveWindow(0, 0, 965, 711);
     });
 }
