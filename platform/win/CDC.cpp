@@ -41,6 +41,23 @@ QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
     return out;
 }
 
+// The line box text is laid out in: the face's own ascent and descent, but no taller than the
+// letters of the supported scripts reach (accented capitals, Arabic marks and descenders).
+// Some faces declare far taller lines (Noto Sans Arabic: more than twice the em) to leave room
+// for stacked marks; laid out in those, every caption would sit low in, or below, a box sized
+// for the requested height.
+struct LineBox {
+    int ascent;
+    int height;
+};
+
+LineBox TextLineBox(const QFont& font, const QFontMetrics& fm) {
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    const int ascent = std::min(fm.ascent(), static_cast<int>(std::ceil(em * 1.1)));
+    const int descent = std::min(fm.descent(), static_cast<int>(std::ceil(em * 0.45)));
+    return {ascent, ascent + descent};
+}
+
 }  // namespace
 
 // A painter on a DC's surface with the DC's clip applied.
@@ -248,7 +265,8 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
             else lines << line;
         }
     }
-    const int lineHeight = fm.height();
+    const LineBox lineBox = TextLineBox(font, fm);
+    const int lineHeight = lineBox.height;
     const int total = static_cast<int>(lines.size()) * lineHeight;
     int widest = 0;
     for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
@@ -278,15 +296,16 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(ToQColor(m_textColor));
-        p.drawText(x, y + fm.ascent(), line);
+        p.drawText(x, y + lineBox.ascent, line);
         y += lineHeight;
     }
     return total;
 }
 
 CSize CDC::GetTextExtent(const CString& text) {
-    const QFontMetrics fm(EffectiveFont());
-    return CSize(fm.horizontalAdvance(text.ToQString()), fm.height());
+    const QFont font = EffectiveFont();
+    const QFontMetrics fm(font);
+    return CSize(fm.horizontalAdvance(text.ToQString()), TextLineBox(font, fm).height);
 }
 
 // ---- window DCs ------------------------------------------------------------------------
