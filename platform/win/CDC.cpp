@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -24,20 +25,34 @@ QString StripPrefix(const QString& text) {
     return out;
 }
 
+QString TrimEnd(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].isSpace()) --n;
+    return text.left(n);
+}
+
+// Breaks a line where the script allows (between words, and between ideographs or kana,
+// which are written without spaces), so that each piece fits the width where it can.
 QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
     if (width <= 0 || fm.horizontalAdvance(line) <= width) return {line};
     QStringList out;
     QString current;
-    for (const QString& word : line.split(u' ')) {
-        const QString candidate = current.isEmpty() ? word : current + u' ' + word;
-        if (!current.isEmpty() && fm.horizontalAdvance(candidate) > width) {
-            out << current;
-            current = word;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = breaks.toNextBoundary();
+        if (end <= start) end = line.size();
+        const QString piece = line.mid(start, end - start);
+        const QString candidate = current + piece;
+        if (!current.isEmpty() && fm.horizontalAdvance(TrimEnd(candidate)) > width) {
+            out << TrimEnd(current);
+            current = piece;
         } else {
             current = candidate;
         }
+        start = end;
     }
-    out << current;
+    out << TrimEnd(current);
     return out;
 }
 
