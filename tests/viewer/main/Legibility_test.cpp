@@ -9,6 +9,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
@@ -122,33 +123,19 @@ protected:
         ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
         std::string t = (fs::temp_directory_path() / "corvane-legible-XXXXXX").string();
         base = mkdtemp(t.data());
-        fs::create_directories(base / "config" / "corvane");
-        fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "resources" / "corvane.ini",
-                      base / "config" / "corvane" / "corvane.ini");
-        fs::create_directories(base / "run");
-        fs::permissions(base / "run", fs::perms::owner_all);
         const fs::path card = base / "card";
         for (const char* name : {"REC_2026_12_14_08_00_00_F.mp4", "REC_2026_12_14_08_00_00_R.mp4",
                                  "REC_2026_12_14_08_01_00_F.mp4", "REC_2026_12_14_08_01_00_R.mp4"})
             Touch(card / "cont_rec" / name);
         WriteSetupCfg(card);
-        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
-        setenv("CORVANE_CARD_ROOTS", card.c_str(), 1);
-        LoadConfig();
-        ASSERT_TRUE(LoadLanguage(u"english"));
-        corvane::card::ClearCardState();
+        viewertest::UseViewerHome(base, card);
+        ASSERT_EQ(GetLanguageName(), CString(u"english"));
         previous = corvane::card::SetLauncherNotifier([](const corvane::LauncherDeviceInfo&) { return true; });
-        CCorvaneDlg::SetDeviceChangeDelay(1);
-        CCorvaneDlg::SetParsePause(0);
-        CCorvaneDlg::SetShowSplash(false);
     }
     void TearDown() override {
         corvane::card::SetLauncherNotifier(previous);
-        corvane::card::ClearCardState();
-        unsetenv("CORVANE_CARD_ROOTS");
         LoadLanguage(u"english");
-        fs::remove_all(base);
+        viewertest::LeaveViewerHome(base);
     }
 
     // Compares a control's text ink with the text drawn alone at the requested height.
@@ -161,32 +148,36 @@ protected:
         EXPECT_LE(shown.Height() * 4, reference.Height() * 5 + 4) << GetParam().name << " " << what;
     }
 
+    // Grabs a control with its text and without it (setText shows the given text).
+    void ExpectLegibleControl(CWnd* control, const CString& text, const std::function<void(const CString&)>& setText,
+                              int requested, const char* what) {
+        ASSERT_NE(control, nullptr) << what;
+        setText(text);
+        const QImage shown = Grab(control);
+        setText(CString());
+        const QImage background = Grab(control);
+        setText(text);
+        ExpectLegible(what, InkAgainst(shown, background), text, requested);
+    }
+
     void ExpectLegibleText(CCorvaneDlg& dlg, UINT id, const char* what) {
         CWnd* label = dlg.Text(id);
-        ASSERT_NE(label, nullptr) << what;
-        const CString text = label->GetWindowText();
-        label->UpdateWindow();
-        const QImage shown = Grab(label);
-        label->SetWindowText(CString());
-        label->UpdateWindow();
-        const QImage background = Grab(label);
-        label->SetWindowText(text);
-        label->UpdateWindow();
-        ExpectLegible(what, InkAgainst(shown, background), text, GetFontValue(u"TEXTSIZE_CORVANE_1"));
+        ExpectLegibleControl(label, label ? label->GetWindowText() : CString(),
+                             [label](const CString& text) {
+                                 label->SetWindowText(text);
+                                 label->UpdateWindow();
+                             },
+                             GetFontValue(u"TEXTSIZE_CORVANE_1"), what);
     }
 
     void ExpectLegibleButton(CCorvaneDlg& dlg, UINT id, const char16_t* key, const char16_t* sizeKey, const char* what) {
         CRButton* button = dlg.Button(id);
-        ASSERT_NE(button, nullptr) << what;
-        const CString text = GetLangText(key);
-        button->Redraw();
-        const QImage shown = Grab(button);
-        button->SetText(CString());
-        button->Redraw();
-        const QImage background = Grab(button);
-        button->SetText(text);
-        button->Redraw();
-        ExpectLegible(what, InkAgainst(shown, background), text, GetFontValue(sizeKey));
+        ExpectLegibleControl(button, GetLangText(key),
+                             [button](const CString& text) {
+                                 button->SetText(text);
+                                 button->Redraw();
+                             },
+                             GetFontValue(sizeKey), what);
     }
 
     void CheckAfterSwitch(CCorvaneDlg& dlg) {
