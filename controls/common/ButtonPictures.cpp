@@ -1,6 +1,5 @@
 #include "controls/common/ButtonPictures.h"
 
-#include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
 
 namespace corvane::controls {
@@ -60,7 +59,9 @@ void ButtonCaption::Draw(CDC* dc) const {
     CFont* oldFont = dc->SelectObject(font.get());
     CRect place = rect;
     if (alignment == 1) {
-        place.top += (place.Height() - g_DPIScale.Scale(fontSize)) / 2;
+        // Centre the text's line box. The font size is the letters' height; the line around
+        // them is taller, and centring by the size alone would set the text low.
+        place.top += (place.Height() - dc->GetTextExtent(text).cy) / 2;
         dc->DrawText(text, &place, DT_CENTER);
     } else {
         dc->DrawText(text, &place, 0);

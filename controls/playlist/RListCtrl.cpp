@@ -360,6 +360,8 @@ void CRListCtrl::UpdateLanguage() {
     m_contextMenu.SetItemText(ID_LIST_CONTEXT_DELETE, GetLangText(CString("IDS_STRING_K_077")), CString("Delete"));
     m_contextMenu.RefreshFont();
     m_contextMenu.Invalidate();
+    // The rows and the hint draw in the language's face and size: show them so now.
+    Invalidate(FALSE);
 }
 
 // ---- messages ----------------------------------------------------------------------------------

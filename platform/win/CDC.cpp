@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -24,21 +25,52 @@ QString StripPrefix(const QString& text) {
     return out;
 }
 
+QString TrimEnd(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].isSpace()) --n;
+    return text.left(n);
+}
+
+// Breaks a line where the script allows (between words, and between ideographs or kana,
+// which are written without spaces), so that each piece fits the width where it can.
 QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
     if (width <= 0 || fm.horizontalAdvance(line) <= width) return {line};
     QStringList out;
     QString current;
-    for (const QString& word : line.split(u' ')) {
-        const QString candidate = current.isEmpty() ? word : current + u' ' + word;
-        if (!current.isEmpty() && fm.horizontalAdvance(candidate) > width) {
-            out << current;
-            current = word;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = breaks.toNextBoundary();
+        if (end <= start) end = line.size();
+        const QString piece = line.mid(start, end - start);
+        const QString candidate = current + piece;
+        if (!current.isEmpty() && fm.horizontalAdvance(TrimEnd(candidate)) > width) {
+            out << TrimEnd(current);
+            current = piece;
         } else {
             current = candidate;
         }
+        start = end;
     }
-    out << current;
+    out << TrimEnd(current);
     return out;
+}
+
+// The line box text is laid out in: the face's own ascent and descent, but no taller than the
+// letters of the supported scripts reach (accented capitals, Arabic marks and descenders).
+// Some faces declare far taller lines (Noto Sans Arabic: more than twice the em) to leave room
+// for stacked marks; laid out in those, every caption would sit low in, or below, a box sized
+// for the requested height.
+struct LineBox {
+    int ascent;
+    int height;
+};
+
+LineBox TextLineBox(const QFont& font, const QFontMetrics& fm) {
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    const int ascent = std::min(fm.ascent(), static_cast<int>(std::ceil(em * 1.1)));
+    const int descent = std::min(fm.descent(), static_cast<int>(std::ceil(em * 0.45)));
+    return {ascent, ascent + descent};
 }
 
 }  // namespace
@@ -248,7 +280,8 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
             else lines << line;
         }
     }
-    const int lineHeight = fm.height();
+    const LineBox lineBox = TextLineBox(font, fm);
+    const int lineHeight = lineBox.height;
     const int total = static_cast<int>(lines.size()) * lineHeight;
     int widest = 0;
     for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
@@ -278,15 +311,16 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(ToQColor(m_textColor));
-        p.drawText(x, y + fm.ascent(), line);
+        p.drawText(x, y + lineBox.ascent, line);
         y += lineHeight;
     }
     return total;
 }
 
 CSize CDC::GetTextExtent(const CString& text) {
-    const QFontMetrics fm(EffectiveFont());
-    return CSize(fm.horizontalAdvance(text.ToQString()), fm.height());
+    const QFont font = EffectiveFont();
+    const QFontMetrics fm(font);
+    return CSize(fm.horizontalAdvance(text.ToQString()), TextLineBox(font, fm).height);
 }
 
 // ---- window DCs ------------------------------------------------------------------------

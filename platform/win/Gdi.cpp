@@ -1,7 +1,6 @@
 #include "platform/win/Gdi.h"
 
-#include <QFontMetrics>
-
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -9,13 +8,11 @@ namespace {
 QFont MakeQFont(const LOGFONT& lf) {
     QFont f;
     if (!lf.lfFaceName.IsEmpty()) f.setFamilies({lf.lfFaceName.ToQString()});
+    // The requested height is the character (em) height, whatever its sign. Fitting the em into
+    // the line height instead would follow each face's line metrics, and faces with tall ones
+    // (Arabic, CJK) would shrink to a fraction of the size asked for.
     const int height = lf.lfHeight == 0 ? 12 : std::abs(lf.lfHeight);
     f.setPixelSize(std::max(1, height));
-    if (lf.lfHeight > 0) {
-        // A positive height is the cell height: shrink the em so that ascent + descent fit.
-        const int cell = QFontMetrics(f).height();
-        if (cell > height) f.setPixelSize(std::max(1, height * height / cell));
-    }
     if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight, 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);

@@ -12,7 +12,8 @@
 
 #include <memory>
 
-// Font description (heights in device pixels; negative = character height, positive = cell height).
+// Font description. The height is in device pixels and, positive or negative, is the character
+// (em) height: the sizes the language texts give are meant as the size the letters appear at.
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 constexpr BYTE ANSI_CHARSET = 0;

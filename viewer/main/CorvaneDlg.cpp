@@ -185,7 +185,9 @@ void CCorvaneDlg::CreateControls() {
     };
     make(ID_STATIC_MAIN_LABEL, GetLangText(u"IDS_STRING_K_018"), CRect(7, 83, 72, 105));
     make(ID_STATIC_SUB_LABEL, GetLangText(u"IDS_STRING_K_019"), CRect(W - 288, 83, W - 223, 105));
-    make(ID_STATIC_MAP_LABEL, GetLangText(u"IDS_STRING_K_020"), CRect(W - 288, 360, W - 228, 375));
+    // Tall enough for a line of its font at the requested letter height (descenders included),
+    // centred where the design's 15-pixel box was.
+    make(ID_STATIC_MAP_LABEL, GetLangText(u"IDS_STRING_K_020"), CRect(W - 288, 357, W - 228, 379));
     make(ID_STATIC_PLAYLIST_LABEL, GetLangText(u"IDS_STRING_K_021"), CRect(W - 315, 397, W - 160, 420));
     make(ID_STATIC_MAIN_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(80, 79, 287, 101));
     make(ID_STATIC_SUB_TITLE, GetLangText(u"IDS_STRING_K_105"), CRect(W - 215, 79, W - 8, 101));

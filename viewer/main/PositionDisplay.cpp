@@ -129,7 +129,7 @@ void CCorvaneDlg::SetPanelLayout(BOOL showSub) {
     CWnd* label = Text(ID_STATIC_MAP_LABEL);
     if (down) down->CWnd::MoveWindow(W - 317, showSub ? 355 : 77, 27, 27);
     if (up) up->CWnd::MoveWindow(W - 317, showSub ? 77 : 114, 27, 27);
-    if (label) label->MoveWindow(W - 288, showSub ? 360 : 120, 60, 15);
+    if (label) label->MoveWindow(W - 288, showSub ? 357 : 117, 60, 22);
     SetFoldTooltips();
     m_rcMap = CRect(W - 322, 146, W - 2, 386);
     ComposeBackground();

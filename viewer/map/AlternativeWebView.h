@@ -1,24 +1,32 @@
 #pragma once
-// Shown in the map area when no browser could be made: a notice that the browser runtime is
-// needed; a click opens the runtime's download page in the user's browser.
+// Shown in the map area when no browser could be made: a notice that says why. On Linux the
+// browser is Qt WebEngine, installed as a package; there is nothing to download from here, so
+// a click does nothing.
 
 #include "platform/win/CWnd.h"
 
 class CAlternativeWebView : public CWnd {
 public:
+    enum class Reason {
+        RuntimeMissing,   // the Qt WebEngine package is not installed
+        StartFailed,      // it is installed but the browser could not be made
+    };
+
     CAlternativeWebView() = default;
     ~CAlternativeWebView() override;
 
     // The text font (made by the map host before the window is created).
     CFont& TextFont() { return m_font; }
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SetReason(Reason reason) { m_reason = reason; }
+    Reason GetReason() const { return m_reason; }
+    // The notice in the current language.
+    CString NoticeText() const;
 
 protected:
     void OnPaint() override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
 
 private:
     CFont m_font;
+    Reason m_reason = Reason::StartFailed;
 };

@@ -54,14 +54,4 @@ CString TileUrlStartScript(const CString& tileTemplate) {
     return CString(QStringLiteral("window.CORVANE_TILE_URL = %1;").arg(QString::fromUtf8(json.mid(1, json.size() - 2))));
 }
 
-CString RuntimeDownloadPage() {
-    CString host = MapSetting("runtime_download_host");
-    QUrl u(host.ToQString(), QUrl::StrictMode);
-    if (!IsHttpUrl(u)) u = QUrl(QString::fromLatin1(kDefaultRuntimeDownloadHost));
-    u.setPath(QStringLiteral("/microsoft-edge/webview2"));
-    u.setQuery(QString());
-    u.setFragment(QStringLiteral("download-section"));
-    return CString(u.toString());
-}
-
 }  // namespace corvane::map

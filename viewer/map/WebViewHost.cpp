@@ -39,7 +39,7 @@ void CWebViewHost::Create() {
     // which reports it the quiet way.
     const HRESULT probe = m_platform.Probe();
     if (Failed(probe) && probe != E_RUNTIME_NOT_FOUND) {
-        CreateFallbackWindow();
+        CreateFallbackWindow(CAlternativeWebView::Reason::StartFailed);
         AfxMessageBox(CString(kProbeFailedText), MB_OK);
         return;
     }
@@ -52,7 +52,8 @@ void CWebViewHost::Create() {
         if (auto host = self.lock()) (*host)->OnEnvironmentCreated(result, std::move(env));
     });
     if (Failed(hr)) {
-        CreateFallbackWindow();
+        CreateFallbackWindow(hr == E_RUNTIME_NOT_FOUND ? CAlternativeWebView::Reason::RuntimeMissing
+                                                      : CAlternativeWebView::Reason::StartFailed);
         if (hr != E_RUNTIME_NOT_FOUND) AfxMessageBox(CString(kEnvironmentFailedText), MB_OK);
     }
 }
@@ -108,8 +109,9 @@ void CWebViewHost::Resize(const RECT& rect) {
     }
 }
 
-void CWebViewHost::CreateFallbackWindow() {
+void CWebViewHost::CreateFallbackWindow(CAlternativeWebView::Reason reason) {
     if (m_wndFallback.GetSafeHwnd() || !m_pParent || !m_pParent->GetSafeHwnd()) return;
+    m_wndFallback.SetReason(reason);
     LOGFONT lf;
     lf.lfFaceName = GetFontFaceName();
     lf.lfCharSet = static_cast<BYTE>(GetFontValue(CString("DEFAULT_UI_CHARSET")));

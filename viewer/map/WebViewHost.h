@@ -31,7 +31,8 @@ public:
 
     HRESULT OnEnvironmentCreated(HRESULT result, std::shared_ptr<corvane::web::IWebEnvironment> environment);
     HRESULT OnControllerCreated(HRESULT result, std::shared_ptr<corvane::web::IWebController> controller);
-    void CreateFallbackWindow();
+    // The notice in place of the browser (once; a later call keeps the first reason).
+    void CreateFallbackWindow(CAlternativeWebView::Reason reason = CAlternativeWebView::Reason::StartFailed);
 
     // State, for the dialog's layout and for tests.
     BOOL HasWebView() const { return m_webView != nullptr; }

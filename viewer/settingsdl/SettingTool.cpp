@@ -41,12 +41,16 @@ std::optional<fs::path> ExistingSettingTool(const CameraInfo& info) {
 
 ToolStart StartVerifiedTool(const fs::path& tool, const fs::path& workDir, std::string_view publicKey,
                             const fs::path& runFolder, const ProgramStarter& start) {
+    using corvane::net::SignatureResult;
     corvane::net::VerifiedFile verified;
-    if (publicKey.empty() ||
-        corvane::net::VerifiedFile::Open(tool, corvane::net::SignaturePathFor(tool), publicKey, verified) !=
-            corvane::net::SignatureResult::Valid)
-        return ToolStart::NotVerified;
+    const fs::path signature = corvane::net::SignaturePathFor(tool);
     std::error_code ec;
+    switch (corvane::net::VerifiedFile::Open(tool, signature, publicKey, verified)) {
+    case SignatureResult::Valid: break;
+    case SignatureResult::BadKey: return ToolStart::NoKey;
+    default:
+        return fs::exists(fs::symlink_status(signature, ec)) ? ToolStart::SignatureFails : ToolStart::NotSigned;
+    }
     fs::create_directories(runFolder, ec);
     ::chmod(runFolder.c_str(), 0700);
     const fs::path copy = runFolder / tool.filename();

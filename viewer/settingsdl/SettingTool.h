@@ -31,7 +31,13 @@ std::optional<std::filesystem::path> SettingToolPath(const CameraInfo& info);
 // The tool's path when it is an existing regular file.
 std::optional<std::filesystem::path> ExistingSettingTool(const CameraInfo& info);
 
-enum class ToolStart { Started, NotVerified, StartFailed };
+enum class ToolStart {
+    Started,
+    NotSigned,        // no signature file beside the tool
+    SignatureFails,   // the signature does not verify (or cannot be read)
+    NoKey,            // no usable signing key is configured
+    StartFailed,      // verified, but the copy could not be written or started
+};
 
 // Verifies tool against tool + ".sig" with publicKey (PEM or raw 32 bytes), writes the verified
 // bytes to runFolder (created 0700) under the tool's file name, and starts that copy with no

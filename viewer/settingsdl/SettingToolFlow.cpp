@@ -28,8 +28,16 @@ std::optional<fs::path> PointerFile(const CameraInfo& info) {
     return file;
 }
 
-void ShowNoSettingFiles(const CString& caption) {
-    MessageBox(nullptr, GetLangText(u"IDS_STRING_K_082"), caption, MB_OK);
+CSettingToolFlow::Refusal ToolRefusal(ToolStart started) {
+    using Refusal = CSettingToolFlow::Refusal;
+    switch (started) {
+    case ToolStart::Started: break;
+    case ToolStart::NotSigned: return Refusal::ToolNotSigned;
+    case ToolStart::SignatureFails: return Refusal::ToolSignatureFails;
+    case ToolStart::NoKey: return Refusal::NoSigningKey;
+    case ToolStart::StartFailed: return Refusal::ToolStartFailed;
+    }
+    return Refusal::None;
 }
 
 // Sleeps in short steps so that a cancel is seen at once.
@@ -41,7 +49,29 @@ void SleepUnlessCancelled(std::chrono::milliseconds total, const std::atomic<boo
 
 }  // namespace
 
+const char16_t* CSettingToolFlow::RefusalTextKey(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::None: break;
+    case Refusal::NoSettingFiles: return u"IDS_STRING_K_082";
+    case Refusal::NoAddress: return u"IDS_STRING_K_358";
+    case Refusal::ToolNotSigned: return u"IDS_STRING_K_350";
+    case Refusal::ToolSignatureFails: return u"IDS_STRING_K_351";
+    case Refusal::NoSigningKey: return u"IDS_STRING_K_352";
+    case Refusal::ToolStartFailed: return u"IDS_STRING_K_353";
+    case Refusal::DownloadFailed: return u"IDS_STRING_K_357";
+    case Refusal::PackageNotSigned: return u"IDS_STRING_K_354";
+    case Refusal::PackageSignatureFails: return u"IDS_STRING_K_355";
+    case Refusal::PackageNotInstalled: return u"IDS_STRING_K_356";
+    }
+    return nullptr;
+}
+
 CSettingToolFlow::CSettingToolFlow(CWnd* owner) : m_owner(owner) {}
+
+void CSettingToolFlow::Refuse(Refusal refusal, HWND owner, const CString& caption) {
+    m_refusal = refusal;
+    MessageBox(owner, GetLangText(RefusalTextKey(refusal)), caption, MB_OK);
+}
 
 CSettingToolFlow::~CSettingToolFlow() {
     m_cancel = true;
@@ -61,10 +91,11 @@ fs::path CSettingToolFlow::ToolRunFolder() const {
 }
 
 void CSettingToolFlow::OnSettingToolCommand() {
+    m_refusal = Refusal::None;
     const CameraInfo info = ReadCameraInfo();
     if (info.cardRoot.IsEmpty()) {
         m_outcome = Outcome::NoSettingFiles;
-        ShowNoSettingFiles(u"Corvane");
+        Refuse(Refusal::NoSettingFiles, nullptr, u"Corvane");
         return;
     }
     if (const auto tool = ExistingSettingTool(info)) {
@@ -76,28 +107,36 @@ void CSettingToolFlow::OnSettingToolCommand() {
         }
         DebugTrace(u"Corvane---->Setting tool not started: " + corvane::FromPath(*tool));
         m_outcome = Outcome::ToolNotStarted;
+        Refuse(ToolRefusal(started), nullptr, g_brandConfig.strWindowTitle);
         // A tool that does not verify is never started; the pointer file may still offer a
-        // fresh copy of the package.
-        if (started != ToolStart::NotVerified) return;
+        // fresh copy of the package, unless there is no key to check that one either.
+        if (started != ToolStart::StartFailed && started != ToolStart::NoKey && PointerFile(info)) UpdateSetting();
+        return;
     }
     if (PointerFile(info)) {
         UpdateSetting();
         return;
     }
-    if (m_outcome != Outcome::ToolNotStarted) m_outcome = Outcome::NoSettingFiles;
-    ShowNoSettingFiles(g_brandConfig.strWindowTitle);
+    m_outcome = Outcome::NoSettingFiles;
+    Refuse(Refusal::NoSettingFiles, nullptr, g_brandConfig.strWindowTitle);
 }
 
-BOOL CSettingToolFlow::ReadUrlConfig(const CString& path, CString& address) {
+namespace {
+
+// The pointer file's address; a file that cannot be opened gets the file-error message here.
+UrlConfigResult ReadAddress(const CString& path, CString& address) {
     CString found;
-    switch (ReadPackageAddress(corvane::ToPath(path), found)) {
-    case UrlConfigResult::Found: address = found; return TRUE;
-    case UrlConfigResult::NoAddress: return FALSE;
-    case UrlConfigResult::CannotOpen:
+    const UrlConfigResult result = ReadPackageAddress(corvane::ToPath(path), found);
+    if (result == UrlConfigResult::Found) address = found;
+    if (result == UrlConfigResult::CannotOpen)
         AfxMessageBox(CString::Formatted(u"Cannot open the file %s.", path), MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    return FALSE;
+    return result;
+}
+
+}  // namespace
+
+BOOL CSettingToolFlow::ReadUrlConfig(const CString& path, CString& address) {
+    return ReadAddress(path, address) == UrlConfigResult::Found ? TRUE : FALSE;
 }
 
 BOOL CSettingToolFlow::ProbeDownloadUrl(const CString& address) {
@@ -111,9 +150,13 @@ void CSettingToolFlow::UpdateSetting() {
     const CameraInfo info = ReadCameraInfo();
     const auto pointer = PointerFile(info);
     m_strSettingUrl.Empty();
-    if (!pointer || !ReadUrlConfig(corvane::FromPath(*pointer), m_strSettingUrl)) {
+    const UrlConfigResult read =
+        pointer ? ReadAddress(corvane::FromPath(*pointer), m_strSettingUrl) : UrlConfigResult::CannotOpen;
+    if (read != UrlConfigResult::Found) {
         m_outcome = Outcome::NoSettingFiles;
-        ShowNoSettingFiles(u"Corvane");
+        if (!pointer) Refuse(Refusal::NoSettingFiles, nullptr, u"Corvane");
+        else if (read == UrlConfigResult::NoAddress) Refuse(Refusal::NoAddress, nullptr, u"Corvane");
+        else m_refusal = Refusal::NoSettingFiles;   // the file-error message said why
         return;
     }
 
@@ -128,6 +171,7 @@ void CSettingToolFlow::UpdateSetting() {
 
     JoinWorker();
     m_cancel = false;
+    m_downloadRefusal = Refusal::None;
     m_dlgSettingDownload.BeginRun();
     if (!ProbeDownloadUrl(m_strSettingUrl)) {
         m_hSettingThread = std::thread([this] { NoConnectionThread(); });
@@ -156,7 +200,8 @@ void CSettingToolFlow::UpdateSetting() {
     } else if (result == DOWNLOAD_RESULT_FAILED) {
         m_install.Rollback();
         m_outcome = Outcome::Failed;
-        MessageBox(owner, GetLangText(u"IDS_STRING_K_334"), GetLangText(u"IDS_STRING_K_327"), MB_OK);
+        const Refusal why = m_downloadRefusal.load();
+        Refuse(why == Refusal::None ? Refusal::DownloadFailed : why, owner, GetLangText(u"IDS_STRING_K_327"));
     } else if (m_dlgSettingDownload.ReachedCompletion() && m_install.IsPending()) {
         // The completion state closed with its close box: the package is in place; keep it.
         m_install.Commit();
@@ -170,9 +215,11 @@ void CSettingToolFlow::UpdateSetting() {
 void CSettingToolFlow::StartToolAfterInstall(const CameraInfo& info) {
     const auto tool = ExistingSettingTool(info);
     if (!tool) return;
-    if (StartVerifiedTool(*tool, fs::path(), PublicKey(), ToolRunFolder(), m_options.start) != ToolStart::Started) {
+    const ToolStart started = StartVerifiedTool(*tool, fs::path(), PublicKey(), ToolRunFolder(), m_options.start);
+    if (started != ToolStart::Started) {
         DebugTrace(u"Corvane---->Setting tool not started: " + corvane::FromPath(*tool));
         m_outcome = Outcome::ToolNotStarted;
+        Refuse(ToolRefusal(started), m_owner ? m_owner->GetSafeHwnd() : nullptr, GetLangText(u"IDS_STRING_K_327"));
     }
 }
 
@@ -183,8 +230,9 @@ void CSettingToolFlow::DownloadSettingThread(const Run& run) {
         fs::remove(run.tempFile, ec);
         fs::remove(sigFile, ec);
     };
-    const auto fail = [&] {
+    const auto fail = [&](Refusal why) {
         removeTemps();
+        m_downloadRefusal = why;
         if (!m_cancel.load()) m_dlgSettingDownload.PostWhenReady(WM_DOWNLOAD_FAILED, &m_cancel);
     };
 
@@ -202,15 +250,24 @@ void CSettingToolFlow::DownloadSettingThread(const Run& run) {
     if (m_cancel.load()) return removeTemps();
     if (!package.ok()) {
         DebugTrace(CString("Corvane---->Setting download failed: ") + corvane::net::ToString(package.result));
-        return fail();
+        return fail(Refusal::DownloadFailed);
     }
     const auto signature = corvane::net::DownloadToFile(run.url + ".sig", sigFile, options);
     if (m_cancel.load()) return removeTemps();
+    if (!signature.ok()) {
+        DebugTrace(CString("Corvane---->Setting package signature not fetched: ") +
+                   corvane::net::ToString(signature.result));
+        // The server answered without a signature: the package is unsigned. Anything else is
+        // the connection's fault.
+        return fail(signature.result == corvane::net::DownloadResult::HttpError ? Refusal::PackageNotSigned
+                                                                                : Refusal::DownloadFailed);
+    }
     corvane::net::VerifiedFile verified;
-    if (!signature.ok() || corvane::net::VerifiedFile::Open(run.tempFile, sigFile, run.publicKey, verified) !=
-                               corvane::net::SignatureResult::Valid) {
-        DebugTrace(u"Corvane---->Setting package not verified");
-        return fail();
+    const auto check = corvane::net::VerifiedFile::Open(run.tempFile, sigFile, run.publicKey, verified);
+    if (check != corvane::net::SignatureResult::Valid) {
+        DebugTrace(CString("Corvane---->Setting package not verified: ") + corvane::net::ToString(check));
+        return fail(check == corvane::net::SignatureResult::BadKey ? Refusal::NoSigningKey
+                                                                   : Refusal::PackageSignatureFails);
     }
     removeTemps();
 
@@ -218,7 +275,7 @@ void CSettingToolFlow::DownloadSettingThread(const Run& run) {
     switch (m_install.Install(verified.Bytes(), run.settingDir, m_cancel)) {
     case InstallResult::Ok: m_dlgSettingDownload.PostWhenReady(WM_DOWNLOAD_DONE, &m_cancel); break;
     case InstallResult::Cancelled: break;
-    case InstallResult::Failed: fail(); break;
+    case InstallResult::Failed: fail(Refusal::PackageNotInstalled); break;
     }
 }
 

@@ -52,6 +52,23 @@ public:
         KeptAfterClose,     // the completed dialog was closed with its close box: package kept
     };
 
+    // Why the last command stopped short; each has its own message in the user's language.
+    enum class Refusal {
+        None,
+        NoSettingFiles,          // no card, or neither tool nor pointer file
+        NoAddress,               // the pointer file holds no address
+        ToolNotSigned,
+        ToolSignatureFails,
+        NoSigningKey,            // nothing can be checked
+        ToolStartFailed,
+        DownloadFailed,          // the package could not be fetched
+        PackageNotSigned,        // the server has no signature for it
+        PackageSignatureFails,
+        PackageNotInstalled,     // unpacking or writing to the card failed; the card is as it was
+    };
+    // The language text key of a refusal's message (null for None).
+    static const char16_t* RefusalTextKey(Refusal refusal);
+
     explicit CSettingToolFlow(CWnd* owner = nullptr);
     ~CSettingToolFlow();
     CSettingToolFlow(const CSettingToolFlow&) = delete;
@@ -61,6 +78,7 @@ public:
     SettingFlowOptions& Options() { return m_options; }
     CSettingDownloadDlg& DownloadDialog() { return m_dlgSettingDownload; }
     Outcome LastOutcome() const { return m_outcome; }
+    Refusal LastRefusal() const { return m_refusal; }
     const CString& SettingUrl() const { return m_strSettingUrl; }
 
     // ID_BOX_SETTING_TOOL.
@@ -86,6 +104,9 @@ private:
     void NoConnectionThread();
     void DeleteDownloadedFiles(const Run& run);
     void StartToolAfterInstall(const CameraInfo& info);
+    // Records the refusal and shows its message.
+    void Refuse(Refusal refusal, HWND owner, const CString& caption);
+    void FailDownload(Refusal refusal);
     void JoinWorker();
     std::string PublicKey() const;
     std::filesystem::path ToolRunFolder() const;
@@ -97,7 +118,9 @@ private:
     CSettingPackageInstall m_install;
     std::thread m_hSettingThread;
     std::atomic<bool> m_cancel{false};
+    std::atomic<Refusal> m_downloadRefusal{Refusal::None};   // written by the worker
     Outcome m_outcome = Outcome::None;
+    Refusal m_refusal = Refusal::None;
 };
 
 }  // namespace settingsdl

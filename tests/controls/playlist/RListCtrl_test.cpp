@@ -541,4 +541,25 @@ TEST_F(PlaylistTest, UpdateLanguageRelabelsTheContextMenu) {
     ASSERT_TRUE(LoadLanguage(CString("ENGLISH")));
 }
 
+// The rows draw in the language's face and size (Japanese: another face, 11 pixels); a switch
+// shows them so at once, not only when the list is next refilled or scrolled.
+TEST_F(PlaylistTest, UpdateLanguageRedrawsTheRowsInTheNewFont) {
+    Fill(4);
+    list.UpdateWindow();
+    const CRect rows(0, 0, kListW - 15, 4 * 20);
+    const QImage english = list.GetSurfaceImage().copy(rows.left, rows.top, rows.Width(), rows.Height());
+
+    ASSERT_TRUE(LoadLanguage(CString("JAPANESE")));
+    list.UpdateLanguage();
+    list.UpdateWindow();
+    const QImage switched = list.GetSurfaceImage().copy(rows.left, rows.top, rows.Width(), rows.Height());
+    list.Redraw();
+    list.UpdateWindow();
+    const QImage fresh = list.GetSurfaceImage().copy(rows.left, rows.top, rows.Width(), rows.Height());
+    ASSERT_TRUE(LoadLanguage(CString("ENGLISH")));
+
+    EXPECT_NE(fresh, english);   // the fixture can tell the two fonts apart
+    EXPECT_EQ(switched, fresh);
+}
+
 }  // namespace

@@ -126,6 +126,42 @@ TEST_F(CDCTest, DrawTextMeasuresLinesAndAligns) {
     EXPECT_EQ(qRed(dc.At(100, 60)), 0);   // nothing below the rectangle
 }
 
+// Word breaks follow the script: Japanese and Chinese are written without spaces and break
+// between characters; English breaks between words and keeps them whole.
+TEST_F(CDCTest, WordBreakWrapsTextsWithoutSpaces) {
+    MemDC dc(200, 100, 0xFF000000);
+    const struct {
+        const char* face;
+        const char16_t* text;
+    } cases[] = {
+        {"Noto Sans CJK JP", u"インストールしてから、ビューアーを再起動してください。"},
+        {"Noto Sans CJK SC", u"内置浏览器无法启动，因此无法显示地图。"},
+        {"Noto Sans", u"Install the package and restart the viewer."},
+    };
+    for (const auto& c : cases) {
+        CFont font;
+        LOGFONT lf;
+        lf.lfHeight = 13;
+        lf.lfFaceName = CString(c.face);
+        font.CreateFontIndirect(lf);
+        CFont* old = dc.dc.SelectObject(&font);
+        CRect line(0, 0, 0, 0);
+        const int one = dc.dc.DrawText(CString(c.text), &line, DT_CALCRECT | DT_SINGLELINE);
+        CRect wrapped(0, 0, 120, 0);
+        const int height = dc.dc.DrawText(CString(c.text), &wrapped, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_GT(line.Width(), 240) << c.face;
+        EXPECT_LE(wrapped.Width(), 120) << c.face;
+        EXPECT_GE(height, 3 * one) << c.face;
+        dc.dc.SelectObject(old);
+    }
+    // A word longer than the width stays whole on its own line.
+    CRect narrow(0, 0, 20, 0);
+    CRect whole(0, 0, 0, 0);
+    dc.dc.DrawText(CString("Unbreakable"), &whole, DT_CALCRECT);
+    dc.dc.DrawText(CString("Unbreakable"), &narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(narrow.Width(), whole.Width());
+}
+
 TEST_F(CDCTest, MemoryDcStartsWithAStockBitmapAndGivesItBack) {
     CDC dc;
     EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));

@@ -7,6 +7,7 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tools/recgen/RecGen.h"
 #include "platform/win/WndWidget.h"
@@ -80,30 +81,16 @@ protected:
         g_DPIScale.SetDPI(96);   // as the application fixes it
         ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
         base = TempDir("maindlg");
-        fs::create_directories(base / "config" / "corvane");
-        fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "resources" / "corvane.ini", base / "config" / "corvane" / "corvane.ini");
-        fs::create_directories(base / "run");
-        fs::permissions(base / "run", fs::perms::owner_all);
         card = base / "card";
-        setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
-        setenv("CORVANE_CARD_ROOTS", card.c_str(), 1);
-        LoadConfig();
-        LoadLanguage(u"english");
-        corvane::card::ClearCardState();
+        viewertest::UseViewerHome(base, card);
         previous = corvane::card::SetLauncherNotifier([this](const corvane::LauncherDeviceInfo& info) {
             sent.push_back(info);
             return true;
         });
-        CCorvaneDlg::SetDeviceChangeDelay(1);
-        CCorvaneDlg::SetParsePause(0);
-        CCorvaneDlg::SetShowSplash(false);
     }
     void TearDown() override {
         corvane::card::SetLauncherNotifier(previous);
-        corvane::card::ClearCardState();
-        unsetenv("CORVANE_CARD_ROOTS");
-        fs::remove_all(base);
+        viewertest::LeaveViewerHome(base);
     }
     void MakeCard(const char* model = "QA20(2CH)") {
         WriteSetupCfg(card, model);

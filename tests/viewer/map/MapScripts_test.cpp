@@ -93,5 +93,4 @@ TEST(MapSettingsTest, TileTemplates) {
     EXPECT_EQ(CString("window.CORVANE_TILE_URL = \"a\\\"b\\\\\";"), TileUrlStartScript(CString("a\"b\\")));
     // Without a settings file the defaults serve.
     EXPECT_EQ(CString(kDefaultTileUrl), TileUrlTemplate());
-    EXPECT_EQ(CString("https://developer.microsoft.com/microsoft-edge/webview2#download-section"), RuntimeDownloadPage());
 }

@@ -4,6 +4,7 @@
 #include "platform/win/testing/TestApp.h"
 #include "tests/platform/web/WebTestSupport.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "common/config/Config.h"
 #include "viewer/map/WebViewHost.h"
 
 #include <gmock/gmock.h>
@@ -115,6 +116,7 @@ TEST_F(WebViewHostTest, ResizeMovesTheBrowser) {
 }
 
 TEST_F(WebViewHostTest, MissingRuntimeShowsTheFallbackQuietly) {
+    ASSERT_TRUE(LoadLanguage(u"english"));
     RecordingOpener opener;
     platform.createResult = E_RUNTIME_NOT_FOUND;
     CWebViewHost host(&dialog, platform);
@@ -124,6 +126,13 @@ TEST_F(WebViewHostTest, MissingRuntimeShowsTheFallbackQuietly) {
     ASSERT_TRUE(fallback.GetSafeHwnd());
     EXPECT_EQ(&dialog, fallback.GetParent());
     EXPECT_TRUE(fallback.IsWindowVisible());
+
+    // The notice names what is missing on this system, not another platform's runtime.
+    EXPECT_EQ(CAlternativeWebView::Reason::RuntimeMissing, fallback.GetReason());
+    const CString notice = fallback.NoticeText();
+    EXPECT_NE(-1, notice.Find(u"Qt WebEngine")) << notice.ToUtf8();
+    EXPECT_NE(-1, notice.Find(u"libqt6webenginecore6-bin")) << notice.ToUtf8();
+    EXPECT_EQ(-1, notice.Find(u"WebView2")) << notice.ToUtf8();
 
     // Scripts and navigations go nowhere; Resize moves the notice over the map area.
     host.Navigate(CString("/opt/corvane/mapView.htm"));
@@ -151,9 +160,13 @@ TEST_F(WebViewHostTest, MissingRuntimeShowsTheFallbackQuietly) {
     EXPECT_GT(white, 20);
     EXPECT_EQ(0, whiteInMargin);
 
+    // A click opens nothing and changes nothing: there is no download to offer here.
     fallback.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(50, 50));
-    ASSERT_EQ(1u, opener.opened.size());
-    EXPECT_EQ(CString("https://developer.microsoft.com/microsoft-edge/webview2#download-section"), opener.opened[0]);
+    fallback.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    corvane::wintest::ProcessEvents();
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(fallback.IsWindowVisible());
 
     host.Resize(RECT{});
     fallback.GetWindowRect(&rc);
@@ -183,6 +196,10 @@ TEST_F(WebViewHostTest, FailuresShowTheFallbackAndTheirNotices) {
         CWebViewHost host(&dialog, p);
         host.Create();
         EXPECT_TRUE(host.GetFallbackWindow().GetSafeHwnd()) << c.what;
+        EXPECT_EQ(c.create == E_RUNTIME_NOT_FOUND ? CAlternativeWebView::Reason::RuntimeMissing
+                                                  : CAlternativeWebView::Reason::StartFailed,
+                  host.GetFallbackWindow().GetReason())
+            << c.what;
         if (c.box) {
             ASSERT_EQ(1u, local.Shown().size()) << c.what;
             EXPECT_EQ(CString(c.box), local.Shown()[0].text) << c.what;

@@ -132,17 +132,81 @@ TEST_F(FlowTest, VerifiedToolOnTheCardStartsAtOnce) {
 TEST_F(FlowTest, UnverifiedToolIsNeverStarted) {
     sdltest::WriteFile(card.setting / "QC50_Setting.exe", kToolBody + "tampered");
     sdltest::WriteFile(card.setting / "QC50_Setting.exe.sig", key.Sign(kToolBody));
-    // Without a pointer file: the no-setting-files notice with the brand caption.
+    // Without a pointer file: why the tool was refused, with the brand caption.
     flow.OnSettingToolCommand();
     EXPECT_EQ(flow.LastOutcome(), Outcome::ToolNotStarted);
     ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Box(0).text, u"The settings tool on the memory card failed its signature check, so it was not started.");
     EXPECT_EQ(Box(0).caption, u"Brand Title");
-    // With one: the download is offered instead (declined here).
+    // With one: the same notice, then the download is offered (declined here).
     ServeSigned();
     boxes.QueueAnswer(IDNO);
     flow.OnSettingToolCommand();
     EXPECT_EQ(flow.LastOutcome(), Outcome::Declined);
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(Box(1).text, Box(0).text);
+    EXPECT_EQ(Box(2).caption, u"Notice");
+    EXPECT_EQ(Box(2).type, MB_YESNO);
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(FlowTest, EachToolRefusalSaysWhyInTheUsersLanguage) {
+    using Refusal = CSettingToolFlow::Refusal;
+    const struct {
+        const char* name;
+        bool signature;       // a signature file beside the tool
+        bool tampered;        // the tool differs from what was signed
+        const char* keyText;  // null: the test key
+        bool startWorks;
+        Refusal refusal;
+        const char16_t* english;
+    } cases[] = {
+        {"unsigned tool", false, false, nullptr, true, Refusal::ToolNotSigned,
+         u"The settings tool on the memory card is not signed, so it was not started."},
+        {"tampered tool", true, true, nullptr, true, Refusal::ToolSignatureFails,
+         u"The settings tool on the memory card failed its signature check, so it was not started."},
+        {"no usable key", true, false, "not a key", true, Refusal::NoSigningKey,
+         u"No signing key is set up for this viewer, so the settings tool and package cannot be checked."},
+        {"start fails", true, false, nullptr, false, Refusal::ToolStartFailed,
+         u"The settings tool could not be started."},
+    };
+    // A pointer file is there too: only a tool that might be replaced by a checked package
+    // leads on to the download offer (declined here).
+    ServeSigned();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tool = card.setting / "QC50_Setting.exe";
+        sdltest::WriteFile(tool, c.tampered ? kToolBody + "x" : kToolBody);
+        fs::remove(tool.string() + ".sig");
+        if (c.signature) sdltest::WriteFile(tool.string() + ".sig", key.Sign(kToolBody));
+        flow.Options().publicKey = c.keyText ? std::string(c.keyText) : key.PublicKey();
+        const auto previousStart = flow.Options().start;
+        if (!c.startWorks) flow.Options().start = [](const fs::path&, const std::vector<std::string>&, const fs::path&) {
+            return false;
+        };
+        const bool offersDownload = c.refusal == Refusal::ToolNotSigned || c.refusal == Refusal::ToolSignatureFails;
+        if (offersDownload) boxes.QueueAnswer(IDNO);
+        const std::size_t before = boxes.Shown().size();
+        flow.OnSettingToolCommand();
+        EXPECT_EQ(flow.LastRefusal(), c.refusal);
+        ASSERT_EQ(boxes.Shown().size(), before + (offersDownload ? 2 : 1));
+        EXPECT_EQ(Box(before).text, CString(c.english));
+        EXPECT_EQ(Box(before).caption, u"Brand Title");
+        EXPECT_EQ(flow.LastOutcome(), offersDownload ? Outcome::Declined : Outcome::ToolNotStarted);
+
+        // The same refusal in another language reads in that language.
+        ASSERT_TRUE(LoadLanguage(u"german"));
+        const CString german = GetLangText(CSettingToolFlow::RefusalTextKey(c.refusal));
+        if (offersDownload) boxes.QueueAnswer(IDNO);
+        flow.OnSettingToolCommand();
+        ASSERT_TRUE(LoadLanguage(u"english"));
+        flow.Options().start = previousStart;
+        EXPECT_FALSE(german.IsEmpty());
+        EXPECT_NE(german, CString(c.english));
+        EXPECT_EQ(boxes.Shown().at(boxes.Shown().size() - (offersDownload ? 2 : 1)).text, german);
+    }
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(server.Requests().empty()) << server.LogText();
 }
 
 TEST_F(FlowTest, PointerFileWithoutAnAddress) {
@@ -153,7 +217,9 @@ TEST_F(FlowTest, PointerFileWithoutAnAddress) {
         flow.OnSettingToolCommand();
         EXPECT_EQ(flow.LastOutcome(), Outcome::NoSettingFiles) << text;
         ASSERT_EQ(boxes.Shown().size(), before + 1) << text;
-        EXPECT_EQ(boxes.Shown().back().text, u"Cannot find setting files on the memory card.");
+        EXPECT_EQ(flow.LastRefusal(), CSettingToolFlow::Refusal::NoAddress) << text;
+        EXPECT_EQ(boxes.Shown().back().text,
+                  u"The download address file on the memory card (url.cfg) holds no download address.");
         EXPECT_EQ(boxes.Shown().back().caption, u"Corvane");
     }
     EXPECT_TRUE(server.Requests().empty());
@@ -234,10 +300,18 @@ TEST_F(FlowTest, DownloadInstallsThePackageAndStartsTheTool) {
 
 TEST_F(FlowTest, FailuresLeaveTheCardAsItWasAndSaySo) {
     const std::string zip = Package();
-    const struct { const char* name; std::string signature; bool serveSignature; std::string zip; } cases[] = {
-        {"signature of another key", sdltest::TestKey().Sign(zip), true, zip},
-        {"no signature", "", false, zip},
-        {"signed archive that does not unpack", "", true, std::string("PK\x03\x04") + " broken"},
+    const struct {
+        const char* name;
+        std::string signature;
+        bool serveSignature;
+        std::string zip;
+        const char16_t* says;
+    } cases[] = {
+        {"signature of another key", sdltest::TestKey().Sign(zip), true, zip,
+         u"The downloaded settings package failed its signature check, so it was not installed."},
+        {"no signature", "", false, zip, u"The downloaded settings package is not signed, so it was not installed."},
+        {"signed archive that does not unpack", "", true, std::string("PK\x03\x04") + " broken",
+         u"The settings package could not be installed on the memory card. The card was left as it was."},
     };
     sdltest::WriteFile(card.setting / "QC50_Setting.exe.sig", "stays");
     for (const auto& c : cases) {
@@ -250,7 +324,8 @@ TEST_F(FlowTest, FailuresLeaveTheCardAsItWasAndSaySo) {
         flow.OnSettingToolCommand();
         EXPECT_EQ(flow.LastOutcome(), Outcome::Failed);
         ASSERT_EQ(boxes.Shown().size(), shown + 2);
-        EXPECT_EQ(boxes.Shown().back().text, u"Please check your PC’s internet connection.");
+        EXPECT_EQ(boxes.Shown().back().text, CString(c.says));
+        EXPECT_EQ(boxes.Shown().back().caption, u"Notice");
         EXPECT_EQ(sdltest::Snapshot(card.root), before);
         EXPECT_TRUE(NoLeftovers());
         EXPECT_TRUE(started.empty());
@@ -300,6 +375,9 @@ TEST_F(FlowTest, StalledServerTimesOut) {
     const auto before = sdltest::Snapshot(card.root);
     flow.OnSettingToolCommand();
     EXPECT_EQ(flow.LastOutcome(), Outcome::Failed);
+    EXPECT_EQ(flow.LastRefusal(), CSettingToolFlow::Refusal::DownloadFailed);
+    EXPECT_EQ(boxes.Shown().back().text,
+              u"The settings package could not be downloaded. Please check your PC’s internet connection.");
     EXPECT_EQ(sdltest::Snapshot(card.root), before);
     EXPECT_TRUE(NoLeftovers());
 }

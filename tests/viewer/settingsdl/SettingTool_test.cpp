@@ -74,14 +74,15 @@ TEST(SettingTool, StartsOnlyAVerifiedCopy) {
     sdltest::WriteFile(tool, body);
 
     std::vector<StartCall> calls;
-    // No signature, a wrong one, one by another key, no key configured: never started.
-    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::NotVerified);
+    // No signature, a wrong one, one by another key, no key configured: never started, each
+    // reported as what it is.
+    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::NotSigned);
     sdltest::WriteFile(tool.string() + ".sig", std::string(64, 'x'));
-    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::NotVerified);
+    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::SignatureFails);
     sdltest::WriteFile(tool.string() + ".sig", otherKey.Sign(body));
-    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::NotVerified);
+    EXPECT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::SignatureFails);
     sdltest::WriteFile(tool.string() + ".sig", key.Sign(body));
-    EXPECT_EQ(StartVerifiedTool(tool, card.setting, "", run, Recorder(calls)), ToolStart::NotVerified);
+    EXPECT_EQ(StartVerifiedTool(tool, card.setting, "", run, Recorder(calls)), ToolStart::NoKey);
     EXPECT_TRUE(calls.empty());
 
     ASSERT_EQ(StartVerifiedTool(tool, card.setting, key.PublicKey(), run, Recorder(calls)), ToolStart::Started);

@@ -31,10 +31,11 @@ KeySet TextKeys(std::initializer_list<std::pair<int, int>> ranges) {
     return keys;
 }
 
-// The 144 texts English holds.
+// The texts English holds: the 144 of the original set, the settings-download refusals and the
+// map notices.
 KeySet EnglishTextKeys() {
     return TextKeys({{1, 111}, {307, 307}, {310, 310}, {312, 313}, {315, 316}, {320, 336}, {338, 344},
-                     {410, 412}});
+                     {350, 358}, {360, 361}, {410, 412}});
 }
 
 KeySet ExpectedTextKeys(const std::string& name) {
