@@ -35,6 +35,16 @@ inline void EndRunningDialogs() {
             if (auto* dialog = dynamic_cast<CDialog*>(ww->Wnd())) dialog->EndDialog(kModalTimedOut);
 }
 
+// The window of the dialog of ours that is shown, if any (the innermost when several are).
+inline QWidget* ShownDialogWindow() {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (shown) return shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* ww = dynamic_cast<corvane::win::WndWidget*>(w))
+            if (dynamic_cast<CDialog*>(ww->Wnd()) && w->isVisible()) shown = w;
+    return shown;
+}
+
 // Fails the test and ends the dialogs when the window is still shown after timeoutMs.
 inline void FailIfStillShown(QWidget* window, std::string awaited, int timeoutMs = kModalWaitMs) {
     if (!window) return;
@@ -44,6 +54,28 @@ inline void FailIfStillShown(QWidget* window, std::string awaited, int timeoutMs
         ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for " << awaited;
         EndRunningDialogs();
     });
+}
+
+// Once a modal dialog is shown, runs action inside its loop; then the dialog must end within the
+// deadline. Made before DoModal; it cleans up after itself.
+inline void WhenModalShown(std::function<void()> action, int timeoutMs = kModalWaitMs) {
+    auto* poll = new QTimer;
+    poll->setInterval(2);
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, action = std::move(action), timeoutMs] {
+        QWidget* dialog = ShownDialogWindow();
+        if (!dialog && !deadline.hasExpired()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!dialog) {
+            ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for a dialog to show";
+            EndRunningDialogs();
+            return;
+        }
+        action();
+        FailIfStillShown(dialog, "the dialog to end after the test's actions", timeoutMs);
+    });
+    poll->start();
 }
 
 class ModalScript {
