@@ -2,6 +2,7 @@
 #include "launcher/Corvane_LauncherApp.h"
 #include "launcher/ZeltaDownloadDlg.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ModalScript.h"
 
 #include <QTimer>
@@ -31,15 +32,9 @@ public:
 
 // Waits on a worker thread for what the dialog's UI thread brings about.
 bool WorkerWaitsFor(const std::function<bool()>& condition, const char* awaited) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(corvane::testsupport::kModalWaitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the worker timed out waiting for " << awaited;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    if (corvane::testsupport::PollUntil(condition, corvane::testsupport::kModalWaitMs)) return true;
+    ADD_FAILURE() << "the worker timed out waiting for " << awaited;
+    return false;
 }
 
 class DownloadDlgTest : public ::testing::Test {
