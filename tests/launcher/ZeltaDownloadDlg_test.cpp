@@ -2,7 +2,7 @@
 #include "launcher/Corvane_LauncherApp.h"
 #include "launcher/ZeltaDownloadDlg.h"
 #include "platform/win/testing/TestApp.h"
-#include "tests/support/EventWait.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/ModalScript.h"
 
 #include <QTimer>

@@ -1,10 +1,12 @@
 #include "recording/scan/RecordingIndex.h"
 #include "recording/telemetry/Trace.h"
+#include "tests/support/PollUntil.h"
 #include "tools/recgen/RecGen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -191,9 +193,14 @@ TEST_F(IndexTest, SymlinkLoopsAreNotFollowed) {
         analyzer.ScanFolderTree(Path("card/evt_rec"), map);
         done = true;
     });
+    if (!corvane::testsupport::PollUntil([&] { return done.load(); }, 10000)) {
+        // The scan runs on in circles and uses this test's objects: end the program, saying so.
+        ADD_FAILURE() << "timed out after 10 s waiting for the scan of a folder tree with symlink loops to end";
+        std::_Exit(1);
+    }
     t.join();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->second.path, Path("card/evt_rec/a/EVT_1.mp4"));   // found where it is, not through a link
 }
 
 TEST_F(IndexTest, CheckH264ReadsTheFirstStreamHandler) {

@@ -2,7 +2,7 @@
 
 #include "LibraryTestUtil.h"
 #include "platform/sys/Paths.h"
-#include "tests/support/EventWait.h"
+#include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
