@@ -1,8 +1,12 @@
 #pragma once
 // Waiting in tests on threads without an event loop (workers, a test waiting on one).
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace corvane::testsupport {
@@ -18,6 +22,14 @@ inline bool PollUntil(const std::function<bool()>& condition, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// For a wait on a thread that cannot be stopped (it would run on with the test's objects): fails
+// the test saying what it waited for, and ends the program at once.
+[[noreturn]] inline void FailAndEndProgram(const std::string& awaited, int timeoutMs)
+{
+    ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for " << awaited;
+    std::_Exit(1);
 }
 
 }  // namespace corvane::testsupport

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -193,11 +192,8 @@ TEST_F(IndexTest, SymlinkLoopsAreNotFollowed) {
         analyzer.ScanFolderTree(Path("card/evt_rec"), map);
         done = true;
     });
-    if (!corvane::testsupport::PollUntil([&] { return done.load(); }, 10000)) {
-        // The scan runs on in circles and uses this test's objects: end the program, saying so.
-        ADD_FAILURE() << "timed out after 10 s waiting for the scan of a folder tree with symlink loops to end";
-        std::_Exit(1);
-    }
+    if (!corvane::testsupport::PollUntil([&] { return done.load(); }, 10000))
+        corvane::testsupport::FailAndEndProgram("the scan of a folder tree with symlink loops to end", 10000);
     t.join();
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map.begin()->second.path, Path("card/evt_rec/a/EVT_1.mp4"));   // found where it is, not through a link
