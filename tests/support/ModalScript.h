@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -105,16 +106,23 @@ public:
 private:
     void Tick() {
         if (m_failed) return;
+        const int level = QThread::currentThread()->loopLevel();
         if (Finished()) {
-            // Only a modal loop opened after this script keeps a timer of it running.
-            if (QThread::currentThread()->loopLevel() <= m_level) return;
-            if (m_deadline.hasExpired()) Fail("the dialog to end after the last step");
+            // The dialog's loop is the one the last step ran in (with no steps: the first one
+            // opened after this script); once events run outside it, it has ended.
+            if (level > m_level && m_dialogLevel == 0) m_dialogLevel = level;
+            if (m_dialogLevel != 0 && level < m_dialogLevel) {
+                m_timer.stop();
+                return;
+            }
+            if (level > m_level && m_deadline.hasExpired()) Fail("the dialog to end after the last step");
             return;
         }
         Step& step = m_steps[m_next];
         if (!step.ready || step.ready()) {
             ++m_next;
             m_deadline.setRemainingTime(m_timeoutMs);
+            if (Finished()) m_dialogLevel = std::max(level, m_level + 1);
             if (step.act) step.act();
             return;
         }
@@ -131,6 +139,7 @@ private:
     std::size_t m_next = 0;
     int m_timeoutMs;
     int m_level;
+    int m_dialogLevel = 0;
     bool m_failed = false;
     QDeadlineTimer m_deadline;
     QTimer m_timer;
