@@ -24,8 +24,12 @@ if [ ! -x "$BIN/Corvane_Main" ]; then
   exit 0
 fi
 
-# The viewer takes card folders as absolute paths only.
+# The viewer takes card folders as absolute paths only, separated by ':'.
 DEMO_CARD="$BUILD_DIR/demo-card"
+case "$DEMO_CARD" in
+  *:*) echo "The demo card's folder $DEMO_CARD holds a ':', which separates card folders; use another BUILD_DIR." >&2
+       exit 1 ;;
+esac
 if [ -x "$BIN/make_demo_card" ] && [ ! -d "$DEMO_CARD" ]; then
   "$BIN/make_demo_card" "$DEMO_CARD"
 fi
