@@ -14,6 +14,12 @@ using corvane::win::LookupWindow;
 using corvane::win::WndWidget;
 
 namespace {
+HWND g_capture = nullptr;
+std::atomic<HWND> g_mainWnd{nullptr};
+
+bool IsSpecialInsertAfter(HWND h) {
+    return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
+}
 
 // The direct child widgets that are windows of ours. WndWidget has no meta-object of its own, so
 // findChildren<WndWidget*> would hand back every child widget (a web view's among them).
@@ -22,16 +28,6 @@ std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {
     for (QObject* o : parent->children())
         if (auto* w = dynamic_cast<WndWidget*>(o)) children.push_back(w);
     return children;
-}
-
-}  // namespace
-
-namespace {
-HWND g_capture = nullptr;
-std::atomic<HWND> g_mainWnd{nullptr};
-
-bool IsSpecialInsertAfter(HWND h) {
-    return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
 }
 }  // namespace
 
