@@ -1,3 +1,7 @@
+# CTest's time-out of each test: a stuck test fails in well under a minute. Waits inside the
+# tests end sooner still, with a message saying what they waited for.
+set(CORVANE_TEST_TIMEOUT 30 CACHE STRING "Time-out of each test in seconds")
+
 # corvane_add_library(<name> [DEPS <targets>...])
 #   One static library corvane_<name> from the *.cpp files of the calling folder.
 #   Sources include each other by their path from the repository root.
@@ -25,7 +29,7 @@ function(corvane_add_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT})
 endfunction()
 
 # corvane_embed_version(<target> [VERSION <text>] [PRODUCT_NAME <text>])

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Sets everything up on Debian 12, builds Corvane and runs the viewer on the built-in demo card.
+#   --prebuilt  use the build in BUILD_DIR as it is: no package install, no build (the tests
+#               start the viewer this way)
+# BUILD_DIR (default "build") is taken from the repository's folder when relative.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+BUILD_DIR=$(realpath -m -- "${BUILD_DIR:-build}")
+if [ "${1:-}" != "--prebuilt" ]; then
+  ./scripts/install-deps.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+fi
 
 # The installer's role: seed the per-user settings file once.
 CONFIG_DIR="${XDG_CONFIG_HOME:-$HOME/.config}/corvane"
@@ -19,12 +24,17 @@ if [ ! -x "$BIN/Corvane_Main" ]; then
   exit 0
 fi
 
+# The viewer takes card folders as absolute paths only, separated by ':'.
 DEMO_CARD="$BUILD_DIR/demo-card"
+case "$DEMO_CARD" in
+  *:*) echo "The demo card's folder $DEMO_CARD holds a ':', which separates card folders; use another BUILD_DIR." >&2
+       exit 1 ;;
+esac
 if [ -x "$BIN/make_demo_card" ] && [ ! -d "$DEMO_CARD" ]; then
   "$BIN/make_demo_card" "$DEMO_CARD"
 fi
 export CORVANE_CARD_ROOTS="$DEMO_CARD"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running under a virtual X server (xvfb-run)."
   exec xvfb-run -a "$BIN/Corvane_Main"
 fi

@@ -1,8 +1,11 @@
 #include "platform/sys/CardRoots.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -52,6 +55,17 @@ bool ParseMajorMinor(std::string_view text, unsigned& major, unsigned& minor) {
     } catch (...) {
         return false;
     }
+}
+
+// A relative folder would depend on the folder the program happens to start in (the launcher
+// starts the viewer from its own), so it is refused, said once per entry.
+void WarnRelativeRoot(const std::string& item) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    const std::lock_guard guard(lock);
+    if (!said.insert(item).second) return;
+    std::fprintf(stderr, "CORVANE_CARD_ROOTS: \"%s\" is not an absolute path and is ignored; give the card folder as an absolute path\n",
+                 item.c_str());
 }
 
 std::string ReadSmallFile(const fs::path& p) {
@@ -122,6 +136,8 @@ std::vector<fs::path> CardRootsFromEnvironment() {
         if (!item.empty() && p.is_absolute()) {
             p = p.lexically_normal();
             if (std::find(roots.begin(), roots.end(), p) == roots.end()) roots.push_back(p);
+        } else if (!item.empty()) {
+            WarnRelativeRoot(std::string(item));
         }
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);

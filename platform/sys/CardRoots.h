@@ -28,7 +28,8 @@ bool IsRemovableBlockDevice(const std::filesystem::path& sysfsRoot, unsigned maj
 std::vector<std::filesystem::path> RemovableMountRoots(std::string_view mountinfo,
                                                        const std::filesystem::path& sysfsRoot);
 
-// CORVANE_CARD_ROOTS split at ':'; empty and relative entries are ignored.
+// CORVANE_CARD_ROOTS split at ':'; empty entries are ignored, relative ones too, each said once
+// on standard error.
 std::vector<std::filesystem::path> CardRootsFromEnvironment();
 
 // Environment roots first, then removable mounts from /proc/self/mountinfo and /sys; no duplicates.

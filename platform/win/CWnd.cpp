@@ -20,6 +20,15 @@ std::atomic<HWND> g_mainWnd{nullptr};
 bool IsSpecialInsertAfter(HWND h) {
     return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
 }
+
+// The direct child widgets that are windows of ours. WndWidget has no meta-object of its own, so
+// findChildren<WndWidget*> would hand back every child widget (a web view's among them).
+std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {
+    std::vector<WndWidget*> children;
+    for (QObject* o : parent->children())
+        if (auto* w = dynamic_cast<WndWidget*>(o)) children.push_back(w);
+    return children;
+}
 }  // namespace
 
 CString AfxRegisterWndClass(UINT, void*, HBRUSH, void*) { return CString("CorvaneWnd"); }
@@ -115,7 +124,7 @@ BOOL CWnd::DestroyImpl(bool deleteWidget) {
     SendMessage(WM_DESTROY, 0, 0);
     // Children and owned pop-ups go with their window, after it.
     if (m_widget) {
-        for (WndWidget* w : m_widget->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
+        for (WndWidget* w : ChildWndWidgets(m_widget))
             if (CWnd* wnd = w->Wnd()) wnd->DestroyWindow();
     }
     for (const auto& [id, qtId] : m_timers)
@@ -269,7 +278,7 @@ CWnd* CWnd::GetTopLevelParent() const {
 
 CWnd* CWnd::GetDlgItem(int id) const {
     if (!m_widget) return nullptr;
-    for (WndWidget* w : m_widget->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (WndWidget* w : ChildWndWidgets(m_widget)) {
         CWnd* wnd = w->Wnd();
         if (wnd && (wnd->m_style & WS_CHILD) && static_cast<int>(wnd->m_id) == id) return wnd;
     }

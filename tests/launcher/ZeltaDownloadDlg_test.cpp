@@ -2,18 +2,25 @@
 #include "launcher/Corvane_LauncherApp.h"
 #include "launcher/ZeltaDownloadDlg.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/support/PollUntil.h"
+#include "tests/support/ModalScript.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace launcher;
 
 namespace {
 
-// Records the thread that handles each progress message and every status text shown.
+using corvane::testsupport::ModalScript;
+
+// Records the thread that handles each progress message.
 class WatchedDlg : public CZeltaDownloadDlg {
 public:
     std::vector<std::thread::id> progressThreads;
@@ -22,6 +29,13 @@ public:
         return CZeltaDownloadDlg::WindowProc(message, wParam, lParam);
     }
 };
+
+// Waits on a worker thread for what the dialog's UI thread brings about.
+bool WorkerWaitsFor(const std::function<bool()>& condition, const char* awaited) {
+    if (corvane::testsupport::PollUntil(condition, corvane::testsupport::kModalWaitMs)) return true;
+    ADD_FAILURE() << "the worker timed out waiting for " << awaited;
+    return false;
+}
 
 class DownloadDlgTest : public ::testing::Test {
 protected:
@@ -35,17 +49,24 @@ protected:
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             if (!dlg.GetSafeHwnd()) return;
             const CString text = dlg.GetStatusText();
-            if (texts.empty() || texts.back() != text) texts.push_back(text);
+            {
+                const std::lock_guard lock(textsLock);
+                if (texts.empty() || texts.back() != text) texts.push_back(text);
+            }
             if (!dlg.IsShowAllowed() && dlg.IsWindowVisible()) visibleBeforeShow = true;
             if (dlg.IsWindowVisible()) everVisible = true;
         });
         sampler.start();
     }
-    bool Saw(const CString& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+    bool Saw(const CString& text) const {
+        const std::lock_guard lock(textsLock);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
 
     QTimer sampler;
-    std::vector<CString> texts;
-    bool visibleBeforeShow = false, everVisible = false;
+    mutable std::mutex textsLock;
+    std::vector<CString> texts;   // sampled on the UI thread, read by workers too
+    std::atomic<bool> visibleBeforeShow = false, everVisible = false;
     std::atomic<bool> cancel{false};
 };
 
@@ -56,15 +77,15 @@ TEST_F(DownloadDlgTest, ProgressReachesTheDialogOnTheUiThread) {
     dlg.SetCancelFlag(&cancel);
     Watch(dlg);
     std::thread worker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        dlg.Show();
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        dlg.Progress(50, 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        dlg.Progress(0, 0);   // no size named: installing, with the dots
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        dlg.Done();
+        dlg.Show();   // waits for the window
+        const bool steps = WorkerWaitsFor([&] { return everVisible.load(); }, "the dialog to show itself") &&
+                           (dlg.Progress(50, 100), WorkerWaitsFor([&] { return Saw(u"Downloading 50 / 100"); }, "the progress text")) &&
+                           (dlg.Progress(0, 0),   // no size named: installing, with the dots
+                            WorkerWaitsFor([&] { return Saw(u"Downloading  ends. Installing.."); }, "the second dot"));
+        if (steps) dlg.Done();
+        else dlg.Failed();
     });
+    ModalScript guard({}, 2 * corvane::testsupport::kModalWaitMs);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     worker.join();
     sampler.stop();
@@ -87,14 +108,17 @@ TEST_F(DownloadDlgTest, EndsByMessageOrCancelAndNeverStrandsTheWorker) {
     };
     WatchedDlg dlg;
     dlg.SetCancelFlag(&cancel);
+    Watch(dlg);
     for (const auto& c : cases) {
+        everVisible = false;
         std::thread worker([&] {
             dlg.Show();   // waits for the window
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WorkerWaitsFor([&] { return everVisible.load(); }, "the dialog to show itself");
             if (c.message == WM_COMMAND) ::PostMessage(dlg.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
             else if (c.message == WM_DOWNLOAD_FAILED) dlg.Failed();
             else ::PostMessage(dlg.GetSafeHwnd(), c.message, 0, 0);
         });
+        ModalScript guard({});
         EXPECT_EQ(dlg.DoModal(), c.result);
         worker.join();
     }

@@ -8,6 +8,7 @@
 #include "platform/sys/SingleInstance.h"
 #include "viewer/main/CorvaneDlg.h"
 #include "viewer/main/PlayerRules.h"
+#include "viewer/main/RunCheck.h"
 
 int CCorvaneApp::Run(corvane::web::IWebPlatform* web) {
     // Held until the run ends, so that a new viewer may start afterwards.
@@ -29,7 +30,9 @@ int CCorvaneApp::Run(corvane::web::IWebPlatform* web) {
     g_DPIScale.SetDPI(96);
     {
         CCorvaneDlg dlg(nullptr, web);
+        const auto check = corvane::viewer::CRunCheck::FromEnvironment(dlg);
         dlg.DoModal();
+        if (check) check->Closed();
     }
     m_outcome = Outcome::Ran;
     CloseTraceLog();

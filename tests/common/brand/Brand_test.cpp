@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -203,9 +205,25 @@ TEST(ImageLibraryFile, ProgramLibraryCarriesTheBrand) {
     EXPECT_TRUE(DecodeSigningPublicKey(s.strSigningPublicKey).has_value());
 }
 
-TEST(Trace, DiscardsLines) {
+TEST(Trace, DiscardsLinesAndWritesNoFile) {
+    // The trace is given a folder and traced to from several threads at once, from inside that
+    // folder; neither it nor the working folder gets a log.
+    std::string t = (std::filesystem::temp_directory_path() / "corvane-trace-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    const std::filesystem::path folder = t;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     EXPECT_TRUE(OpenTraceLog());
-    EXPECT_TRUE(DebugTrace(CString(u"Corvane---->VideoPlay START. CurrentState[1]")));
-    SetTraceFolder(CString(u"/opt/corvane/"));
+    SetTraceFolder(CString(folder.string() + "/"));
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([n] {
+            for (int i = 0; i < 200; ++i)
+                EXPECT_TRUE(DebugTrace(CString::Formatted(u"Corvane---->VideoPlay START. CurrentState[%d]", n * 1000 + i)));
+        });
+    for (auto& thread : threads) thread.join();
     EXPECT_TRUE(CloseTraceLog());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << std::filesystem::directory_iterator(folder)->path();
+    std::filesystem::remove_all(folder);
 }

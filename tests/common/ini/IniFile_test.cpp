@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -356,16 +359,48 @@ TEST(IniFile, SaveNeverQuotesSoSpecialValuesChange) {
     EXPECT_EQ(back.GetValue(CString(u"s"), CString(u"blank")), "x");
 }
 
+// Lowers the size files of this process may reach, so that writing fails as on a full medium
+// (also for root, whom folder permissions do not stop); writes past it fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit lowered = m_previous;
+        lowered.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousSignal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousSignal)(int) = nullptr;
+    bool m_set = false;
+};
+
 TEST(IniFile, SaveFailureKeepsOldFileAndLeavesNoTemporary) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     WriteBytes(dir / "keep.ini", "[s]\nk=old\n");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     CIniFile ini;
-    ini.SetString(CString(u"s"), CString(u"k"), CString(u"new"));
-    EXPECT_FALSE(ini.Save(Path(dir / "keep.ini")));
-    fs::permissions(dir.path(), fs::perms::owner_all);
+    ini.SetString(CString(u"s"), CString(u"k"), CString(u"new value longer than the limit"));
+    BOOL saved = TRUE;
+    {
+        const FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Set());
+        saved = ini.Save(Path(dir / "keep.ini"));
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadBytes(dir / "keep.ini"), "[s]\nk=old\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.ini"}) << "no temporary file left behind";
+    // Without the limit the same document is saved.
+    ASSERT_TRUE(ini.Save(Path(dir / "keep.ini")));
+    EXPECT_NE(ReadBytes(dir / "keep.ini"), "[s]\nk=old\n");
 }
 
 TEST(IniFile, SaveIntoMissingFolderFailsAndReplacesWhole) {

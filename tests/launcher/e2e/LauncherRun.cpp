@@ -140,13 +140,13 @@ int LauncherRun::Run(const std::string& script, const std::map<std::string, std:
     char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);   // inside CTest's time-out
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the launcher did not end";
+            ADD_FAILURE() << "timed out after 25 s waiting for the launcher to end";
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -38,7 +38,7 @@ protected:
     void ServeFirmware(const std::string& version, const std::string& package, bool goodSignature = true);
     void ServeViewer(const std::string& version, const std::string& installer, bool goodSignature = true);
 
-    // Runs the launcher to its end (at most 60 s) with the script; returns its exit status.
+    // Runs the launcher to its end (at most 25 s) with the script; returns its exit status.
     int Run(const std::string& script, const std::map<std::string, std::string>& env = {});
     // Lines the stub programs wrote, once they settled.
     std::vector<std::string> Started(int expectAtLeast);

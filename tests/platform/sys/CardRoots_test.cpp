@@ -77,8 +77,15 @@ TEST_F(FakeSysfs, RemovableMountRootsKeepsOrderAndDropsDuplicates) {
 }
 
 TEST(CardRootsEnv, SplitsColonListAndIgnoresRelativeAndEmpty) {
-    ::setenv("CORVANE_CARD_ROOTS", "/tmp/a::relative:/tmp/b/../c:/tmp/a", 1);
+    ::setenv("CORVANE_CARD_ROOTS", "/tmp/a::relative:/tmp/b/../c:/tmp/a:./dot", 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(CardRootsFromEnvironment(), (std::vector<fs::path>{"/tmp/a", "/tmp/c"}));
+    EXPECT_EQ(CardRootsFromEnvironment(), (std::vector<fs::path>{"/tmp/a", "/tmp/c"}));
+    // Each refused entry is named once, however often the roots are read.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "CORVANE_CARD_ROOTS: \"relative\" is not an absolute path and is ignored; give the card folder as an absolute path\n"
+              "CORVANE_CARD_ROOTS: \"./dot\" is not an absolute path and is ignored; give the card folder as an absolute path\n");
     const auto all = ListCardRoots();
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[0], fs::path("/tmp/a"));

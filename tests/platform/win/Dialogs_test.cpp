@@ -5,6 +5,7 @@
 #include "platform/win/Monitor.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/support/ModalScript.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,6 +51,7 @@ using DialogTest = WinTest;
 
 TEST_F(DialogTest, DoModalRunsANestedLoopUntilEndDialog) {
     TimedDialog dlg;
+    corvane::testsupport::ModalScript deadline({});
     EXPECT_EQ(dlg.DoModal(), 55);
     EXPECT_TRUE(dlg.inited);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);   // destroyed on return
@@ -59,6 +61,7 @@ TEST_F(DialogTest, DoModalRunsANestedLoopUntilEndDialog) {
 
 TEST_F(DialogTest, EnterInADialogMeansOk) {
     EnterDialog dlg;
+    corvane::testsupport::ModalScript deadline({});
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 

@@ -1,6 +1,8 @@
 #include "WinTestFixture.h"
 
 #include "platform/win/testing/SpyWnd.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/PollUntil.h"
 
 #include <QThread>
 
@@ -54,7 +56,8 @@ TEST_F(MessagesTest, OtherThreadsPostAndSendThroughTheUiThread) {
         sent = ::SendMessage(h, WM_B, 0, 0);
     });
     // The send waits for the UI thread: keep the loop running until it is answered.
-    while (spy.Count(WM_B) == 0) ProcessEvents(1);
+    if (!corvane::testsupport::RunEventsUntil([&] { return spy.Count(WM_B) > 0; }, 10000))
+        corvane::testsupport::FailAndEndProgram("the sent message to reach the window", 10000);   // the worker waits on
     worker.join();
     ProcessEvents();
     EXPECT_EQ(sent, 7);

@@ -33,12 +33,20 @@ public:
 
 TEST(PlaybackHost, HookedBoxCarriesTheLanguageButtonTexts)
 {
-    LabelHost host;
-    EXPECT_EQ(ShowHookedMessageBox(&host, CString("Get it?"), CString("Codec"), 4), 6);
-    EXPECT_EQ(host.text, CString("Get it?"));
-    EXPECT_EQ(host.type, 4u);
-    EXPECT_EQ(host.yes, GetLangText(CString("IDS_STRING_K_329")));
-    EXPECT_EQ(host.no, GetLangText(CString("IDS_STRING_K_330")));
+    // The buttons read "download" and "cancel" in the language loaded, each in its place.
+    const struct { const char16_t *language, *yes, *no; } cases[] = {
+        {u"english", u"Download", u"Cancel"},
+        {u"german", u"Herunterladen", u"Abbrechen"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadLanguage(c.language));
+        LabelHost host;
+        EXPECT_EQ(ShowHookedMessageBox(&host, CString("Get it?"), CString("Codec"), 4), 6);
+        EXPECT_EQ(host.text, CString("Get it?"));
+        EXPECT_EQ(host.type, 4u);
+        EXPECT_EQ(host.yes, CString(c.yes));
+        EXPECT_EQ(host.no, CString(c.no));
+    }
 
     // A host without labelled boxes shows the plain box.
     PlainHost plain;

@@ -17,6 +17,15 @@ constexpr std::int64_t kFrame = kSecond / 10;
 
 bool Near(std::int64_t a, std::int64_t b, std::int64_t tolerance) { return std::llabs(a - b) <= tolerance; }
 
+// Each pane presents on its own thread, so one look may catch one a frame or two ahead on a busy
+// machine: together means a look finds both within two frames before the five-second pair ends
+// (at its end both show their last frame whatever happened before).
+bool PanesTogether(const Player& p)
+{
+    const std::int64_t main = p.mainPane.LastTime(), sub = p.subPane.LastTime();
+    return Near(main, sub, 2 * kFrame) && main < 49 * kFrame;   // the last frame is at 4.9 s
+}
+
 double MeanGray(const QImage& img)
 {
     double sum = 0;
@@ -48,14 +57,14 @@ TEST(VideoMgr, PairPlaysInBothPanesAndStaysTogether)
 
     p.mgr.SetPosition(50);   // 2.5 s of 5 s, while playing
     ASSERT_TRUE(WaitUntil([&] { return p.mainPane.LastTime() >= 25 * kFrame && p.subPane.LastTime() >= 25 * kFrame; }));
-    EXPECT_TRUE(Near(p.mainPane.LastTime(), p.subPane.LastTime(), 2 * kFrame));
+    EXPECT_TRUE(WaitUntil([&] { return PanesTogether(p); })) << "timed out waiting for both panes at one time";
 
     p.mgr.SetVideoSpeed(4.0f);
     EXPECT_FLOAT_EQ(p.mgr.GetVideoSpeed(), 4.0f);
     ASSERT_TRUE(WaitUntil([&] {
         return p.mainPane.LastTime() >= 40 * kFrame && p.mainPane.last.Rate() == 4.0 && p.subPane.last.Rate() == 4.0;
     }));
-    EXPECT_TRUE(Near(p.mainPane.LastTime(), p.subPane.LastTime(), 2 * kFrame));
+    EXPECT_TRUE(WaitUntil([&] { return PanesTogether(p); })) << "timed out waiting for both panes at one time at 4x";
 }
 
 TEST(VideoMgr, RearFileOpensUnderItsFrontFile)

@@ -1,5 +1,6 @@
 #include "recording/scan/RecordingIndex.h"
 #include "recording/telemetry/Trace.h"
+#include "tests/support/PollUntil.h"
 #include "tools/recgen/RecGen.h"
 
 #include <gtest/gtest.h>
@@ -191,9 +192,11 @@ TEST_F(IndexTest, SymlinkLoopsAreNotFollowed) {
         analyzer.ScanFolderTree(Path("card/evt_rec"), map);
         done = true;
     });
+    if (!corvane::testsupport::PollUntil([&] { return done.load(); }, 10000))
+        corvane::testsupport::FailAndEndProgram("the scan of a folder tree with symlink loops to end", 10000);
     t.join();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->second.path, Path("card/evt_rec/a/EVT_1.mp4"));   // found where it is, not through a link
 }
 
 TEST_F(IndexTest, CheckH264ReadsTheFirstStreamHandler) {

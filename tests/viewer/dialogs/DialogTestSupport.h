@@ -5,11 +5,11 @@
 #include "common/config/Config.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/support/ModalScript.h"
 #include "viewer/dialogs/CameraInfo.h"
 
 #include <QColor>
 #include <QImage>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,11 @@ inline void SetUpDialogs() {
     ASSERT_TRUE(LoadLanguage(u"english"));
 }
 
-// Runs action inside the next modal loop (after OnInitDialog).
-inline void WhenRunning(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+// Runs action inside the next modal loop once the dialog is shown; the dialog must end within the
+// deadline afterwards.
+inline void WhenRunning(std::function<void()> action, int timeoutMs = corvane::testsupport::kModalWaitMs) {
+    corvane::testsupport::WhenModalShown(std::move(action), timeoutMs);
+}
 
 // Installs a camera description for one test.
 class ScopedCamera {

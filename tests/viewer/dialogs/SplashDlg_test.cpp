@@ -73,6 +73,7 @@ TEST_F(SplashTest, TimerFillsTheBarAndEndsWithOk) {
         if (dlg.GetSafeHwnd() && dlg.GetProgress() > 0 && dlg.GetProgress() < 100) sawProgressBelow100 = dlg.GetProgress();
     });
     probe.start();
+    dlgtest::WhenRunning([] {}, 2 * corvane::testsupport::kModalWaitMs);   // its own timer ends it
     EXPECT_EQ(dlg.DoModal(), IDOK);
     probe.stop();
     EXPECT_EQ(dlg.GetProgress(), 100);

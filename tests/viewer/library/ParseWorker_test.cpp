@@ -2,6 +2,7 @@
 
 #include "LibraryTestUtil.h"
 #include "platform/sys/Paths.h"
+#include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(ParseWorkerTest, StopTakesEffectAfterTheCurrentEntry) {
         return true;
     });
     worker.Start(lib, Recorder(), 0ms, 0ms);
-    while (calls == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(corvane::testsupport::PollUntil([&] { return calls > 0; }, 10000)) << "timed out waiting for the first extraction";
     worker.Stop();   // waits for the running extraction
     EXPECT_FALSE(inside);
     EXPECT_EQ(calls, 1);

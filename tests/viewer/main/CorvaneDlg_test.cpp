@@ -7,6 +7,7 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/support/ModalScript.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tools/recgen/RecGen.h"
@@ -120,6 +121,7 @@ protected:
             body(dlg);
             dlg.SendMessage(WM_CLOSE);
         });
+        const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
         dlg.DoModal();
     }
     fs::path base, card;
@@ -258,6 +260,7 @@ TEST_F(MainDialog, EscapeAndEnterDoNotCloseCtrlQDoes) {
         stillOpen = dlg.IsWindowVisible();
         dlg.SendMessage(WM_COMMAND, ID_ACCEL_EXIT);
     });
+    const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
     dlg.DoModal();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(sent.size(), 2u);

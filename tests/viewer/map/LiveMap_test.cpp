@@ -58,10 +58,11 @@ TEST_F(LiveMapTest, HostLoadsThePageAndRunsTheViewerCalls) {
     }
     // The calls above ran while the map had no area; shown, it is centred on the position.
     host.Resize(RECT{400, 50, 780, 330});
-    corvane::wintest::ProcessEvents(50);
-    EXPECT_EQ(CString("true"), RunScript(view, CString("var c = mapState().center; "
-                                                       "Math.abs(c[0] - 127.05) < 1e-4 && Math.abs(c[1] - 37.516667) < 1e-4 && "
-                                                       "mapState().zoom === 16")).json);
+    EXPECT_TRUE(WaitFor([&] {
+        return RunScript(view, CString("var c = mapState().center; "
+                                       "Math.abs(c[0] - 127.05) < 1e-4 && Math.abs(c[1] - 37.516667) < 1e-4 && "
+                                       "mapState().zoom === 16")).json == CString("true");
+    }, 10000)) << "timed out waiting for the shown map to centre on the position";
     const auto state = RunScript(view, CString("JSON.stringify([mapState().tracks, mapState().point])"));
     EXPECT_EQ(CString("\"[[[[127.033333,37.508333],[127.05,37.516667],[127.066667,37.525]]],[127.05,37.516667]]\""),
               state.json);

@@ -1,9 +1,8 @@
 #include "common/config/Config.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/support/ModalScript.h"
 #include "viewer/settingsdl/SettingDownloadDlg.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,8 @@ protected:
     }
 };
 
-// Runs steps one after another inside the dialog's modal loop, a few milliseconds apart.
-void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    for (std::size_t i = 0; i < shared->size(); ++i)
-        QTimer::singleShot(static_cast<int>(20 * (i + 1)), [shared, i] { (*shared)[i](); });
-}
+using corvane::testsupport::ModalScript;
+using corvane::testsupport::RunModal;
 
 // Records the thread that handles each download message.
 class ThreadSpyDlg : public CSettingDownloadDlg {
@@ -45,8 +40,8 @@ TEST_F(DownloadDlgTest, HiddenUntilShownThenCompletionWaitsForOk) {
     bool visibleBeforeShow = true, visibleAfterShow = false, openAfterDone = false, enterIgnored = false;
     CString status, doneStatus, title, cancelText, okText;
     bool cancelShown = false, okShown = true, noticeShown = true, cancelHidden = false, okVisible = false;
-    Script({
-        [&] {
+    const auto result = RunModal(dlg, {
+        {"the dialog's window", [&] { return dlg.GetSafeHwnd() != nullptr; }, [&] {
             visibleBeforeShow = dlg.IsWindowVisible();
             title = dlg.GetWindowText();
             status = dlg.GetStatusText();
@@ -56,23 +51,23 @@ TEST_F(DownloadDlgTest, HiddenUntilShownThenCompletionWaitsForOk) {
             dlg.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
             enterIgnored = ::IsWindow(dlg.GetSafeHwnd()) != FALSE;
             dlg.PostMessage(WM_DOWNLOAD_SHOW);
-        },
-        [&] {
+        }},
+        {"the dialog to show itself", [&] { return dlg.IsWindowVisible() != FALSE; }, [&] {
             visibleAfterShow = dlg.IsWindowVisible();
             cancelShown = dlg.CancelButton().IsWindowVisible();
             okShown = dlg.OkButton().IsWindowVisible();
             noticeShown = dlg.NoticeEdit().IsWindowVisible();
             dlg.PostMessage(WM_DOWNLOAD_DONE);
-        },
-        [&] {
+        }},
+        {"the OK button after the download's end", [&] { return dlg.OkButton().IsWindowVisible() != FALSE; }, [&] {
             openAfterDone = dlg.IsWindowVisible();
             doneStatus = dlg.GetStatusText();
             cancelHidden = !dlg.CancelButton().IsWindowVisible();
             okVisible = dlg.OkButton().IsWindowVisible();
             dlg.OkButton().Click();
-        },
+        }},
     });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(result, IDOK);
     EXPECT_FALSE(visibleBeforeShow);
     EXPECT_TRUE(enterIgnored);
     EXPECT_TRUE(visibleAfterShow);
@@ -96,18 +91,19 @@ TEST_F(DownloadDlgTest, NoInformationState) {
     dlg.BeginRun();
     CString status, notice;
     bool noticeShown = false, okShown = false, cancelShown = true;
-    Script({
-        [&] { dlg.PostMessage(WM_DOWNLOAD_NOINFO); dlg.PostMessage(WM_DOWNLOAD_SHOW); },
-        [&] {
+    const auto result = RunModal(dlg, {
+        {"the dialog's window", [&] { return dlg.GetSafeHwnd() != nullptr; },
+         [&] { dlg.PostMessage(WM_DOWNLOAD_NOINFO); dlg.PostMessage(WM_DOWNLOAD_SHOW); }},
+        {"the dialog shown with its notice", [&] { return dlg.IsWindowVisible() && dlg.NoticeEdit().IsWindowVisible(); }, [&] {
             status = dlg.GetStatusText();
             notice = dlg.GetNoticeText();
             noticeShown = dlg.NoticeEdit().IsWindowVisible();
             okShown = dlg.OkButton().IsWindowVisible();
             cancelShown = dlg.CancelButton().IsWindowVisible();
             dlg.SendMessage(WM_KEYDOWN, VK_RETURN, 0);   // Enter now means OK
-        },
+        }},
     });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(result, IDOK);
     EXPECT_EQ(status, u"Could not get the download information.");
     EXPECT_EQ(notice, u"Please check your PC’s internet connection.");
     EXPECT_TRUE(noticeShown);
@@ -130,16 +126,14 @@ TEST_F(DownloadDlgTest, EndingsFromEveryState) {
     CSettingDownloadDlg dlg;
     for (const auto& c : cases) {
         dlg.BeginRun();
-        Script({[&] {
-                    if (c.before != Before::Hidden) dlg.SendMessage(WM_DOWNLOAD_SHOW);
-                    if (c.before == Before::Done) dlg.SendMessage(WM_DOWNLOAD_DONE);
-                    if (c.before == Before::NoInfo) dlg.SendMessage(WM_DOWNLOAD_NOINFO);
-                },
-                [&] {
-                    if (c.message == WM_COMMAND) dlg.CancelButton().Click();
-                    else dlg.PostMessage(c.message);
-                }});
-        EXPECT_EQ(dlg.DoModal(), c.result);
+        const auto result = RunModal(dlg, {{"the dialog's window", [&] { return dlg.GetSafeHwnd() != nullptr; }, [&] {
+            if (c.before != Before::Hidden) dlg.SendMessage(WM_DOWNLOAD_SHOW);
+            if (c.before == Before::Done) dlg.SendMessage(WM_DOWNLOAD_DONE);
+            if (c.before == Before::NoInfo) dlg.SendMessage(WM_DOWNLOAD_NOINFO);
+            if (c.message == WM_COMMAND) dlg.CancelButton().Click();
+            else dlg.PostMessage(c.message);
+        }}});
+        EXPECT_EQ(result, c.result) << "case " << (&c - cases);
     }
 }
 
@@ -149,10 +143,9 @@ TEST_F(DownloadDlgTest, WorkersWaitForTheWindowAndNeverForAnEndedRun) {
     std::thread worker([&] {
         // Started before the dialog has a window: waits for it.
         EXPECT_TRUE(dlg.PostWhenReady(WM_DOWNLOAD_SHOW));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_TRUE(dlg.PostWhenReady(WM_DOWNLOAD_FAILED));
     });
-    EXPECT_EQ(dlg.DoModal(), DOWNLOAD_RESULT_FAILED);
+    EXPECT_EQ(RunModal(dlg, {}), DOWNLOAD_RESULT_FAILED);
     worker.join();
     EXPECT_TRUE(dlg.IsShowAllowed());
     // The worker's messages were handled on the UI thread.

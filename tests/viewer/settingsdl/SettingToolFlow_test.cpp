@@ -4,13 +4,13 @@
 #include "common/config/Config.h"
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/support/ModalScript.h"
 #include "tools/testserver/TestHttpServer.h"
 #include "viewer/settingsdl/SettingToolFlow.h"
 
-#include <QTimer>
-
 #include <chrono>
 #include <functional>
+#include <memory>
 
 using namespace settingsdl;
 namespace fs = std::filesystem;
@@ -66,17 +66,18 @@ protected:
         const std::string zip = Package();
         Serve(zip, key.Sign(zip));
     }
-    // Acts once on the download dialog when it satisfies the condition.
+    // Acts once on the download dialog when it satisfies the condition; the dialog must get there,
+    // and end afterwards, within the deadline.
     void WhenDialog(std::function<bool(CSettingDownloadDlg&)> condition, std::function<void(CSettingDownloadDlg&)> act) {
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [this, condition, act] {
-            CSettingDownloadDlg& dlg = flow.DownloadDialog();
-            if (acted || !::IsWindow(dlg.GetSafeHwnd()) || !condition(dlg)) return;
-            acted = true;
-            act(dlg);
-        });
-        poll.start();
+        script = std::make_unique<corvane::testsupport::ModalScript>(std::vector<corvane::testsupport::ModalScript::Step>{
+            {"the download dialog in the state the test acts on",
+             [this, condition] {
+                 CSettingDownloadDlg& dlg = flow.DownloadDialog();
+                 return ::IsWindow(dlg.GetSafeHwnd()) && condition(dlg);
+             },
+             [this, act] { act(flow.DownloadDialog()); }}});
     }
+    bool Acted() const { return script && script->Finished(); }
     bool NoLeftovers() const {
         for (const auto& e : fs::directory_iterator(card.setting))
             if (e.path().filename().string().rfind(".corvane-", 0) == 0) return false;
@@ -100,8 +101,7 @@ protected:
     BrandConfig savedBrand;
     std::vector<Started> started;
     CSettingToolFlow flow;
-    QTimer poll;
-    bool acted = false;
+    std::unique_ptr<corvane::testsupport::ModalScript> script;
 };
 
 }  // namespace
@@ -264,7 +264,7 @@ TEST_F(FlowTest, AddressWithoutRangeAnswersShowsNoInformation) {
                });
     const auto before = sdltest::Snapshot(card.root);
     flow.OnSettingToolCommand();
-    EXPECT_TRUE(acted);
+    EXPECT_TRUE(Acted());
     EXPECT_EQ(flow.LastOutcome(), Outcome::NoInformation);
     EXPECT_EQ(status, u"Could not get the download information.");
     EXPECT_EQ(notice, u"Please check your PC’s internet connection.");
@@ -353,7 +353,7 @@ TEST_F(FlowTest, CancelStopsTheDownloadAndLeavesNothing) {
         });
     const auto before = sdltest::Snapshot(card.root);
     flow.OnSettingToolCommand();
-    ASSERT_TRUE(acted);
+    ASSERT_TRUE(Acted());
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(10));
     EXPECT_EQ(flow.LastOutcome(), Outcome::Cancelled);
     EXPECT_EQ(sdltest::Snapshot(card.root), before);

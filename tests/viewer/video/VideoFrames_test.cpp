@@ -131,11 +131,12 @@ TEST_F(VideoFramesTest, PanesShowTheRenderersFramesAndKeepThemWhenPaused)
     PlayPair();
 
     ASSERT_EQ(mgr.Pause(), corvane::media::S_OK);
-    ProcessEvents(100);
-    const QSize mainSize = mainPane.GetSurfaceImage().size();
-    const QSize subSize = subPane.GetSurfaceImage().size();
-    EXPECT_TRUE(SamePixels(mainPane.GetSurfaceImage(), Expected(mgr.MainRenderer(), mainSize)));
-    EXPECT_TRUE(SamePixels(subPane.GetSurfaceImage(), Expected(mgr.SubRenderer(), subSize)));
+    const auto shows = [&](CWnd& pane, const auto* renderer) {
+        const QImage surface = pane.GetSurfaceImage();
+        return SamePixels(surface, Expected(renderer, surface.size()));
+    };
+    EXPECT_TRUE(WaitUntil([&] { return shows(mainPane, mgr.MainRenderer()) && shows(subPane, mgr.SubRenderer()); }))
+        << "timed out waiting for both panes to show their renderers' paused frames";
     EXPECT_FALSE(SamePixels(mainPane.GetSurfaceImage(), mainIdle));
 
     // A repaint of the paused panes draws the still picture again, not the idle picture.
@@ -143,8 +144,8 @@ TEST_F(VideoFramesTest, PanesShowTheRenderersFramesAndKeepThemWhenPaused)
     Repaint();
     EXPECT_FALSE(mainPane.LastPaintWasIdle());
     EXPECT_EQ(subPane.LastPainted(), CVideoSubWnd::Shown::Video);
-    EXPECT_TRUE(SamePixels(mainPane.GetSurfaceImage(), Expected(mgr.MainRenderer(), mainSize)));
-    EXPECT_TRUE(SamePixels(subPane.GetSurfaceImage(), Expected(mgr.SubRenderer(), subSize)));
+    EXPECT_TRUE(shows(mainPane, mgr.MainRenderer()));
+    EXPECT_TRUE(shows(subPane, mgr.SubRenderer()));
     EXPECT_EQ(dialog.Count(WM_VIDEO_PAINTED), 2);
 
     // Closed: the idle pictures come back.
@@ -167,11 +168,11 @@ TEST_F(VideoFramesTest, ZoomAndPanReachThePaneThroughTheRenderer)
     mainPane.SendMessage(WM_SCROLL_HPOS, 50);
     ASSERT_EQ(dialog.pans.size(), 1u);
     mgr.MoveVideoPosByPercent(dialog.pans[0].x, dialog.pans[0].y);   // what the main dialog does
-    ProcessEvents(50);
-    const QSize size = mainPane.GetSurfaceImage().size();
-    const QRect placed = mgr.MainRenderer()->Placement().destination;
-    EXPECT_LT(placed.left(), 0);   // moved left by the pan
-    EXPECT_TRUE(SamePixels(mainPane.GetSurfaceImage(), Expected(mgr.MainRenderer(), size)));
+    EXPECT_LT(mgr.MainRenderer()->Placement().destination.left(), 0);   // moved left by the pan
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage surface = mainPane.GetSurfaceImage();
+        return SamePixels(surface, Expected(mgr.MainRenderer(), surface.size()));
+    })) << "timed out waiting for the pane to show the panned frame";
 }
 
 TEST_F(VideoFramesTest, ClearedSubPaneShowsNoStaleFrame)

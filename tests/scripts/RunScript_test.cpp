@@ -1,0 +1,121 @@
+// The README's run command, run as a user would: scripts/run.sh (on the build at hand, without
+// installing or building) from another folder, with the viewer on the offscreen platform
+// checking its own run (see viewer/main/RunCheck.h).
+
+#include "tests/support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using corvane::testsupport::ChildOptions;
+using corvane::testsupport::RunChild;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+class RunScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "corvane-runscript-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(t.data()), nullptr);
+        base = t;
+        fs::create_directories(base / "config");
+        fs::create_directories(base / "run");
+        fs::permissions(base / "run", fs::perms::owner_all);
+        fs::create_directories(base / "elsewhere");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    fs::path base;
+};
+
+TEST_F(RunScript, ShowsTheDemoCardPlaysAPairAndCloses) {
+    const fs::path source = fs::path(CORVANE_SOURCE_DIR);
+    // The build folder as the README names it: relative to the repository.
+    const fs::path buildDir = fs::path(CORVANE_BUILD_DIR).lexically_proximate(source);
+    ASSERT_TRUE(buildDir.is_relative()) << buildDir;
+    const fs::path report = base / "report.txt", output = base / "output.txt";
+    ChildOptions o;
+    o.argv = {"/bin/bash", (source / "scripts" / "run.sh").string(), "--prebuilt"};
+    o.folder = base / "elsewhere";
+    o.output = output;
+    o.deadline = std::chrono::seconds(25);
+    o.environment = {
+        {"BUILD_DIR", buildDir.string()},
+        {"XDG_CONFIG_HOME", (base / "config").string()},
+        {"XDG_RUNTIME_DIR", (base / "run").string()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"CORVANE_TEST", "1"},
+        {"CORVANE_RUN_CHECK", report.string()},
+        {"CORVANE_CARD_ROOTS", std::nullopt},
+        {"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+    };
+    const auto run = RunChild(o);
+    ASSERT_TRUE(run.started);
+    const auto lines = Lines(report);
+    const std::string seen = "report:\n" + Text(report) + "output:\n" + Text(output);
+    ASSERT_FALSE(run.timedOut) << "run.sh and the viewer did not end within 25 s\n" << seen;
+    EXPECT_EQ(run.exitCode, 0) << seen;
+    for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, "timeout ")) << seen;
+
+    // The demo card was found by its absolute path, and the settings file was seeded.
+    const fs::path card = fs::weakly_canonical(fs::path(CORVANE_BUILD_DIR) / "demo-card");
+    ASSERT_FALSE(lines.empty()) << seen;
+    ASSERT_TRUE(StartsWith(lines[0], "card /")) << seen;
+    std::string root = lines[0].substr(5);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    EXPECT_EQ(fs::path(root), card) << seen;
+    EXPECT_TRUE(fs::exists(base / "config" / "corvane" / "corvane.ini"));
+
+    // Each category of the demo card lists its recordings; a pair plays with a speed; it closes.
+    ASSERT_GE(lines.size(), 10u) << seen;
+    std::set<int> categories;
+    for (std::size_t i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(StartsWith(lines[i], "list ")) << seen;
+        std::istringstream fields(lines[i].substr(5));
+        int category = -1, count = -1;
+        std::string first;
+        fields >> category >> count >> first;
+        categories.insert(category);
+        EXPECT_GT(count, 0) << lines[i];
+        EXPECT_FALSE(first.empty()) << lines[i];
+        if (category == 0) {
+            EXPECT_TRUE(StartsWith(first, "REC_")) << lines[i];
+        }
+    }
+    EXPECT_EQ(categories, (std::set<int>{0, 1, 2, 3, 4, 5})) << seen;
+    EXPECT_TRUE(StartsWith(lines[7], "playing REC_")) << seen;
+    EXPECT_NE(lines[7].find(" sources 2 paired 1"), std::string::npos) << seen;
+    ASSERT_TRUE(StartsWith(lines[8], "speed ")) << seen;
+    EXPECT_GE(std::stoi(lines[8].substr(6)), 0) << seen;
+    EXPECT_EQ(lines[9], "closed") << seen;
+}
+
+}  // namespace
