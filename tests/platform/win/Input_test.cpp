@@ -153,7 +153,7 @@ public:
 
 TEST_F(InputTest, KeyStateFollowsTheKeyBeingHandled) {
     CtrlWatcher w;
-    ASSERT_TRUE(w.CreateEx(0, CString(), CString(), WS_POPUP, 600, 400, 50, 50, nullptr, 0));
+    ASSERT_TRUE(w.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 600, 400, 50, 50, nullptr, 0));
     input.Key(&w, Qt::Key_Return, Qt::ControlModifier);
     input.Key(&w, Qt::Key_Return);
     EXPECT_EQ(w.ctrl, (std::vector<bool>{true, false}));
