@@ -306,6 +306,12 @@ void CCorvaneDlg::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 BOOL CCorvaneDlg::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+    // An open volume or rate panel holds the activation, and the wheel is meant for it.
+    for (CWnd* panel : {static_cast<CWnd*>(&m_vol), static_cast<CWnd*>(&m_briSpd)})
+        if (panel->GetSafeHwnd() && panel->IsWindowVisible())
+            return static_cast<BOOL>(panel->SendMessage(WM_MOUSEWHEEL,
+                                                        MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF),
+                                                        MAKELPARAM(screenPoint.x, screenPoint.y)));
     if (m_list.GetSafeHwnd()) m_list.ScrollByWheel(delta);
     return CDialog::OnMouseWheel(flags, delta, screenPoint);
 }

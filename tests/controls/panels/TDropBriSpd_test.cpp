@@ -123,6 +123,16 @@ TEST_F(RatePanelTest, WheelNotchesOverTheRateStepOneEntryAndStopAtTheEnds) {
     EXPECT_EQ(panel.GetBrightness(), 50);
 }
 
+TEST_F(RatePanelTest, WheelOverTheRateSliderStepsTheRate) {
+    Open();
+    input.MoveTo(Screen(panel, 90, 101));   // on the rate slider's own pop-up window
+    input.Wheel(-120);
+    input.Wheel(120);
+    input.Wheel(120);
+    EXPECT_EQ(Changes(ID_SLIDER_SPEED), (std::vector<LPARAM>{2, 3, 4}));
+    EXPECT_FLOAT_EQ(panel.GetRate(), 2.0f);
+}
+
 TEST_F(RatePanelTest, TheResetButtonReportsAfterThePanelShowsOnePointZero) {
     Open();
     panel.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_SPEED, 6);

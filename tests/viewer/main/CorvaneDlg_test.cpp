@@ -6,6 +6,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/testing/TestApp.h"
+#include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tools/recgen/RecGen.h"
@@ -506,6 +507,32 @@ TEST_F(MainDialog, SettingPopupWidthFollowsTheLanguage) {
 }  // namespace
 
 namespace {
+
+TEST_F(MainDialog, WheelOverTheDialogGoesToTheOpenVolumePanelElseToThePlaylist) {
+    WriteSetupCfg(card, "QA20(2CH)");
+    for (int minute = 10; minute < 40; ++minute) {   // more entries than the playlist has rows
+        const std::string name = "REC_2026_12_14_08_" + std::to_string(minute) + "_00_F.mp4";
+        Touch(card / "cont_rec" / name);
+    }
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 30u; }));
+        corvane::wintest::SyntheticInput input;
+        CRect list;
+        dlg.Playlist().GetWindowRect(&list);
+        input.MoveTo(CPoint(list.left + 40, list.top + 30));
+        input.Wheel(-120);
+        const int scrolled = dlg.Playlist().GetFirstVisible();
+        EXPECT_GT(scrolled, 0);   // no panel open: the playlist scrolls
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VOLUME);
+        ASSERT_TRUE(dlg.VolumePanel().IsWindowVisible());
+        input.MoveTo(CPoint(list.left + 40, list.top + 50));
+        input.Wheel(120);
+        EXPECT_EQ(dlg.VolumePanel().GetVolume(), 51);
+        EXPECT_EQ(dlg.VideoMgr().GetVolume(), 51);
+        EXPECT_EQ(dlg.Playlist().GetFirstVisible(), scrolled);
+    });
+}
 
 TEST_F(MainDialog, VolumePanelSetsVolumeAndIcon) {
     MakeCard();
