@@ -94,6 +94,7 @@ CCorvaneDlg::~CCorvaneDlg() {
 
 BOOL CCorvaneDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    AfxSetMainWnd(this);   // the application's main window while it runs (its handle exists from here)
     m_pWebViewHost = m_pWebPlatform ? std::make_unique<CWebViewHost>(this, *m_pWebPlatform)
                                     : std::make_unique<CWebViewHost>(this);
     if (const auto tiles = g_hImageDll ? g_hImageDll->Setting(u"map", u"tile_url") : std::nullopt)

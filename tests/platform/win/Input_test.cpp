@@ -1,5 +1,6 @@
 #include "WinTestFixture.h"
 
+#include "platform/win/CDialog.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/testing/SpyWnd.h"
@@ -287,4 +288,40 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     input.MoveTo(CPoint(5, 5));
     input.MoveTo(CPoint(510, 310));
     EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+namespace {
+// A main window that takes Space as its accelerator.
+class AccelMain : public CSpyWnd {
+public:
+    int accelerated = 0;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+            ++accelerated;
+            return TRUE;
+        }
+        return CSpyWnd::PreTranslateMessage(msg);
+    }
+};
+}  // namespace
+
+TEST_F(InputTest, KeysOfAnotherTopLevelWindowGetTheMainWindowsAcceleratorsButADialogsDoNot) {
+    AccelMain main;
+    ASSERT_TRUE(main.CreateEx(0, CString(), CString("main"), WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr, 0));
+    AfxSetMainWnd(&main);
+    CSpyWnd pane;   // a pane taken out of the main window: a top-level window of its own
+    ASSERT_TRUE(pane.CreateEx(0, CString(), CString("pane"), WS_POPUP | WS_VISIBLE, 600, 300, 100, 100, nullptr, 0));
+    CDialog dialog;
+    dialog.SetCreateStyle(WS_POPUP, 0, CRect(800, 300, 900, 400));
+    ASSERT_TRUE(dialog.CreateEx(0, CString(), CString("dialog"), WS_POPUP | WS_VISIBLE, 800, 300, 100, 100, nullptr, 0));
+    struct Case {
+        CWnd* target;
+        int accelerated;
+    } cases[] = {{&pane, 1}, {&main, 2}, {&dialog, 2}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(input.Key(c.target, Qt::Key_Space));
+        EXPECT_EQ(main.accelerated, c.accelerated) << c.target->GetWindowText().ToUtf8();
+    }
+    EXPECT_EQ(pane.Count(WM_KEYDOWN), 0);   // taken as an accelerator
+    AfxSetMainWnd(nullptr);
 }

@@ -647,6 +647,25 @@ TEST_F(MainDialog, SpaceTogglesPlaybackAndMaximizeTogglesViewMode) {
 
 namespace {
 
+TEST_F(MainDialog, KeysInTheExpandedViewReachTheAccelerators) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        // The expanded pane is a window of its own; the user types into it.
+        corvane::wintest::SyntheticInput input;
+        ASSERT_TRUE(input.Key(&dlg.MainVideo(), Qt::Key_Space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(input.Key(Qt::Key_Space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        ASSERT_TRUE(input.Key(Qt::Key_Return, Qt::ControlModifier));   // back to the dialog
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
     fs::create_directories(card);
     const fs::path files = base / "files";
