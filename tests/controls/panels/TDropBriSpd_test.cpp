@@ -133,6 +133,14 @@ TEST_F(RatePanelTest, WheelOverTheRateSliderStepsTheRate) {
     EXPECT_FLOAT_EQ(panel.GetRate(), 2.0f);
 }
 
+TEST_F(RatePanelTest, TheSpeedAreaLiesOnThePanelWithoutSeeThroughCorners) {
+    Open();
+    const QImage shown = panel.GetLayeredImage();
+    // The corners of the speed area's picture are transparent: the panel shows through them.
+    for (const QPoint corner : {QPoint(6, 60), QPoint(144, 60), QPoint(6, 114), QPoint(144, 114)})
+        EXPECT_EQ(qAlpha(shown.pixel(corner)), 255) << corner.x() << "," << corner.y();
+}
+
 TEST_F(RatePanelTest, TheResetButtonReportsAfterThePanelShowsOnePointZero) {
     Open();
     panel.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_SPEED, 6);
