@@ -2,13 +2,13 @@
 
 #include "common/config/Config.h"
 #include "controls/common/BitmapBlend.h"
+#include "controls/common/ControlMessages.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
-#include "viewer/ids/ViewerIds.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "controls/slider/TSliderCtrl.h"
 
+#include "controls/common/ControlMessages.h"
 #include "controls/layered/LayeredPresent.h"
-#include "viewer/ids/ViewerIds.h"
 
 namespace {
 constexpr int kFirstBalloonNumber = 50;
