@@ -178,11 +178,18 @@ bool SyntheticInput::Activate(CWnd* wnd) {
     if (!top || !top->isVisible()) return false;
     QWindow* win = top->windowHandle();
     if (!win) return false;
-    if (QGuiApplication::focusWindow() != win) {
-        top->activateWindow();
-        win->requestActivate();
-    }
-    return corvane::testsupport::RunEventsUntil([win] { return QGuiApplication::focusWindow() == win; }, 5000);
+    // A window system may refuse the focus to a window it has not mapped yet: ask again while waiting.
+    int asked = 0;
+    return corvane::testsupport::RunEventsUntil(
+        [&] {
+            if (QGuiApplication::focusWindow() == win) return true;
+            if (win->isExposed() && asked++ % 50 == 0) {
+                top->activateWindow();
+                win->requestActivate();
+            }
+            return false;
+        },
+        5000);
 }
 
 }  // namespace corvane::wintest
