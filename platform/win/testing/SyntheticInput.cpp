@@ -56,6 +56,8 @@ SyntheticInput::SyntheticInput() {
 }
 
 QWindow* SyntheticInput::WindowAt(CPoint screen) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))   // the X server knows the stacking
+        return QGuiApplication::topLevelAt(QPoint(screen.x, screen.y));
     QWidget* top = TopWidgetAt(screen);
     return top ? top->windowHandle() : nullptr;
 }

@@ -5,6 +5,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/SyntheticInput.h"
+#include "tests/support/EventWait.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -324,4 +325,32 @@ TEST_F(InputTest, KeysOfAnotherTopLevelWindowGetTheMainWindowsAcceleratorsButADi
     }
     EXPECT_EQ(pane.Count(WM_KEYDOWN), 0);   // taken as an accelerator
     AfxSetMainWnd(nullptr);
+}
+
+namespace {
+// An owner that shows its pop-up while it is being shown, as the panels show their sliders.
+class ShowsItsPopup : public CSpyWnd {
+public:
+    CSpyWnd* popup = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SHOWWINDOW && wParam && popup) popup->ShowWindow(SW_SHOWNA);
+        return CSpyWnd::WindowProc(message, wParam, lParam);
+    }
+};
+}  // namespace
+
+TEST_F(InputTest, APopUpShownWithItsOwnerLiesAboveIt) {
+    ShowsItsPopup owner;
+    CSpyWnd popup;
+    ASSERT_TRUE(owner.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("owner"), WS_POPUP, 600, 100, 100, 100, nullptr, 0));
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("popup"), WS_POPUP, 620, 120, 30, 30, &owner, 0));
+    owner.popup = &popup;
+    owner.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
+        [&] { return SyntheticInput::WindowAt(CPoint(630, 130)) != nullptr; }, 5000))
+        << "the owner was never mapped";
+    ProcessEvents();
+    input.LeftClick(CPoint(630, 130));
+    EXPECT_EQ(popup.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(owner.Count(WM_LBUTTONDOWN), 0);
 }
