@@ -62,13 +62,6 @@ QWindow* SyntheticInput::WindowAt(CPoint screen) {
     return top ? top->windowHandle() : nullptr;
 }
 
-QWidget* SyntheticInput::WidgetAt(CPoint screen) {
-    QWidget* top = TopWidgetAt(screen);
-    if (!top) return nullptr;
-    QWidget* child = top->childAt(top->mapFromGlobal(QPoint(screen.x, screen.y)));
-    return child ? child : top;
-}
-
 QWindow* SyntheticInput::Target() const {
     if (QWidget* grabber = QWidget::mouseGrabber())
         if (QWidget* top = grabber->window(); top && top->windowHandle()) return top->windowHandle();

@@ -40,8 +40,6 @@ public:
     static bool Activate(CWnd* wnd);
     // The top-level window that pointer input at a screen point reaches (ignoring grabs).
     static QWindow* WindowAt(CPoint screen);
-    // The widget that input at a screen point reaches (ignoring grabs).
-    static QWidget* WidgetAt(CPoint screen);
 
 private:
     QWindow* Target() const;
