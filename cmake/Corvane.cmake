@@ -122,3 +122,15 @@ function(corvane_image_build)
   corvane_rcc(corvane_image OUTPUT ${CORVANE_BIN_DIR}/VmImage.rcc PREFIX /VmImage
               ENTRIES ${_entries} DEPENDS ${_deps})
 endfunction()
+
+# corvane_add_xcb_test(<name> <gtest filter>)
+#   Runs tests of test_<name> again on the xcb platform under a virtual X server, where the X
+#   server, not the test, decides which window lies on top. Skipped when xvfb-run is missing.
+function(corvane_add_xcb_test name filter)
+  find_program(CORVANE_XVFB_RUN xvfb-run)
+  if(NOT CORVANE_XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name}_xcb COMMAND ${CORVANE_XVFB_RUN} -a $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+endfunction()

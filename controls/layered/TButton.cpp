@@ -131,6 +131,14 @@ void CTButton::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CTButton::OnLButtonUp(UINT flags, CPoint point) {
+    // The release of a press reaches the button wherever the pointer is: only one over it clicks.
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point)) {
+        if (GetCapture() == this) ReleaseCapture();
+        CWnd::OnLButtonUp(flags, point);
+        return;
+    }
     const HWND self = GetSafeHwnd();
     if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(m_commandId), 0), 0);
     if (!IsWindow(self)) return;   // the owner may have destroyed the button

@@ -2,13 +2,13 @@
 
 #include "common/config/Config.h"
 #include "controls/common/BitmapBlend.h"
+#include "controls/common/ControlMessages.h"
 #include "controls/common/LanguageFont.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
-#include "viewer/ids/ViewerIds.h"
 
 #include <algorithm>
 
@@ -60,8 +60,9 @@ void CTDropBriSpd::Compose() {
     CDC* panel = m_panel.GetDC();
     if (m_speedArea.CreateScaled(CDC::ScreenDC(), 139, 55))
         painter->DrawNinePatch(m_speedArea, CString("contents_area.9.png"), nullptr);
-    if (m_speedArea.IsValid())
-        panel->BitBlt(S(6), S(60), m_speedArea.GetWidth(), m_speedArea.GetHeight(), m_speedArea.GetDC(), 0, 0, SRCCOPY);
+    if (m_speedArea.IsValid())   // blended: a plain copy would punch its transparent corners through the panel
+        panel->AlphaBlend(S(6), S(60), m_speedArea.GetWidth(), m_speedArea.GetHeight(), m_speedArea.GetDC(), 0, 0,
+                          m_speedArea.GetWidth(), m_speedArea.GetHeight(), corvane::controls::SourceAlphaBlend());
     if (auto title = CreateTextBitmap(GetLangText(CString("IDS_STRING_K_028")), m_font.get(), 0xDEC1B2))
         PlaceText(panel, kTitle, title.get(), false);
     if (m_labelPlate.CreateScaled(CDC::ScreenDC(), 37, 15))

@@ -1,9 +1,9 @@
 #include "controls/panels/TDropVol.h"
 
+#include "controls/common/ControlMessages.h"
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
-#include "viewer/ids/ViewerIds.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
+#include "controls/common/ControlMessages.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
-#include "viewer/ids/ViewerIds.h"
 
 #include <algorithm>
 

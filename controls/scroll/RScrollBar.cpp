@@ -1,6 +1,6 @@
 #include "controls/scroll/RScrollBar.h"
 
-#include "viewer/ids/ViewerIds.h"
+#include "controls/common/ControlMessages.h"
 
 namespace {
 const CRScrollBarBase::Skin kVertical{

@@ -1,6 +1,6 @@
 #include "controls/scroll/RScrollBarHor.h"
 
-#include "viewer/ids/ViewerIds.h"
+#include "controls/common/ControlMessages.h"
 
 namespace {
 const CRScrollBarBase::Skin kHorizontal{

@@ -1,8 +1,8 @@
 #include "controls/slider/RSliderCtrl.h"
 
+#include "controls/common/ControlMessages.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/skin/SkinPainter.h"
-#include "viewer/ids/ViewerIds.h"
 
 CRSliderCtrl::CRSliderCtrl() = default;
 

@@ -1,12 +1,12 @@
 #include "controls/slider/SliderCore.h"
 
+#include "controls/common/ControlMessages.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/MouseLeave.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/skin/SkinPainter.h"
 #include "platform/win/Input.h"
-#include "viewer/ids/ViewerIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "controls/slider/TSliderCtrl.h"
 
+#include "controls/common/ControlMessages.h"
 #include "controls/layered/LayeredPresent.h"
-#include "viewer/ids/ViewerIds.h"
 
 namespace {
 constexpr int kFirstBalloonNumber = 50;
@@ -67,4 +67,12 @@ void CTSliderCtrl::PlaceBalloon(CPoint point, bool keepWhileDragging) {
         at.y -= balloon.Height() / 3;
     }
     m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+BOOL CTSliderCtrl::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+    // The wheel stops at a pop-up; the owner (the panel it lies on) turns notches into steps.
+    CWnd* owner = GetParent();
+    if (!owner) return FALSE;
+    return static_cast<BOOL>(owner->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF),
+                                                MAKELPARAM(screenPoint.x, screenPoint.y)));
 }

@@ -30,6 +30,7 @@ protected:
     bool IsChild() const override { return false; }
     void AfterMouseMove(CPoint point) override;
     void AfterMouseLeave() override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
 
 private:
     void PlaceBalloon(CPoint point, bool keepWhileDragging);

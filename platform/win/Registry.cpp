@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/CDialog.h"
 #include "platform/win/CWnd.h"
 
 #include <QCoreApplication>
@@ -96,13 +97,22 @@ LRESULT DeliverQueued(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{wnd->GetSafeHwnd(), message, wParam, lParam};
     const HWND target = msg.hwnd;
     // The target first, then its parents up to and including its top-level window.
+    CWnd* top = nullptr;
     for (CWnd* w = wnd; w;) {
         const HWND h = w->GetSafeHwnd();
         if (w->PreTranslateMessage(&msg)) return 0;
         CWnd* again = LookupWindow(h);
-        if (!again || (again->GetStyle() & WS_CHILD) == 0) break;
+        if (!again || (again->GetStyle() & WS_CHILD) == 0) {
+            top = again;
+            break;
+        }
         w = again->GetParent();
     }
+    // Keys of another top-level window (not a dialog, which handles its own keys) get the main
+    // window's accelerators last, as the application's message loop gives them.
+    const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    if (key && top && !dynamic_cast<CDialog*>(top))
+        if (CWnd* main = AfxGetMainWnd(); main && main != top && main->PreTranslateMessage(&msg)) return 0;
     CWnd* still = LookupWindow(target);
     return still ? still->SendMessage(message, wParam, lParam) : 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The viewer's identifiers: resources, control and command ids, popup ids, slider ids, timers and
-// WM_USER-based messages. Every window of the viewer and of its skinned controls agrees on these.
+// WM_USER-based messages. Every window of the viewer agrees on these; the messages, ids and
+// commands of the skinned controls come from the controls' own header.
 
 #include "common/ids/DownloadMessages.h"
+#include "controls/common/ControlMessages.h"
 #include "platform/sys/WinTypes.h"
 #include "recording/playback/VideoMessages.h"
 
@@ -49,16 +51,14 @@ inline constexpr UINT SCRSIZE_01 = 1042;
 inline constexpr UINT SCRSIZE_02 = 1043;
 inline constexpr UINT SCRSIZE_03 = 1044;
 inline constexpr UINT SCRSIZE_04 = 1045;
-inline constexpr UINT ID_POPUP_BRISPD = 1046;
-inline constexpr UINT ID_BOX_SCRSETTING_INIT = 1047;
+inline constexpr UINT ID_POPUP_BRISPD = 1046;   // 1047, the panel's reset: the controls'
 inline constexpr UINT ID_POPUP_VOL = 1048;
 inline constexpr UINT ID_BOX_CONTEXT_PLAY = 1050;
 inline constexpr UINT ID_BOX_CONTEXT_BIG = 1051;
 inline constexpr UINT ID_BOX_CONTEXT_SMALL = 1052;
 inline constexpr UINT ID_BOX_CONTEXT_FULLSCR = 1053;
 inline constexpr UINT ID_BOX_CONTEXT_FULLWIN = 1054;
-inline constexpr UINT ID_LIST_CONTEXT_PLAY = 1055;
-inline constexpr UINT ID_LIST_CONTEXT_DELETE = 1056;
+// 1055 and 1056, the playlist's context menu: the controls'
 inline constexpr UINT ID_HELP_NO_ACTION = 1057;  // accelerator F1: no action
 inline constexpr UINT ID_LIST_UP = 1058;
 inline constexpr UINT ID_LIST_DOWN = 1059;
@@ -94,8 +94,8 @@ inline constexpr UINT ID_RANGE_PLAYER_FIRST = 1100, ID_RANGE_PLAYER_LAST = 1116;
 inline constexpr UINT ID_RANGE_CHANNEL_FIRST = 1250, ID_RANGE_CHANNEL_LAST = 1262;
 inline constexpr UINT ID_RANGE_PANEL_FIRST = 1300, ID_RANGE_PANEL_LAST = 1306;
 
-// Player buttons (main dialog and full-screen control bar)
-inline constexpr UINT ID_BTN_PLAY = 1100;
+// Player buttons (main dialog and full-screen control bar); ID_BTN_PLAY (1100) and
+// ID_BTN_PLAY_FORCE (1112), which the playlist reports, are the controls'
 inline constexpr UINT ID_BTN_PAUSE = 1101;
 inline constexpr UINT ID_BTN_STOP = 1102;
 inline constexpr UINT ID_BTN_PRE = 1103;
@@ -107,7 +107,6 @@ inline constexpr UINT ID_BTN_VIDEO_SETTING = 1108;
 inline constexpr UINT ID_BTN_SAVE = 1109;
 inline constexpr UINT ID_BTN_VOLUME = 1110;
 inline constexpr UINT ID_BTN_VIDEO_CONNECT = 1111;
-inline constexpr UINT ID_BTN_PLAY_FORCE = 1112;
 inline constexpr UINT ID_BTN_NIGHTVISION_1 = 1113;
 inline constexpr UINT ID_BTN_NIGHTVISION_2 = 1114;
 inline constexpr UINT ID_BTN_NIGHTVISION_OFF = 1115;
@@ -133,10 +132,8 @@ inline constexpr UINT ID_STATIC_MODEL = 1168;
 inline constexpr UINT IDC_FULLSCR_TITLE = 1169;  // title text of the full-screen caption bar
 
 // Sliders: the id is the control id and the wParam of WM_SLIDER_CHANGE / WM_SLIDER_RELEASE
+// (the panels' sliders, 1201-1203, are the controls')
 inline constexpr UINT ID_SLIDER_SEEK = 1200;
-inline constexpr UINT ID_SLIDER_BRIGHTNESS = 1201;
-inline constexpr UINT ID_SLIDER_SPEED = 1202;
-inline constexpr UINT ID_SLIDER_VOLUME = 1203;
 inline constexpr UINT ID_SLIDER_FULLSCR_SEEK = 1204;
 inline constexpr UINT ID_SLIDER_SPEED_GAUGE = 1205;
 inline constexpr UINT ID_FULLSCR_BOX_HIDDEN = 1206;  // not a slider: the full-screen bar was hidden
@@ -149,11 +146,7 @@ inline constexpr UINT ID_BTN_LIST_REARFILE = 1253;
 inline constexpr UINT ID_BTN_LIST_LEFTFILE = 1254;
 inline constexpr UINT ID_BTN_LIST_RIGHTFILE = 1255;
 inline constexpr UINT ID_BTN_LIST_SIZE_HEADER = 1256;
-inline constexpr UINT ID_BTN_LIST_NAME_HEADER = 1257;
-inline constexpr UINT ID_SCROLL_UP = 1258;
-inline constexpr UINT ID_SCROLL_DOWN = 1259;
-inline constexpr UINT ID_SCROLL_LEFT = 1260;
-inline constexpr UINT ID_SCROLL_RIGHT = 1261;
+inline constexpr UINT ID_BTN_LIST_NAME_HEADER = 1257;   // 1258-1261, the scroll bars' arrows: the controls'
 
 // Right-panel buttons
 inline constexpr UINT ID_BTN_FOLUP = 1300;
@@ -194,25 +187,16 @@ inline constexpr UINT ID_TIMER_SPLASH = 103;      // splash, 10 ms
 inline constexpr UINT ID_TIMER_PARSE_DONE = 104;  // main dialog, one shot 3000 ms after parsing
 inline constexpr UINT ID_TIMER_DOWNLOAD = 1;      // settings download dialog, 500 ms
 
-// Custom messages
-inline constexpr UINT WM_SCROLL_LINEUP = 0x0400 + 2;
-inline constexpr UINT WM_SCROLL_LINEDOWN = 0x0400 + 3;
-inline constexpr UINT WM_SCROLL_VPOS = 0x0400 + 4;
+// Custom messages (the scroll bars', sliders' and playlist's are the controls')
 using corvane::playback::WM_GRAPH_NOTIFY;
 using corvane::playback::WM_VIDEO_COMPLETE;
-inline constexpr UINT WM_SCROLL_LINELEFT = 0x0400 + 10;
-inline constexpr UINT WM_SCROLL_LINERIGHT = 0x0400 + 11;
-inline constexpr UINT WM_SCROLL_HPOS = 0x0400 + 12;
 using corvane::playback::WM_VIDEO_SIZE_CHANGED;
 inline constexpr UINT WM_VIDEO_PAUSE = 0x0400 + 15;
 inline constexpr UINT WM_SPLASH_PROGRESS = 0x0400 + 20;
 inline constexpr UINT WM_USER_MEDIACHANGED = 0x0400 + 88;
-inline constexpr UINT WM_SLIDER_CHANGE = 0x0400 + 400;
-inline constexpr UINT WM_SLIDER_RELEASE = 0x0400 + 401;
 inline constexpr UINT WM_VIDEO_PAN = 0x0400 + 410;
 inline constexpr UINT WM_VIDEO_PAINTED = 0x0400 + 411;
 inline constexpr UINT WM_VIDEO_RBUTTONUP = 0x0400 + 500;
-inline constexpr UINT WM_LIST_RBUTTONUP = 0x0400 + 501;
 
 // Between the programs, the device description (COPYDATA_DEVICE_INFO) is in
 // platform/sys/DeviceInfoMessage.h.

@@ -102,6 +102,7 @@ CCorvaneDlg::~CCorvaneDlg() {
 
 BOOL CCorvaneDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    AfxSetMainWnd(this);   // the application's main window while it runs (its handle exists from here)
     m_pWebViewHost = m_pWebPlatform ? std::make_unique<CWebViewHost>(this, *m_pWebPlatform)
                                     : std::make_unique<CWebViewHost>(this);
     if (const auto tiles = g_hImageDll ? g_hImageDll->Setting(u"map", u"tile_url") : std::nullopt)
@@ -323,6 +324,12 @@ void CCorvaneDlg::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 BOOL CCorvaneDlg::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+    // An open volume or rate panel holds the activation, and the wheel is meant for it.
+    for (CWnd* panel : {static_cast<CWnd*>(&m_vol), static_cast<CWnd*>(&m_briSpd)})
+        if (panel->GetSafeHwnd() && panel->IsWindowVisible())
+            return static_cast<BOOL>(panel->SendMessage(WM_MOUSEWHEEL,
+                                                        MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF),
+                                                        MAKELPARAM(screenPoint.x, screenPoint.y)));
     if (m_list.GetSafeHwnd()) m_list.ScrollByWheel(delta);
     return CDialog::OnMouseWheel(flags, delta, screenPoint);
 }

@@ -123,6 +123,24 @@ TEST_F(RatePanelTest, WheelNotchesOverTheRateStepOneEntryAndStopAtTheEnds) {
     EXPECT_EQ(panel.GetBrightness(), 50);
 }
 
+TEST_F(RatePanelTest, WheelOverTheRateSliderStepsTheRate) {
+    Open();
+    input.MoveTo(Screen(panel, 90, 101));   // on the rate slider's own pop-up window
+    input.Wheel(-120);
+    input.Wheel(120);
+    input.Wheel(120);
+    EXPECT_EQ(Changes(ID_SLIDER_SPEED), (std::vector<LPARAM>{2, 3, 4}));
+    EXPECT_FLOAT_EQ(panel.GetRate(), 2.0f);
+}
+
+TEST_F(RatePanelTest, TheSpeedAreaLiesOnThePanelWithoutSeeThroughCorners) {
+    Open();
+    const QImage shown = panel.GetLayeredImage();
+    // The corners of the speed area's picture are transparent: the panel shows through them.
+    for (const QPoint corner : {QPoint(6, 60), QPoint(144, 60), QPoint(6, 114), QPoint(144, 114)})
+        EXPECT_EQ(qAlpha(shown.pixel(corner)), 255) << corner.x() << "," << corner.y();
+}
+
 TEST_F(RatePanelTest, TheResetButtonReportsAfterThePanelShowsOnePointZero) {
     Open();
     panel.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_SPEED, 6);

@@ -92,6 +92,21 @@ TEST_F(VolumePanelTest, WheelNotchesStepTheVolumeByOneAndAlwaysReport) {
     EXPECT_EQ(Changes(ID_SLIDER_VOLUME), std::vector<LPARAM>{100});
 }
 
+TEST_F(VolumePanelTest, WheelAnywhereOverThePanelStepsTheVolume) {
+    Open();
+    // Over the slider (its own pop-up window on the panel) and beside it.
+    const CPoint points[] = {Screen(panel, 21, 50), Screen(panel, 35, 100)};
+    LPARAM expected = 50;
+    for (const CPoint& at : points) {
+        input.MoveTo(at);
+        dialog.Clear();
+        input.Wheel(120);
+        ++expected;
+        EXPECT_EQ(Changes(ID_SLIDER_VOLUME), std::vector<LPARAM>{expected}) << at.x << "," << at.y;
+    }
+    EXPECT_EQ(panel.GetVolume(), 52);
+}
+
 TEST_F(VolumePanelTest, LosingActivationHidesItAndReopeningShowsTheLastVolume) {
     Open();
     panel.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_VOLUME, 80);

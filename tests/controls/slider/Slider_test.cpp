@@ -171,7 +171,9 @@ TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
     const std::pair<int, int> steps[] = {{10, 60}, {0, 60}, {1000, 100}, {5, 100}, {-3000, 0}, {-1, 0}, {30, 30}};
     for (const auto& [dx, expected] : steps) {
         spyHost.Clear();
-        input.MoveTo(CPoint(input.Position().x + dx, input.Position().y));
+        // A move along the bar by dx; "0" is a move across it, which still reports the value.
+        const int dy = dx == 0 ? (input.Position().y % 2 ? -1 : 1) : 0;
+        input.MoveTo(CPoint(input.Position().x + dx, input.Position().y + dy));
         EXPECT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 0);   // posted
         ProcessEvents();
         ASSERT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 1) << dx;

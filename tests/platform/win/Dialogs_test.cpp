@@ -31,18 +31,18 @@ public:
     }
 };
 
+// The user presses Enter once the dialog is up (a timer, so that the window system's own events
+// of the showing are not held up behind the key).
 class EnterDialog : public CDialog {
 public:
+    EnterDialog() { SetCreateStyle(WS_POPUP, 0, CRect(100, 100, 300, 200)); }   // a window with no area gets no focus
     BOOL OnInitDialog() override {
-        PostMessage(WM_USER + 9);
+        SetTimer(9, 0, nullptr);
         return TRUE;
     }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_USER + 9) {
-            corvane::wintest::SyntheticInput().Key(this, Qt::Key_Return);
-            return 0;
-        }
-        return CDialog::WindowProc(message, wParam, lParam);
+    void OnTimer(UINT_PTR id) override {
+        KillTimer(id);
+        if (!corvane::wintest::SyntheticInput().Key(this, Qt::Key_Return)) EndDialog(-2);   // never focused
     }
 };
 }  // namespace

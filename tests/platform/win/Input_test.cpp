@@ -1,9 +1,11 @@
 #include "WinTestFixture.h"
 
+#include "platform/win/CDialog.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/SyntheticInput.h"
+#include "tests/support/EventWait.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -153,7 +155,7 @@ public:
 
 TEST_F(InputTest, KeyStateFollowsTheKeyBeingHandled) {
     CtrlWatcher w;
-    ASSERT_TRUE(w.CreateEx(0, CString(), CString(), WS_POPUP, 600, 400, 50, 50, nullptr, 0));
+    ASSERT_TRUE(w.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 600, 400, 50, 50, nullptr, 0));
     input.Key(&w, Qt::Key_Return, Qt::ControlModifier);
     input.Key(&w, Qt::Key_Return);
     EXPECT_EQ(w.ctrl, (std::vector<bool>{true, false}));
@@ -301,4 +303,68 @@ TEST_F(InputTest, SetFocusMovesTheKeyboardFocusToAChild) {
     EXPECT_EQ(top.SetFocus(), &button);
     ProcessEvents();
     EXPECT_EQ(CWnd::GetFocus(), &top);
+}
+
+namespace {
+// A main window that takes Space as its accelerator.
+class AccelMain : public CSpyWnd {
+public:
+    int accelerated = 0;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+            ++accelerated;
+            return TRUE;
+        }
+        return CSpyWnd::PreTranslateMessage(msg);
+    }
+};
+}  // namespace
+
+TEST_F(InputTest, KeysOfAnotherTopLevelWindowGetTheMainWindowsAcceleratorsButADialogsDoNot) {
+    AccelMain main;
+    ASSERT_TRUE(main.CreateEx(0, CString(), CString("main"), WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr, 0));
+    AfxSetMainWnd(&main);
+    CSpyWnd pane;   // a pane taken out of the main window: a top-level window of its own
+    ASSERT_TRUE(pane.CreateEx(0, CString(), CString("pane"), WS_POPUP | WS_VISIBLE, 600, 300, 100, 100, nullptr, 0));
+    CDialog dialog;
+    dialog.SetCreateStyle(WS_POPUP, 0, CRect(800, 300, 900, 400));
+    ASSERT_TRUE(dialog.CreateEx(0, CString(), CString("dialog"), WS_POPUP | WS_VISIBLE, 800, 300, 100, 100, nullptr, 0));
+    struct Case {
+        CWnd* target;
+        int accelerated;
+    } cases[] = {{&pane, 1}, {&main, 2}, {&dialog, 2}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(input.Key(c.target, Qt::Key_Space));
+        EXPECT_EQ(main.accelerated, c.accelerated) << c.target->GetWindowText().ToUtf8();
+    }
+    EXPECT_EQ(pane.Count(WM_KEYDOWN), 0);   // taken as an accelerator
+    AfxSetMainWnd(nullptr);
+}
+
+namespace {
+// An owner that shows its pop-up while it is being shown, as the panels show their sliders.
+class ShowsItsPopup : public CSpyWnd {
+public:
+    CSpyWnd* popup = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SHOWWINDOW && wParam && popup) popup->ShowWindow(SW_SHOWNA);
+        return CSpyWnd::WindowProc(message, wParam, lParam);
+    }
+};
+}  // namespace
+
+TEST_F(InputTest, APopUpShownWithItsOwnerLiesAboveIt) {
+    ShowsItsPopup owner;
+    CSpyWnd popup;
+    ASSERT_TRUE(owner.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("owner"), WS_POPUP, 600, 100, 100, 100, nullptr, 0));
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("popup"), WS_POPUP, 620, 120, 30, 30, &owner, 0));
+    owner.popup = &popup;
+    owner.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
+        [&] { return SyntheticInput::WindowAt(CPoint(630, 130)) != nullptr; }, 5000))
+        << "the owner was never mapped";
+    ProcessEvents();
+    input.LeftClick(CPoint(630, 130));
+    EXPECT_EQ(popup.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(owner.Count(WM_LBUTTONDOWN), 0);
 }

@@ -6,6 +6,7 @@
 #include "platform/sys/Paths.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/testing/TestApp.h"
+#include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/support/ModalScript.h"
 #include "tests/viewer/main/ViewerHome.h"
@@ -529,6 +530,32 @@ TEST_F(MainDialog, SettingPopupWidthFollowsTheLanguage) {
 
 namespace {
 
+TEST_F(MainDialog, WheelOverTheDialogGoesToTheOpenVolumePanelElseToThePlaylist) {
+    WriteSetupCfg(card, "QA20(2CH)");
+    for (int minute = 10; minute < 40; ++minute) {   // more entries than the playlist has rows
+        const std::string name = "REC_2026_12_14_08_" + std::to_string(minute) + "_00_F.mp4";
+        Touch(card / "cont_rec" / name);
+    }
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 30u; }));
+        corvane::wintest::SyntheticInput input;
+        CRect list;
+        dlg.Playlist().GetWindowRect(&list);
+        input.MoveTo(CPoint(list.left + 40, list.top + 30));
+        input.Wheel(-120);
+        const int scrolled = dlg.Playlist().GetFirstVisible();
+        EXPECT_GT(scrolled, 0);   // no panel open: the playlist scrolls
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VOLUME);
+        ASSERT_TRUE(dlg.VolumePanel().IsWindowVisible());
+        input.MoveTo(CPoint(list.left + 40, list.top + 50));
+        input.Wheel(120);
+        EXPECT_EQ(dlg.VolumePanel().GetVolume(), 51);
+        EXPECT_EQ(dlg.VideoMgr().GetVolume(), 51);
+        EXPECT_EQ(dlg.Playlist().GetFirstVisible(), scrolled);
+    });
+}
+
 TEST_F(MainDialog, VolumePanelSetsVolumeAndIcon) {
     MakeCard();
     Run([&](CCorvaneDlg& dlg) {
@@ -641,6 +668,25 @@ TEST_F(MainDialog, SpaceTogglesPlaybackAndMaximizeTogglesViewMode) {
 }  // namespace
 
 namespace {
+
+TEST_F(MainDialog, KeysInTheExpandedViewReachTheAccelerators) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        // The expanded pane is a window of its own; the user types into it.
+        corvane::wintest::SyntheticInput input;
+        ASSERT_TRUE(input.Key(&dlg.MainVideo(), Qt::Key_Space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(input.Key(Qt::Key_Space));
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        ASSERT_TRUE(input.Key(Qt::Key_Return, Qt::ControlModifier));   // back to the dialog
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
 
 TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
     fs::create_directories(card);
