@@ -20,6 +20,42 @@ std::atomic<HWND> g_mainWnd{nullptr};
 bool IsSpecialInsertAfter(HWND h) {
     return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
 }
+
+// The order in which this program last showed or raised its top-level windows.
+std::uint64_t g_raiseCount = 0;
+
+bool IsTopmost(const WndWidget* w) { return w->Wnd() && (w->Wnd()->GetExStyle() & WS_EX_TOPMOST) != 0; }
+
+std::uint64_t RaiseStamp(const WndWidget* w) { return w->Wnd() ? w->Wnd()->RaiseOrder() : 0; }
+
+bool ByRaiseOrder(const WndWidget* a, const WndWidget* b) { return RaiseStamp(a) < RaiseStamp(b); }
+
+// Raises the window's visible owned pop-ups above it, in the order they were last raised,
+// each followed by its own.
+void RaiseOwnedPopups(QWidget* owner) {
+    std::vector<WndWidget*> owned;
+    for (WndWidget* w : owner->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible()) owned.push_back(w);
+    std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
+    for (WndWidget* w : owned) {
+        w->raise();
+        RaiseOwnedPopups(w);
+    }
+}
+
+// The visible topmost windows that are not kept above a topmost owner of their own.
+std::vector<WndWidget*> TopmostRoots() {
+    std::vector<WndWidget*> roots;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* w = dynamic_cast<WndWidget*>(top);
+        if (!w || !w->isVisible() || !IsTopmost(w)) continue;
+        auto* owner = w->parentWidget() ? dynamic_cast<WndWidget*>(w->parentWidget()->window()) : nullptr;
+        if (owner && owner->isVisible() && IsTopmost(owner)) continue;
+        roots.push_back(w);
+    }
+    std::stable_sort(roots.begin(), roots.end(), ByRaiseOrder);
+    return roots;
+}
 }  // namespace
 
 CString AfxRegisterWndClass(UINT, void*, HBRUSH, void*) { return CString("CorvaneWnd"); }
@@ -290,11 +326,13 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
         if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         m_widget->setParent(nullptr, flags);
         m_widget->setFocusPolicy(Qt::StrongFocus);
+        m_widget->setWindowTitle(m_text.ToQString());
         m_parentHwnd = nullptr;
     }
     m_widget->move(pos);
     if (visible) m_widget->show();
     else m_widget->hide();
+    if (visible && !newParent) KeepStackingRules();
     Invalidate();
     NotifyGeometry();
     return previous;
@@ -340,9 +378,17 @@ void CWnd::SetVisible(bool show, bool activate) {
             m_widget->raise();
             m_widget->activateWindow();
         }
+        if (m_widget && m_widget->isWindow()) KeepStackingRules();
     } else {
         if (g_capture == m_hWnd) ReleaseCapture();
+        // X reports no leave for a window that disappears under the pointer.
+        std::vector<QPointer<WndWidget>> under;
+        for (WndWidget* w : m_widget->findChildren<WndWidget*>())
+            if (w->PointerInside() && w->window() == m_widget->window()) under.emplace_back(w);
+        if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
         m_widget->hide();
+        for (const QPointer<WndWidget>& w : under)
+            if (w) w->PointerGone();
     }
 }
 
@@ -402,6 +448,7 @@ BOOL CWnd::SetForegroundWindow() {
     if (!top || !top->m_widget) return FALSE;
     top->m_widget->raise();
     top->m_widget->activateWindow();
+    top->KeepStackingRules();
     return TRUE;
 }
 
@@ -501,34 +548,55 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     SendMessage(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     if (!IsWindow(self) || !m_widget) return FALSE;
     flags = wp.flags;
+    // The new place in the z-order comes first: what WM_SIZE shows then lands above it.
+    if ((flags & SWP_NOZORDER) == 0) ApplyZOrder(wp.hwndInsertAfter);
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         ApplyGeometry(wp.x, wp.y, wp.cx, wp.cy, (flags & SWP_NOMOVE) == 0, (flags & SWP_NOSIZE) == 0);
     if (!IsWindow(self) || !m_widget) return FALSE;
-    if ((flags & SWP_NOZORDER) == 0) {
-        const HWND after = wp.hwndInsertAfter;
-        if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-            if (m_widget->isWindow())
-                ModifyStyleEx(after == HWND_TOPMOST ? 0 : WS_EX_TOPMOST, after == HWND_TOPMOST ? WS_EX_TOPMOST : 0);
-            if (after == HWND_TOPMOST) m_widget->raise();
-        } else if (after == HWND_TOP) {
-            m_widget->raise();
-        } else if (after == HWND_BOTTOM) {
-            m_widget->lower();
-        } else if (!IsSpecialInsertAfter(after)) {
-            if (CWnd* other = FromHandle(after); other && other->m_widget && other != this) {
-                if (!m_widget->isWindow() && m_widget->parentWidget() == other->m_widget->parentWidget()) {
-                    m_widget->stackUnder(other->m_widget);
-                } else if (m_widget->isWindow() && other->m_widget->isWindow()) {
-                    m_widget->raise();            // just behind the other window
-                    other->m_widget->raise();
-                }
-            }
-        }
-    }
     if (flags & SWP_SHOWWINDOW) SetVisible(true, (flags & SWP_NOACTIVATE) == 0 && m_widget->isWindow());
     else if (flags & SWP_HIDEWINDOW) SetVisible(false, false);
     if (IsWindow(self) && (flags & SWP_NOREDRAW) == 0 && (flags & SWP_NOSIZE) == 0) Invalidate();
     return TRUE;
+}
+
+void CWnd::ApplyZOrder(HWND after) {
+    const bool top = m_widget->isWindow();
+    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+        if (top) ModifyStyleEx(after == HWND_TOPMOST ? 0 : WS_EX_TOPMOST, after == HWND_TOPMOST ? WS_EX_TOPMOST : 0);
+        if (after == HWND_TOPMOST) Raise();
+    } else if (after == HWND_TOP) {
+        Raise();
+    } else if (after == HWND_BOTTOM) {
+        m_widget->lower();
+    } else if (!IsSpecialInsertAfter(after)) {
+        if (CWnd* other = FromHandle(after); other && other->m_widget && other != this) {
+            if (!top && m_widget->parentWidget() == other->m_widget->parentWidget()) {
+                m_widget->stackUnder(other->m_widget);
+            } else if (top && other->m_widget->isWindow()) {
+                Raise();            // just behind the other window
+                other->Raise();
+            }
+        }
+    }
+}
+
+void CWnd::Raise() {
+    m_widget->raise();
+    if (m_widget->isWindow()) KeepStackingRules();
+}
+
+void CWnd::KeepStackingRules() {
+    // X stacks by the last raise alone (and a window manager by its own layers); keep the
+    // rules windows follow here: owned pop-ups above their owner, topmost windows above the
+    // others.
+    if (!m_widget || !m_widget->isVisible()) return;
+    m_raiseOrder = ++g_raiseCount;
+    RaiseOwnedPopups(m_widget);
+    if ((m_exStyle & WS_EX_TOPMOST) != 0) return;
+    for (WndWidget* w : TopmostRoots()) {
+        w->raise();
+        RaiseOwnedPopups(w);
+    }
 }
 
 void CWnd::GetClientRect(RECT* rect) const {

@@ -51,6 +51,7 @@
 #include <QPointer>
 
 #include <cstddef>
+#include <cstdint>
 
 #include <map>
 #include <memory>
@@ -210,6 +211,8 @@ public:
     const QImage& GetSurfaceImage() const { return m_surface; }
     // The picture last given to UpdateLayeredWindow.
     const QImage& GetLayeredImage() const { return m_layered; }
+    // When this top-level window was last shown or raised, relative to the others (0: never).
+    std::uint64_t RaiseOrder() const { return m_raiseOrder; }
 
 protected:
     // ---- handlers (defaults call Default()) ------------------------------------------------
@@ -259,6 +262,9 @@ private:
     BOOL DestroyImpl(bool deleteWidget);
     void PaintPendingImpl(bool fromPaintEvent);
     void NotifyGeometry();
+    void ApplyZOrder(HWND insertAfter);
+    void Raise();
+    void KeepStackingRules();
 
     // Called by the widget.
     void HandleQtResize(int cx, int cy);
@@ -280,6 +286,7 @@ private:
     bool m_destroying = false;
     CSize m_lastSize{-1, -1};
     CPoint m_lastPos{-1000000, -1000000};
+    std::uint64_t m_raiseOrder = 0;
     MSG m_current;
     std::map<UINT_PTR, int> m_timers;   // our id -> Qt timer id
     std::vector<std::unique_ptr<CDC>> m_dcs;
