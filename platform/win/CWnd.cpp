@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <atomic>
+#include <functional>
 #include <QPainter>
 #include <QWindow>
 
@@ -23,6 +24,11 @@ bool IsSpecialInsertAfter(HWND h) {
 
 // The order in which this program last showed or raised its top-level windows.
 std::uint64_t g_raiseCount = 0;
+
+bool IsXcbPlatform() {
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb;
+}
 
 bool IsTopmost(const WndWidget* w) { return w->Wnd() && (w->Wnd()->GetExStyle() & WS_EX_TOPMOST) != 0; }
 
@@ -360,9 +366,11 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
 
 void CWnd::SetVisible(bool show, bool activate) {
     if (!m_widget) return;
-    if (show == !m_widget->isHidden()) return;   // every window starts explicitly hidden
+    if (show == (!m_widget->isHidden() || m_showPending)) return;   // every window starts explicitly hidden
     const HWND self = m_hWnd;
+    m_aboutToShow = show;
     SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    m_aboutToShow = false;
     if (!IsWindow(self) || !m_widget) return;
     if (show) {
         if (m_widget->isWindow()) {
@@ -372,14 +380,28 @@ void CWnd::SetVisible(bool show, bool activate) {
             if (info.ptMinTrackSize.x > 0 || info.ptMinTrackSize.y > 0)
                 m_widget->setMinimumSize(std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMinTrackSize.y));
             m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+            // A pop-up that its owner shows while the owner itself is about to appear is mapped
+            // right after the owner: an X window manager stacks a pop-up with its owner only
+            // when the owner is there as the pop-up is mapped. (Other platforms map at once.)
+            if (CWnd* owner = GetParent(); owner && owner->m_aboutToShow && (m_style & WS_CHILD) == 0 &&
+                                           IsXcbPlatform()) {
+                m_showPending = true;
+                owner->m_pendingPopups.push_back(m_hWnd);
+                return;
+            }
+            ChooseTransientParent();
         }
         m_widget->show();
         if (activate && m_widget->isWindow()) {
             m_widget->raise();
             m_widget->activateWindow();
         }
-        if (m_widget && m_widget->isWindow()) KeepStackingRules();
+        if (m_widget && m_widget->isWindow()) {
+            ShowPendingPopups();
+            if (IsWindow(self) && m_widget) KeepStackingRules();
+        }
     } else {
+        m_showPending = false;
         if (g_capture == m_hWnd) ReleaseCapture();
         // X reports no leave for a window that disappears under the pointer.
         std::vector<QPointer<WndWidget>> under;
@@ -389,6 +411,22 @@ void CWnd::SetVisible(bool show, bool activate) {
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();
+        // Pop-ups that stay in view while their main window is hidden go with another window.
+        if (IsWindow(self) && m_widget && m_widget->isWindow() && !m_widget->parentWidget() && IsXcbPlatform())
+            RestackOwnedPopups();
+    }
+}
+
+void CWnd::ShowPendingPopups() {
+    const std::vector<HWND> pending = std::move(m_pendingPopups);
+    m_pendingPopups.clear();
+    for (const HWND h : pending) {
+        CWnd* popup = FromHandle(h);
+        if (!popup || !popup->m_widget || !popup->m_showPending) continue;
+        popup->m_showPending = false;
+        popup->ChooseTransientParent();
+        popup->m_widget->show();
+        popup->KeepStackingRules();
     }
 }
 
@@ -423,7 +461,7 @@ BOOL CWnd::ShowWindow(int command) {
     return was;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowVisible() const { return m_widget && (m_widget->isVisible() || m_showPending) ? TRUE : FALSE; }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
     if (!m_widget) return FALSE;
@@ -585,6 +623,52 @@ void CWnd::Raise() {
     if (m_widget->isWindow()) KeepStackingRules();
 }
 
+bool CWnd::ChooseTransientParent() {
+    // A window manager keeps a pop-up with the window it is transient for, in that window's
+    // layer (a monitor-filling window may have a layer above every other). While its owner, a
+    // main window, is hidden, the pop-up goes with the program's window raised last, the one
+    // in view.
+    QWidget* owner = m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr;
+    if (!owner) return false;
+    QWidget* with = owner;
+    if (!owner->isVisible() && !owner->parentWidget()) {
+        std::uint64_t latest = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = dynamic_cast<WndWidget*>(top);
+            if (!w || w == m_widget || !w->isVisible() || IsTopmost(w) || RaiseStamp(w) <= latest) continue;
+            if (m_widget->isAncestorOf(w)) continue;
+            latest = RaiseStamp(w);
+            with = w;
+        }
+    }
+    if (with != owner) m_widget->winId();   // the native window, to tell before it is mapped
+    QWindow* win = m_widget->windowHandle();
+    QWindow* target = with->windowHandle();
+    if (!win || !target || win->transientParent() == target) return false;
+    win->setTransientParent(target);
+    return true;
+}
+
+void CWnd::RestackOwnedPopups() {
+    // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
+    // with another window anew, each followed by its own.
+    std::vector<WndWidget*> owned;
+    for (WndWidget* w : m_widget->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && w->Wnd()) owned.push_back(w);
+    std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
+    for (WndWidget* w : owned) {
+        if (!w->Wnd()->ChooseTransientParent()) continue;
+        const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
+            popup->hide();
+            popup->show();
+            for (WndWidget* c : popup->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isWindow() && c->isVisible()) remap(c);
+        };
+        remap(w);
+        if (w->Wnd()) w->Wnd()->KeepStackingRules();
+    }
+}
+
 void CWnd::KeepStackingRules() {
     // X stacks by the last raise alone (and a window manager by its own layers); keep the
     // rules windows follow here: owned pop-ups above their owner, topmost windows above the
@@ -604,23 +688,30 @@ void CWnd::GetClientRect(RECT* rect) const {
     *rect = RECT{0, 0, m_widget ? m_widget->width() : 0, m_widget ? m_widget->height() : 0};
 }
 
+QPoint CWnd::ClientOrigin() const {
+    // From the widgets' own geometry: a hidden window's native window may not have been
+    // moved yet.
+    const QWidget* top = m_widget->window();
+    return m_widget->mapTo(top, QPoint(0, 0)) + top->geometry().topLeft();
+}
+
 void CWnd::GetWindowRect(RECT* rect) const {
     if (!rect) return;
     if (!m_widget) { *rect = RECT{}; return; }
-    const QPoint tl = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint tl = ClientOrigin();
     *rect = RECT{tl.x(), tl.y(), tl.x() + m_widget->width(), tl.y() + m_widget->height()};
 }
 
 void CWnd::ClientToScreen(POINT* point) const {
     if (!point || !m_widget) return;
-    const QPoint g = m_widget->mapToGlobal(QPoint(point->x, point->y));
-    point->x = g.x();
-    point->y = g.y();
+    const QPoint d = ClientOrigin();
+    point->x += d.x();
+    point->y += d.y();
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
     if (!rect || !m_widget) return;
-    const QPoint d = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint d = ClientOrigin();
     CRect r(*rect);
     r.OffsetRect(d.x(), d.y());
     *rect = r;
@@ -628,14 +719,14 @@ void CWnd::ClientToScreen(RECT* rect) const {
 
 void CWnd::ScreenToClient(POINT* point) const {
     if (!point || !m_widget) return;
-    const QPoint c = m_widget->mapFromGlobal(QPoint(point->x, point->y));
-    point->x = c.x();
-    point->y = c.y();
+    const QPoint d = ClientOrigin();
+    point->x -= d.x();
+    point->y -= d.y();
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
     if (!rect || !m_widget) return;
-    const QPoint d = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint d = ClientOrigin();
     CRect r(*rect);
     r.OffsetRect(-d.x(), -d.y());
     *rect = r;

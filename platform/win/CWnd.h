@@ -265,6 +265,10 @@ private:
     void ApplyZOrder(HWND insertAfter);
     void Raise();
     void KeepStackingRules();
+    bool ChooseTransientParent();   // true when the window manager's relation changed
+    void RestackOwnedPopups();
+    void ShowPendingPopups();
+    QPoint ClientOrigin() const;   // the client area's top-left corner on the screen
 
     // Called by the widget.
     void HandleQtResize(int cx, int cy);
@@ -287,6 +291,9 @@ private:
     CSize m_lastSize{-1, -1};
     CPoint m_lastPos{-1000000, -1000000};
     std::uint64_t m_raiseOrder = 0;
+    bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
+    bool m_showPending = false;              // shown, mapped once the owner is
+    std::vector<HWND> m_pendingPopups;       // owned pop-ups shown while this was about to show
     MSG m_current;
     std::map<UINT_PTR, int> m_timers;   // our id -> Qt timer id
     std::vector<std::unique_ptr<CDC>> m_dcs;

@@ -58,6 +58,12 @@ protected:
         EXPECT_TRUE(Above(box, mainPane));
         for (const CWnd* part : parts)
             EXPECT_TRUE(Above(*part, box));
+        // What a window manager goes by: the bars stay with the pane (whose layer may be above
+        // every other when it fills the monitor), the parts with the box.
+        EXPECT_EQ(TransientFor(XWindow(caption)), XWindow(mainPane));
+        EXPECT_EQ(TransientFor(XWindow(box)), XWindow(mainPane));
+        for (const CWnd* part : parts)
+            EXPECT_EQ(TransientFor(XWindow(*part)), XWindow(box));
     }
 };
 

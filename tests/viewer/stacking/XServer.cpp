@@ -134,6 +134,21 @@ bool IsViewable(xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+xcb_window_t TransientFor(xcb_window_t window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return 0;
+    xcb_flush(c);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!property || xcb_get_property_value_length(property.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+}
+
 ::testing::AssertionResult WaitMapped(const std::vector<const CWnd*>& windows, bool shown)
 {
     const auto done = [&] {

@@ -31,6 +31,8 @@ xcb_window_t XWindow(const CWnd& wnd);
 // The root's children, bottom first, after the server has run every request sent so far.
 std::vector<xcb_window_t> StackingOrder();
 bool IsViewable(xcb_window_t window);
+// The window a window manager keeps the window with (WM_TRANSIENT_FOR), 0 when none.
+xcb_window_t TransientFor(xcb_window_t window);
 
 // Runs events until every window is viewable on the server (or none is, with shown false).
 ::testing::AssertionResult WaitMapped(const std::vector<const CWnd*>& windows, bool shown = true);
