@@ -36,14 +36,20 @@ std::uint64_t RaiseStamp(const WndWidget* w) { return w->Wnd() ? w->Wnd()->Raise
 
 bool ByRaiseOrder(const WndWidget* a, const WndWidget* b) { return RaiseStamp(a) < RaiseStamp(b); }
 
-// Raises the window's visible owned pop-ups above it, in the order they were last raised,
-// each followed by its own.
-void RaiseOwnedPopups(QWidget* owner) {
+// The window's visible owned pop-ups, in the order they were last raised.
+std::vector<WndWidget*> VisibleOwnedPopups(QWidget* owner) {
+    // WndWidget has no meta-object of its own: findChildren<WndWidget*> would hand back any widget.
     std::vector<WndWidget*> owned;
-    for (WndWidget* w : owner->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isWindow() && w->isVisible()) owned.push_back(w);
+    for (QObject* o : owner->children())
+        if (auto* w = dynamic_cast<WndWidget*>(o); w && w->isWindow() && w->isVisible() && w->Wnd())
+            owned.push_back(w);
     std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
-    for (WndWidget* w : owned) {
+    return owned;
+}
+
+// Raises the window's visible owned pop-ups above it, each followed by its own.
+void RaiseOwnedPopups(QWidget* owner) {
+    for (WndWidget* w : VisibleOwnedPopups(owner)) {
         w->raise();
         RaiseOwnedPopups(w);
     }
@@ -405,8 +411,9 @@ void CWnd::SetVisible(bool show, bool activate) {
         if (g_capture == m_hWnd) ReleaseCapture();
         // X reports no leave for a window that disappears under the pointer.
         std::vector<QPointer<WndWidget>> under;
-        for (WndWidget* w : m_widget->findChildren<WndWidget*>())
-            if (w->PointerInside() && w->window() == m_widget->window()) under.emplace_back(w);
+        for (QWidget* child : m_widget->findChildren<QWidget*>())
+            if (auto* w = dynamic_cast<WndWidget*>(child); w && w->PointerInside() && w->window() == m_widget->window())
+                under.emplace_back(w);
         if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
@@ -652,18 +659,13 @@ bool CWnd::ChooseTransientParent() {
 void CWnd::RestackOwnedPopups() {
     // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
     // with another window anew, each followed by its own.
-    std::vector<WndWidget*> owned;
-    for (WndWidget* w : m_widget->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isWindow() && w->isVisible() && w->Wnd()) owned.push_back(w);
-    std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
-    for (WndWidget* w : owned) {
+    const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
+        popup->hide();
+        popup->show();
+        for (WndWidget* w : VisibleOwnedPopups(popup)) remap(w);
+    };
+    for (WndWidget* w : VisibleOwnedPopups(m_widget)) {
         if (!w->Wnd()->ChooseTransientParent()) continue;
-        const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
-            popup->hide();
-            popup->show();
-            for (WndWidget* c : popup->findChildren<WndWidget*>(Qt::FindDirectChildrenOnly))
-                if (c->isWindow() && c->isVisible()) remap(c);
-        };
         remap(w);
         if (w->Wnd()) w->Wnd()->KeepStackingRules();
     }

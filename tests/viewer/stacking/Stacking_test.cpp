@@ -15,7 +15,7 @@ using videotest::MonitorRect;
 
 class StackingTest : public videotest::PaneTest {
 protected:
-    // What the main dialog does to expand the video and to bring it back.
+    // What the main dialog does to expand the video.
     void ExpandAsTheDialogDoes()
     {
         const CRect monitor = MonitorRect();
@@ -24,14 +24,6 @@ protected:
         mainPane.SetWindowPos(HWND_TOP, monitor.left, monitor.top, monitor.Width(), monitor.Height(),
                               SWP_SHOWWINDOW);
         dialog.ShowWindow(SW_HIDE);
-    }
-    void CollapseAsTheDialogDoes()
-    {
-        mainPane.HideFullScreenControls();
-        mainPane.ModifyStyle(WS_POPUP, WS_CHILD);
-        mainPane.SetParent(&dialog);
-        mainPane.MoveWindow(2, 109, 640, 360);
-        dialog.ShowWindow(SW_SHOW);
     }
     std::vector<const CWnd*> VisibleBoxParts()
     {
@@ -89,7 +81,7 @@ TEST_F(StackingTest, BarsLieAboveTheExpandedPaneAndTheBoxPartsAboveTheBox)
     std::vector<const CWnd*> gone{&mainPane.Caption(), &mainPane.ControlBox()};
     const std::vector<const CWnd*> parts = VisibleBoxParts();
     gone.insert(gone.end(), parts.begin(), parts.end());
-    CollapseAsTheDialogDoes();
+    Collapse();   // as the dialog brings the pane back
     EXPECT_TRUE(WaitMapped(gone, false));
     EXPECT_TRUE(WaitMapped({&dialog}));
     EXPECT_FALSE(mainPane.GetQWidget()->isWindow());
@@ -128,7 +120,7 @@ TEST_F(StackingTest, PopupsOpenAboveTheFullScreenBar)
     EXPECT_TRUE(Above(mainPane.ContextMenu(), box)) << "after raising the pane";
     mainPane.ContextMenu().ShowWindow(SW_HIDE);
     panel.DestroyWindow();
-    CollapseAsTheDialogDoes();
+    Collapse();   // as the dialog brings the pane back
 }
 
 TEST_F(StackingTest, DialogsStayAboveTheMainDialog)
