@@ -19,6 +19,8 @@ PACKAGES=(
   zlib1g-dev libcjson-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
   # tests
   libgtest-dev libgmock-dev python3 zip unzip xvfb xauth
+  # window-order tests on a real X server (xcb), and xwininfo to look at the windows by hand
+  libxcb1-dev x11-utils
   # map pages
   libjs-leaflet
   # fonts that cover the fourteen interface languages

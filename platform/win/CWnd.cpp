@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <atomic>
+#include <functional>
 #include <QPainter>
 #include <QWindow>
 
@@ -28,6 +29,51 @@ std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {
     for (QObject* o : parent->children())
         if (auto* w = dynamic_cast<WndWidget*>(o)) children.push_back(w);
     return children;
+}
+
+// The order in which this program last showed or raised its top-level windows.
+std::uint64_t g_raiseCount = 0;
+
+bool IsXcbPlatform() {
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb;
+}
+
+bool IsTopmost(const WndWidget* w) { return w->Wnd() && (w->Wnd()->GetExStyle() & WS_EX_TOPMOST) != 0; }
+
+std::uint64_t RaiseStamp(const WndWidget* w) { return w->Wnd() ? w->Wnd()->RaiseOrder() : 0; }
+
+bool ByRaiseOrder(const WndWidget* a, const WndWidget* b) { return RaiseStamp(a) < RaiseStamp(b); }
+
+// The window's visible owned pop-ups, in the order they were last raised.
+std::vector<WndWidget*> VisibleOwnedPopups(QWidget* owner) {
+    std::vector<WndWidget*> owned;
+    for (WndWidget* w : ChildWndWidgets(owner))
+        if (w->isWindow() && w->isVisible() && w->Wnd()) owned.push_back(w);
+    std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
+    return owned;
+}
+
+// Raises the window's visible owned pop-ups above it, each followed by its own.
+void RaiseOwnedPopups(QWidget* owner) {
+    for (WndWidget* w : VisibleOwnedPopups(owner)) {
+        w->raise();
+        RaiseOwnedPopups(w);
+    }
+}
+
+// The visible topmost windows that are not kept above a topmost owner of their own.
+std::vector<WndWidget*> TopmostRoots() {
+    std::vector<WndWidget*> roots;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* w = dynamic_cast<WndWidget*>(top);
+        if (!w || !w->isVisible() || !IsTopmost(w)) continue;
+        auto* owner = w->parentWidget() ? dynamic_cast<WndWidget*>(w->parentWidget()->window()) : nullptr;
+        if (owner && owner->isVisible() && IsTopmost(owner)) continue;
+        roots.push_back(w);
+    }
+    std::stable_sort(roots.begin(), roots.end(), ByRaiseOrder);
+    return roots;
 }
 }  // namespace
 
@@ -299,11 +345,13 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
         if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         m_widget->setParent(nullptr, flags);
         m_widget->setFocusPolicy(Qt::StrongFocus);
+        m_widget->setWindowTitle(m_text.ToQString());
         m_parentHwnd = nullptr;
     }
     m_widget->move(pos);
     if (visible) m_widget->show();
     else m_widget->hide();
+    if (visible && !newParent) KeepStackingRules();
     Invalidate();
     NotifyGeometry();
     return previous;
@@ -331,9 +379,11 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
 
 void CWnd::SetVisible(bool show, bool activate) {
     if (!m_widget) return;
-    if (show == !m_widget->isHidden()) return;   // every window starts explicitly hidden
+    if (show == (!m_widget->isHidden() || m_showPending)) return;   // every window starts explicitly hidden
     const HWND self = m_hWnd;
+    m_aboutToShow = show;
     SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    m_aboutToShow = false;
     if (!IsWindow(self) || !m_widget) return;
     if (show) {
         if (m_widget->isWindow()) {
@@ -343,15 +393,54 @@ void CWnd::SetVisible(bool show, bool activate) {
             if (info.ptMinTrackSize.x > 0 || info.ptMinTrackSize.y > 0)
                 m_widget->setMinimumSize(std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMinTrackSize.y));
             m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+            // A pop-up that its owner shows while the owner itself is about to appear is mapped
+            // right after the owner: an X window manager stacks a pop-up with its owner only
+            // when the owner is there as the pop-up is mapped. (Other platforms map at once.)
+            if (CWnd* owner = GetParent(); owner && owner->m_aboutToShow && (m_style & WS_CHILD) == 0 &&
+                                           IsXcbPlatform()) {
+                m_showPending = true;
+                owner->m_pendingPopups.push_back(m_hWnd);
+                return;
+            }
+            ChooseTransientParent();
         }
         m_widget->show();
         if (activate && m_widget->isWindow()) {
             m_widget->raise();
             m_widget->activateWindow();
         }
+        if (m_widget && m_widget->isWindow()) {
+            ShowPendingPopups();
+            if (IsWindow(self) && m_widget) KeepStackingRules();
+        }
     } else {
+        m_showPending = false;
         if (g_capture == m_hWnd) ReleaseCapture();
+        // X reports no leave for a window that disappears under the pointer.
+        std::vector<QPointer<WndWidget>> under;
+        for (QWidget* child : m_widget->findChildren<QWidget*>())
+            if (auto* w = dynamic_cast<WndWidget*>(child); w && w->PointerInside() && w->window() == m_widget->window())
+                under.emplace_back(w);
+        if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
         m_widget->hide();
+        for (const QPointer<WndWidget>& w : under)
+            if (w) w->PointerGone();
+        // Pop-ups that stay in view while their main window is hidden go with another window.
+        if (IsWindow(self) && m_widget && m_widget->isWindow() && !m_widget->parentWidget() && IsXcbPlatform())
+            RestackOwnedPopups();
+    }
+}
+
+void CWnd::ShowPendingPopups() {
+    const std::vector<HWND> pending = std::move(m_pendingPopups);
+    m_pendingPopups.clear();
+    for (const HWND h : pending) {
+        CWnd* popup = FromHandle(h);
+        if (!popup || !popup->m_widget || !popup->m_showPending) continue;
+        popup->m_showPending = false;
+        popup->ChooseTransientParent();
+        popup->m_widget->show();
+        popup->KeepStackingRules();
     }
 }
 
@@ -386,7 +475,7 @@ BOOL CWnd::ShowWindow(int command) {
     return was;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowVisible() const { return m_widget && (m_widget->isVisible() || m_showPending) ? TRUE : FALSE; }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
     if (!m_widget) return FALSE;
@@ -411,6 +500,7 @@ BOOL CWnd::SetForegroundWindow() {
     if (!top || !top->m_widget) return FALSE;
     top->m_widget->raise();
     top->m_widget->activateWindow();
+    top->KeepStackingRules();
     return TRUE;
 }
 
@@ -521,34 +611,96 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     SendMessage(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     if (!IsWindow(self) || !m_widget) return FALSE;
     flags = wp.flags;
+    // The new place in the z-order comes first: what WM_SIZE shows then lands above it.
+    if ((flags & SWP_NOZORDER) == 0) ApplyZOrder(wp.hwndInsertAfter);
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         ApplyGeometry(wp.x, wp.y, wp.cx, wp.cy, (flags & SWP_NOMOVE) == 0, (flags & SWP_NOSIZE) == 0);
     if (!IsWindow(self) || !m_widget) return FALSE;
-    if ((flags & SWP_NOZORDER) == 0) {
-        const HWND after = wp.hwndInsertAfter;
-        if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-            if (m_widget->isWindow())
-                ModifyStyleEx(after == HWND_TOPMOST ? 0 : WS_EX_TOPMOST, after == HWND_TOPMOST ? WS_EX_TOPMOST : 0);
-            if (after == HWND_TOPMOST) m_widget->raise();
-        } else if (after == HWND_TOP) {
-            m_widget->raise();
-        } else if (after == HWND_BOTTOM) {
-            m_widget->lower();
-        } else if (!IsSpecialInsertAfter(after)) {
-            if (CWnd* other = FromHandle(after); other && other->m_widget && other != this) {
-                if (!m_widget->isWindow() && m_widget->parentWidget() == other->m_widget->parentWidget()) {
-                    m_widget->stackUnder(other->m_widget);
-                } else if (m_widget->isWindow() && other->m_widget->isWindow()) {
-                    m_widget->raise();            // just behind the other window
-                    other->m_widget->raise();
-                }
-            }
-        }
-    }
     if (flags & SWP_SHOWWINDOW) SetVisible(true, (flags & SWP_NOACTIVATE) == 0 && m_widget->isWindow());
     else if (flags & SWP_HIDEWINDOW) SetVisible(false, false);
     if (IsWindow(self) && (flags & SWP_NOREDRAW) == 0 && (flags & SWP_NOSIZE) == 0) Invalidate();
     return TRUE;
+}
+
+void CWnd::ApplyZOrder(HWND after) {
+    const bool top = m_widget->isWindow();
+    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+        if (top) ModifyStyleEx(after == HWND_TOPMOST ? 0 : WS_EX_TOPMOST, after == HWND_TOPMOST ? WS_EX_TOPMOST : 0);
+        if (after == HWND_TOPMOST) Raise();
+    } else if (after == HWND_TOP) {
+        Raise();
+    } else if (after == HWND_BOTTOM) {
+        m_widget->lower();
+    } else if (!IsSpecialInsertAfter(after)) {
+        if (CWnd* other = FromHandle(after); other && other->m_widget && other != this) {
+            if (!top && m_widget->parentWidget() == other->m_widget->parentWidget()) {
+                m_widget->stackUnder(other->m_widget);
+            } else if (top && other->m_widget->isWindow()) {
+                Raise();            // just behind the other window
+                other->Raise();
+            }
+        }
+    }
+}
+
+void CWnd::Raise() {
+    m_widget->raise();
+    if (m_widget->isWindow()) KeepStackingRules();
+}
+
+bool CWnd::ChooseTransientParent() {
+    // A window manager keeps a pop-up with the window it is transient for, in that window's
+    // layer (a monitor-filling window may have a layer above every other). While its owner, a
+    // main window, is hidden, the pop-up goes with the program's window raised last, the one
+    // in view.
+    QWidget* owner = m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr;
+    if (!owner) return false;
+    QWidget* with = owner;
+    if (!owner->isVisible() && !owner->parentWidget()) {
+        std::uint64_t latest = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = dynamic_cast<WndWidget*>(top);
+            if (!w || w == m_widget || !w->isVisible() || IsTopmost(w) || RaiseStamp(w) <= latest) continue;
+            if (m_widget->isAncestorOf(w)) continue;
+            latest = RaiseStamp(w);
+            with = w;
+        }
+    }
+    if (with != owner) m_widget->winId();   // the native window, to tell before it is mapped
+    QWindow* win = m_widget->windowHandle();
+    QWindow* target = with->windowHandle();
+    if (!win || !target || win->transientParent() == target) return false;
+    win->setTransientParent(target);
+    return true;
+}
+
+void CWnd::RestackOwnedPopups() {
+    // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
+    // with another window anew, each followed by its own.
+    const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
+        popup->hide();
+        popup->show();
+        for (WndWidget* w : VisibleOwnedPopups(popup)) remap(w);
+    };
+    for (WndWidget* w : VisibleOwnedPopups(m_widget)) {
+        if (!w->Wnd()->ChooseTransientParent()) continue;
+        remap(w);
+        if (w->Wnd()) w->Wnd()->KeepStackingRules();
+    }
+}
+
+void CWnd::KeepStackingRules() {
+    // X stacks by the last raise alone (and a window manager by its own layers); keep the
+    // rules windows follow here: owned pop-ups above their owner, topmost windows above the
+    // others.
+    if (!m_widget || !m_widget->isVisible()) return;
+    m_raiseOrder = ++g_raiseCount;
+    RaiseOwnedPopups(m_widget);
+    if ((m_exStyle & WS_EX_TOPMOST) != 0) return;
+    for (WndWidget* w : TopmostRoots()) {
+        w->raise();
+        RaiseOwnedPopups(w);
+    }
 }
 
 void CWnd::GetClientRect(RECT* rect) const {
@@ -556,23 +708,30 @@ void CWnd::GetClientRect(RECT* rect) const {
     *rect = RECT{0, 0, m_widget ? m_widget->width() : 0, m_widget ? m_widget->height() : 0};
 }
 
+QPoint CWnd::ClientOrigin() const {
+    // From the widgets' own geometry: a hidden window's native window may not have been
+    // moved yet.
+    const QWidget* top = m_widget->window();
+    return m_widget->mapTo(top, QPoint(0, 0)) + top->geometry().topLeft();
+}
+
 void CWnd::GetWindowRect(RECT* rect) const {
     if (!rect) return;
     if (!m_widget) { *rect = RECT{}; return; }
-    const QPoint tl = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint tl = ClientOrigin();
     *rect = RECT{tl.x(), tl.y(), tl.x() + m_widget->width(), tl.y() + m_widget->height()};
 }
 
 void CWnd::ClientToScreen(POINT* point) const {
     if (!point || !m_widget) return;
-    const QPoint g = m_widget->mapToGlobal(QPoint(point->x, point->y));
-    point->x = g.x();
-    point->y = g.y();
+    const QPoint d = ClientOrigin();
+    point->x += d.x();
+    point->y += d.y();
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
     if (!rect || !m_widget) return;
-    const QPoint d = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint d = ClientOrigin();
     CRect r(*rect);
     r.OffsetRect(d.x(), d.y());
     *rect = r;
@@ -580,14 +739,14 @@ void CWnd::ClientToScreen(RECT* rect) const {
 
 void CWnd::ScreenToClient(POINT* point) const {
     if (!point || !m_widget) return;
-    const QPoint c = m_widget->mapFromGlobal(QPoint(point->x, point->y));
-    point->x = c.x();
-    point->y = c.y();
+    const QPoint d = ClientOrigin();
+    point->x -= d.x();
+    point->y -= d.y();
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
     if (!rect || !m_widget) return;
-    const QPoint d = m_widget->mapToGlobal(QPoint(0, 0));
+    const QPoint d = ClientOrigin();
     CRect r(*rect);
     r.OffsetRect(-d.x(), -d.y());
     *rect = r;

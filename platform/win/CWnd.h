@@ -51,6 +51,7 @@
 #include <QPointer>
 
 #include <cstddef>
+#include <cstdint>
 
 #include <map>
 #include <memory>
@@ -214,6 +215,8 @@ public:
     const QImage& GetSurfaceImage() const { return m_surface; }
     // The picture last given to UpdateLayeredWindow.
     const QImage& GetLayeredImage() const { return m_layered; }
+    // When this top-level window was last shown or raised, relative to the others (0: never).
+    std::uint64_t RaiseOrder() const { return m_raiseOrder; }
 
 protected:
     // ---- handlers (defaults call Default()) ------------------------------------------------
@@ -263,6 +266,13 @@ private:
     BOOL DestroyImpl(bool deleteWidget);
     void PaintPendingImpl(bool fromPaintEvent);
     void NotifyGeometry();
+    void ApplyZOrder(HWND insertAfter);
+    void Raise();
+    void KeepStackingRules();
+    bool ChooseTransientParent();   // true when the window manager's relation changed
+    void RestackOwnedPopups();
+    void ShowPendingPopups();
+    QPoint ClientOrigin() const;   // the client area's top-left corner on the screen
 
     // Called by the widget.
     void HandleQtResize(int cx, int cy);
@@ -284,6 +294,10 @@ private:
     bool m_destroying = false;
     CSize m_lastSize{-1, -1};
     CPoint m_lastPos{-1000000, -1000000};
+    std::uint64_t m_raiseOrder = 0;
+    bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
+    bool m_showPending = false;              // shown, mapped once the owner is
+    std::vector<HWND> m_pendingPopups;       // owned pop-ups shown while this was about to show
     MSG m_current;
     std::map<UINT_PTR, int> m_timers;   // our id -> Qt timer id
     std::vector<std::unique_ptr<CDC>> m_dcs;

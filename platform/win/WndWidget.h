@@ -22,6 +22,11 @@ public:
     void TrackHover(bool on, DWORD timeMs);
     bool PointerInside() const { return m_inside; }
     void CheckLeave();        // posts WM_MOUSELEAVE when tracked, outside and not captured
+    // The window is hidden under the pointer: the pointer has left it.
+    void PointerGone() {
+        m_inside = false;
+        CheckLeave();
+    }
     CPoint LastPoint() const { return m_lastPoint; }
 
     static WndWidget* MouseTarget();   // the widget handling mouse input now, if any

@@ -87,6 +87,8 @@ public:
     void SetNightVision(int mode);
     void SetReverseMode(BOOL on);
     void ToggleExpand();
+    // The time texts and the full-screen bar's seek slider at the play position.
+    void ShowPositionOnControlBox();
     int GetFocusedChannel();
     // Display of the play position.
     void OnPlayTimer();

@@ -85,8 +85,14 @@ bool CCorvaneDlg::HandlePlaybackMessage(UINT message, WPARAM wParam, LPARAM lPar
         case WM_VIDEO_PAUSE: VideoPause(); return true;
         case WM_VIDEO_SIZE_CHANGED: {
             const float z = m_video.GetVideoViewSize();
-            if (z == 1.5f || z == 2.0f) m_wndMain.SetZoom(z);
-            else m_wndMain.ResetZoom();
+            if (z == 1.5f || z == 2.0f) {
+                m_wndMain.SetZoom(z);
+            } else {
+                m_wndMain.ResetZoom();
+                // In full screen that zeroed the bar's times and slider; a playing recording
+                // keeps its own.
+                if (IsVideoOpened()) ShowPositionOnControlBox();
+            }
             Invalidate(FALSE);
             return true;
         }
@@ -224,6 +230,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     SetTextOf(ID_STATIC_MAIN_TITLE, name);
     const bool showSub = m_bDualAvailable ? (!m_bSingleView && m_video.IsPaired()) : m_video.IsPaired();
     if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(showSub);
+    if (m_bDualAvailable) m_wndMain.Caption().SetChangeEnabled(showSub);
     if (showSub) {
         SetTextOf(ID_STATIC_SUB_TITLE, m_list.GetLinkedName());
     } else {
@@ -284,6 +291,7 @@ BOOL CCorvaneDlg::VideoSTOP() {
         m_wndMain.ControlBox().EnableSettingButton(FALSE);
         m_wndMain.ControlBox().EnableSizeButton(FALSE);
         m_wndMain.ControlBox().SetNightVisionMode(0);
+        m_wndMain.ControlBox().EnableNightVisionButtons(FALSE);
     }
     for (UINT id : {ID_BTN_VIDEO_SETTING, ID_BTN_SIZE, ID_BTN_NIGHTVISION_1, ID_BTN_NIGHTVISION_2, ID_BTN_NIGHTVISION_OFF})
         if (CRButton* b = Button(id)) b->EnableWindow(FALSE);
@@ -365,6 +373,8 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
             m_video.SetVolume(position);
             const int icon = VolumeIconIndex(position);
             if (CRButton* b = Button(ID_BTN_VOLUME)) b->SetIcon(icon);
+            if (CTButton* twin = m_wndMain.ControlBox().GetButton(ID_BTN_VOLUME); twin && twin->GetIcon() != icon)
+                twin->SetIcon(icon);
             break;
         }
         default: break;
@@ -410,6 +420,8 @@ void CCorvaneDlg::SetNightVision(int mode) {
     if (!m_video.IsProcAmpSupported()) {
         for (UINT id : ids)
             if (CRButton* b = Button(id)) b->EnableWindow(FALSE);
+        // The bar shows its first button disabled from now on, as before any playback.
+        m_wndMain.ControlBox().ShowNightVisionMode(-1);
         return;
     }
     const auto [brightness, contrast] = NightVisionValues(mode);
@@ -420,7 +432,9 @@ void CCorvaneDlg::SetNightVision(int mode) {
             b->EnableWindow(i == mode);
         }
     }
-    m_wndMain.ControlBox().SetNightVisionMode(mode);
+    // The bar's twins follow while it is shown (full screen); otherwise it lays them out
+    // from the mode when it next shows.
+    m_wndMain.ControlBox().ShowNightVisionMode(mode);
 }
 
 void CCorvaneDlg::ToggleExpand() {
@@ -439,11 +453,7 @@ void CCorvaneDlg::ToggleExpand() {
         ShowWindow(SW_HIDE);
         m_nSavedViewMode = m_nViewMode;
         m_nViewMode = 2;
-        SetCurrentTimeText();
-        SetTotalTimeText();
-        const int dur = m_video.GetDuration();
-        m_wndMain.ControlBox().SeekSlider().SetPos(
-            dur == 0 ? 0.0f : static_cast<float>(m_video.GetPosition()) / static_cast<float>(dur) * 100.0f);
+        ShowPositionOnControlBox();
     } else {
         m_wndMain.HideFullScreenControls();
         m_wndMain.ModifyStyle(WS_POPUP, WS_CHILD);
@@ -456,4 +466,12 @@ void CCorvaneDlg::ToggleExpand() {
 }
 
 // ---- display of the play position ----------------------------------------------------------------
+
+void CCorvaneDlg::ShowPositionOnControlBox() {
+    SetCurrentTimeText();
+    SetTotalTimeText();
+    const int dur = m_video.GetDuration();
+    m_wndMain.ControlBox().SeekSlider().SetPos(
+        dur == 0 ? 0.0f : static_cast<float>(m_video.GetPosition()) / static_cast<float>(dur) * 100.0f);
+}
 

@@ -254,19 +254,9 @@ void CFullScrControlBox::LayoutButtons()
     PlaceButton(m_btnSec2, 449, 71, 60, 60, TRUE);
     PlaceButton(m_btnNext, 520, 71, 60, 60, TRUE);
 
-    // Night vision: only the button of the current mode shows; before the first playback the
-    // first one shows, disabled.
-    CTButton* night[] = {&m_btnNight0, &m_btnNight1, &m_btnNight2};
-    for (CTButton* b : night) {
+    for (CTButton* b : {&m_btnNight0, &m_btnNight1, &m_btnNight2})
         PlaceButton(*b, 515, 36, 36, 24, FALSE);
-        b->EnableWindow(FALSE);
-    }
-    if (m_nNightVision >= 0 && m_nNightVision <= 2) {
-        night[m_nNightVision]->EnableWindow(TRUE);
-        night[m_nNightVision]->ShowWindow(SW_SHOWNA);
-    } else {
-        night[0]->ShowWindow(SW_SHOWNA);
-    }
+    ShowNightVisionButton();
 
     PlaceButton(m_btnSize, 551, 36, 36, 24, TRUE);
     PlaceButton(m_btnSetting, 551, 36, 36, 24, FALSE);   // shares the zoom button's place; never shown
@@ -274,6 +264,36 @@ void CFullScrControlBox::LayoutButtons()
     PlaceButton(m_btnVolume, 623, 36, 36, 24, TRUE);
     PlaceButton(m_btnConnect, 479, 36, 36, 24, TRUE);
     PlaceButton(m_seekSlider, 25, 24, 643, 7, TRUE);
+}
+
+void CFullScrControlBox::ShowNightVisionButton()
+{
+    // Only the button of the current mode shows; for any other mode (before the first
+    // playback) the first one shows, disabled.
+    CTButton* night[] = {&m_btnNight0, &m_btnNight1, &m_btnNight2};
+    for (CTButton* b : night) {
+        b->EnableWindow(FALSE);
+        b->ShowWindow(SW_HIDE);
+    }
+    if (m_nNightVision >= 0 && m_nNightVision <= 2) {
+        night[m_nNightVision]->EnableWindow(TRUE);
+        night[m_nNightVision]->ShowWindow(SW_SHOWNA);
+    } else {
+        night[0]->ShowWindow(SW_SHOWNA);
+    }
+}
+
+void CFullScrControlBox::ShowNightVisionMode(int mode)
+{
+    m_nNightVision = mode;
+    if (IsWindowVisible())
+        ShowNightVisionButton();
+}
+
+void CFullScrControlBox::EnableNightVisionButtons(BOOL enable)
+{
+    for (CTButton* b : {&m_btnNight0, &m_btnNight1, &m_btnNight2})
+        b->EnableWindow(enable);
 }
 
 void CFullScrControlBox::HideButtons()

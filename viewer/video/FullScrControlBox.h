@@ -38,6 +38,9 @@ public:
 
     // Night-vision mode 0-2 (-1 before the first playback); read by the next layout.
     void SetNightVisionMode(int mode) { m_nNightVision = mode; }
+    // Stores the mode and, while the box is shown, shows its button at once.
+    void ShowNightVisionMode(int mode);
+    void EnableNightVisionButtons(BOOL enable);
     int GetNightVisionMode() const { return m_nNightVision; }
 
     // The parts the main dialog drives directly (slider position, volume icon, night vision).
@@ -70,6 +73,7 @@ private:
     void MarkTimeDirty(const RECT& designRect);
     void ReportHidden();
     void PlaceButton(CWnd& wnd, int x, int y, int cx, int cy, BOOL show);
+    void ShowNightVisionButton();
 
     CTSliderCtrl m_seekSlider;
     CTButton m_btnVolume;

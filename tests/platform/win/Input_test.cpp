@@ -87,6 +87,17 @@ TEST_F(InputTest, LeavingATrackedWindowPostsOneMouseLeave) {
     EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);   // tracking ended with the notification
 }
 
+TEST_F(InputTest, HidingTheWindowUnderThePointerEndsItsHover) {
+    // As when a click on a button closes its window: the button's tooltip must not stay.
+    input.MoveTo(CPoint(120, 115));
+    ProcessEvents();
+    ASSERT_EQ(button.Count(WM_MOUSELEAVE), 0);
+    top.ShowWindow(SW_HIDE);
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSELEAVE), 1);
+    top.ShowWindow(SW_SHOW);
+}
+
 TEST_F(InputTest, TrackingWhileOutsidePostsTheLeaveAtOnce) {
     TRACKMOUSEEVENT tme;
     tme.dwFlags = TME_LEAVE;

@@ -969,6 +969,76 @@ TEST_F(MainDialog, PlayerPopupsOpenAboveTheFullScreenBarWhenExpanded) {
     });
 }
 
+TEST_F(MainDialog, ExpandedViewKeepsTheTimesAndFollowsThePair) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        CVideoMainWnd& pane = dlg.MainVideo();
+        CFullScrControlBox& box = pane.ControlBox();
+        CRButton* swap = pane.Caption().GetButton(ID_BTN_CAP_CHANGE);
+        ASSERT_NE(swap, nullptr);
+        EXPECT_FALSE(swap->IsWindowEnabled());
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+        EXPECT_TRUE(swap->IsWindowEnabled());   // a pair plays: the caption can swap the views
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        ASSERT_TRUE(pane.IsFullScreen());
+        ASSERT_TRUE(box.IsWindowVisible());
+        EXPECT_EQ(pane.GetQWidget()->windowTitle(), pane.GetWindowText().ToQString());
+
+        // Opened anew while expanded, as continuous play, Next and Previous do: the size change
+        // the playback manager posts resets the zoom, and the bar still shows the duration and
+        // the position.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ProcessEvents();
+        EXPECT_EQ(box.GetTotalTime(), dlg.VideoMgr().GetDuration());
+        EXPECT_GT(box.GetTotalTime(), 0);
+        EXPECT_TRUE(WaitUntil([&] { return box.GetCurrentTime() >= 1; }));
+        EXPECT_EQ(box.GetTotalTime(), dlg.VideoMgr().GetDuration());
+        EXPECT_GT(box.SeekSlider().GetPos(), 0.0f);
+
+        // The bar's night-vision button steps through the modes as the dialog's does.
+        const UINT night[] = {ID_BTN_NIGHTVISION_1, ID_BTN_NIGHTVISION_2, ID_BTN_NIGHTVISION_OFF};
+        const auto shown = [&](int index, bool enabled) {
+            for (int i = 0; i < 3; ++i) {
+                CTButton* b = box.GetButton(night[i]);
+                if (b->IsWindowVisible() != (i == index)) return false;
+                if (i == index && (b->IsWindowEnabled() != FALSE) != enabled) return false;
+            }
+            return true;
+        };
+        if (dlg.VideoMgr().IsProcAmpSupported()) {
+            EXPECT_TRUE(shown(0, true));
+            for (int step = 1; step <= 3; ++step) {
+                box.SendMessage(WM_COMMAND, night[(step - 1) % 3]);
+                EXPECT_TRUE(shown(step % 3, true)) << step;
+            }
+        } else {
+            EXPECT_TRUE(shown(0, false));
+        }
+
+        // The bar's volume icon follows the volume.
+        for (const auto& [volume, icon] : {std::pair{0, 0}, std::pair{45, 3}, std::pair{100, 5}}) {
+            dlg.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_VOLUME, volume);
+            EXPECT_EQ(box.GetButton(ID_BTN_VOLUME)->GetIcon(), icon) << volume;
+        }
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        EXPECT_EQ(dlg.ViewMode(), 0);
+        EXPECT_FALSE(box.IsWindowVisible());
+        EXPECT_FALSE(pane.Caption().IsWindowVisible());
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(pane.GetParent(), &dlg);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        for (const UINT id : night) EXPECT_FALSE(box.GetButton(id)->IsWindowEnabled()) << id;
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,181 @@
+#include "XServer.h"
+
+#include "tests/support/EventWait.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace stackingtest {
+namespace {
+
+// A loaded machine may take a while to start a server or map a window.
+constexpr int kServerStartMs = 30000;
+constexpr int kMapWaitMs = 15000;
+
+xcb_connection_t* Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::string Name(const CWnd& wnd)
+{
+    return wnd.GetWindowText().ToQString().toStdString();
+}
+
+}  // namespace
+
+void XvfbEnvironment::SetUp()
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        FAIL() << "cannot start Xvfb (scripts/install-deps.sh installs it): " << spawned;
+    }
+    m_pid = pid;
+
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStartMs);
+    while (number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb gave no display number within " << kServerStartMs << " ms";
+    number.erase(number.find('\n'));
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void XvfbEnvironment::TearDown()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+}
+
+xcb_window_t XWindow(const CWnd& wnd)
+{
+    QWidget* w = wnd.GetQWidget();
+    return w && w->isWindow() && w->internalWinId() ? static_cast<xcb_window_t>(w->internalWinId()) : 0;
+}
+
+std::vector<xcb_window_t> StackingOrder()
+{
+    std::vector<xcb_window_t> order;
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return order;
+    // Same connection as the application's: the server answers after it ran what came before.
+    xcb_flush(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr), &std::free);
+    if (!tree)
+        return order;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    order.assign(children, children + xcb_query_tree_children_length(tree.get()));
+    return order;
+}
+
+bool IsViewable(xcb_window_t window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return false;
+    xcb_flush(c);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+xcb_window_t TransientFor(xcb_window_t window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return 0;
+    xcb_flush(c);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!property || xcb_get_property_value_length(property.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+}
+
+::testing::AssertionResult WaitMapped(const std::vector<const CWnd*>& windows, bool shown)
+{
+    const auto done = [&] {
+        return std::all_of(windows.begin(), windows.end(),
+                           [&](const CWnd* w) { return IsViewable(XWindow(*w)) == shown; });
+    };
+    if (corvane::testsupport::RunEventsUntil(done, kMapWaitMs))
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "waited " << kMapWaitMs << " ms for these to be "
+                                                 << (shown ? "mapped:" : "unmapped:");
+    for (const CWnd* w : windows)
+        if (IsViewable(XWindow(*w)) != shown)
+            failure << " \"" << Name(*w) << "\"";
+    return failure;
+}
+
+::testing::AssertionResult Above(const CWnd& upper, const CWnd& lower)
+{
+    const std::vector<xcb_window_t> order = StackingOrder();
+    const auto u = std::find(order.begin(), order.end(), XWindow(upper));
+    const auto l = std::find(order.begin(), order.end(), XWindow(lower));
+    if (u == order.end() || l == order.end())
+        return ::testing::AssertionFailure() << "\"" << Name(upper) << "\" or \"" << Name(lower)
+                                             << "\" is not a top-level window on the server";
+    if (u > l)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << Name(lower) << "\" lies above \"" << Name(upper) << "\"";
+}
+
+}  // namespace stackingtest
