@@ -387,6 +387,8 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     default:
         break;
     }
+    // Dropping a message is ours to free; each one holds its source element, and so the pipeline.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 using namespace corvane::media;
 using namespace corvane::playback;
 
@@ -165,7 +167,13 @@ bool CVideoMgr::LoadFile(const CString& path)
         if (m_pSource2 && !partner.IsEmpty() && partner != path)
             m_bPaired = Succeeded(m_pSource2->Load(WideToAnsi(partner)));
     } else {
-        const HRESULT hr = m_pFileSource->Load(file);
+        HRESULT hr = m_pFileSource->Load(file);
+        // A file that does not read as AVI would only fail later, at the splitter, unseen.
+        const auto& info = m_pFileSource->Info();
+        if (Succeeded(hr) && (!info || info->container != Container::Avi ||
+                              std::none_of(info->streams.begin(), info->streams.end(),
+                                           [](const StreamInfo& s) { return s.kind == StreamKind::Video; })))
+            hr = VFW_E_UNSUPPORTED_STREAM;
         if (Failed(hr)) {
             ShowError(CString("Failed to Load File"), hr, true);
             return false;
@@ -181,7 +189,12 @@ bool CVideoMgr::OnMovieOpen(const CString& path, bool singleMp4, bool singleAvi)
     Trace(CString("Corvane----->FilePath: ") + path);
     if (m_pGraph)
         Close();
+    // Nothing of the previous recording decides this one.
     m_strLastError.Empty();
+    m_bPaired = false;
+    m_bSkipAudio = false;
+    m_bNoAudioRenderer = false;
+    m_nVideoStreamCount = 0;
 
     IPlaybackHost& host = m_pHost ? *m_pHost : DefaultPlaybackHost();
     const bool mp4 = host.IsMp4Recording(path);
@@ -408,6 +421,7 @@ bool CVideoMgr::Close()
     Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
     m_pGraph.reset();
     m_nVideoStreamCount = 0;
+    m_bPaired = false;   // the partner went with the graph
     return true;
 }
 
