@@ -189,10 +189,14 @@ HRESULT FilterGraph::EnsurePrerolled()
     if (m_prerolled)
         return S_OK;
     LockIdleFilters();
+    const std::uint64_t errorsBefore = ErrorsQueued();
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         Failed(WaitForState(kPrerollTimeoutMs))) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         ReattachIdleFilters();
+        // The failure always reaches the event queue, so that the owner stops and says so.
+        if (ErrorsQueued() == errorsBefore)
+            QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, "the media could not be started"});
         return E_FAIL;
     }
     m_prerolled = true;
@@ -344,9 +348,17 @@ HRESULT FilterGraph::SetNotifyWindow(INotifyWindow* window, MessageId message, M
     return S_OK;
 }
 
+std::uint64_t FilterGraph::ErrorsQueued()
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_errorsQueued;
+}
+
 void FilterGraph::QueueEvent(GraphEvent event)
 {
     std::lock_guard lock(m_eventMutex);
+    if (event.code == EC_ERRORABORT)
+        ++m_errorsQueued;
     m_events.push_back(std::move(event));
     m_eventReady.notify_all();
     if (m_notify)

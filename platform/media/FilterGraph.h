@@ -79,6 +79,7 @@ private:
     HRESULT WaitForState(int timeoutMs);
     HRESULT DoSeek(std::int64_t position);
     bool Contains(const Filter& filter) const;
+    std::uint64_t ErrorsQueued();
 
     GstElement* m_pipeline = nullptr;
     std::vector<std::shared_ptr<Filter>> m_filters;
@@ -96,6 +97,7 @@ private:
     INotifyWindow* m_notify = nullptr;   // guarded by m_eventMutex
     MessageId m_notifyMessage = 0;
     MessageLParam m_notifyParam = 0;
+    std::uint64_t m_errorsQueued = 0;   // guarded by m_eventMutex
 };
 
 }  // namespace corvane::media

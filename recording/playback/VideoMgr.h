@@ -111,8 +111,11 @@ private:
     void ConnectFilter(corvane::media::Filter* from, corvane::media::Filter* to, const CString& step, int n);   // throws -3
     int CountVideoPins();
     void SetupVideoRendererSettings(bool subOnly, bool clear);
-    void ShowError(const CString& text, HRESULT code, bool showBox);
-    void ShowMissingPlugins(const std::vector<std::string>& missing);
+    // The box adds the note under the error line.
+    void ShowError(const CString& text, HRESULT code, bool showBox, const CString& note = CString());
+    void ShowCodecPrompt(const std::vector<std::string>& missing);
+    static CString PackageHint(const std::vector<std::string>& missing);
+    corvane::playback::IPlaybackHost& Host() const;
     void RemoveSource2();
     void RemoveFromGraph(const std::shared_ptr<corvane::media::Filter>& filter);
     corvane::media::VideoRenderer* RendererInMainPane() const;
