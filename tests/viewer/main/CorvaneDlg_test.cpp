@@ -876,15 +876,25 @@ TEST_F(MainDialog, MissingDecoderAndDamagedFileAreToldAndNothingStaysPlaying) {
             EXPECT_EQ(box.noText, GetLangText(u"IDS_STRING_K_330"));
             ASSERT_TRUE(LoadLanguage(u"english"));
         }
-        // With the decoder back it plays; then the file is damaged on the card.
+        // With the decoder back it plays. A read error of the pipeline is told and stops
+        // continuous play rather than moving on through the card.
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        ASSERT_TRUE(dlg.IsContinuousPlay());
+        dlg.VideoMgr().Graph()->QueueEvent(
+            corvane::media::GraphEvent{corvane::media::EC_ERRORABORT, corvane::media::E_FAIL, 0, "filesrc0: read error"});
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Shown().size() == 2u; }));
+        EXPECT_EQ(boxes.Shown().back().text.Left(GetLangText(u"IDS_STRING_K_371").GetLength()),
+                  GetLangText(u"IDS_STRING_K_371"));
+        EXPECT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetState() == STATE_STOP && dlg.CurrentName().IsEmpty(); }));
+        ExpectStopped(dlg);
+
+        // The file is damaged on the card after its first check.
         fs::resize_file(corvane::ToPath(*path), 100);
         dlg.Playlist().SetPlayingByName(name);
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ExpectStopped(dlg);
-        ASSERT_EQ(boxes.Shown().size(), 2u);
+        ASSERT_EQ(boxes.Shown().size(), 3u);
         EXPECT_GE(boxes.Shown().back().text.Find(CString(u"Failed to Load File")), 0);
     });
 }
