@@ -31,10 +31,10 @@ KeySet TextKeys(std::initializer_list<std::pair<int, int>> ranges) {
     return keys;
 }
 
-// The 144 texts English holds.
+// The 146 texts English holds.
 KeySet EnglishTextKeys() {
     return TextKeys({{1, 111}, {307, 307}, {310, 310}, {312, 313}, {315, 316}, {320, 336}, {338, 344},
-                     {410, 412}});
+                     {370, 371}, {410, 412}});
 }
 
 KeySet ExpectedTextKeys(const std::string& name) {
