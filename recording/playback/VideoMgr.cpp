@@ -311,8 +311,17 @@ void CVideoMgr::RemoveSource2()
     m_pSource2.reset();
 }
 
+void CVideoMgr::ShareProcessors(int videoDecoders)
+{
+    const int threads = DecoderFilter::ThreadsFor(videoDecoders);
+    for (const auto& decoder : {m_pMainDecoder, m_pSubDecoder})
+        if (decoder)
+            decoder->SetThreads(threads);
+}
+
 void CVideoMgr::ConnectMP4Graph(Mp4Source* mainSource, Mp4Source* subSource, int audioPin, int streamRequest)
 {
+    ShareProcessors(streamRequest != 1 && m_bPaired && subSource ? 2 : 1);
     try {
         if (streamRequest == 1) {
             ConnectFilter(mainSource, m_pMainDecoder.get(), CString("Lav Splitter to Decoder"), 0);
@@ -342,6 +351,7 @@ void CVideoMgr::ConnectMP4Graph(Mp4Source* mainSource, Mp4Source* subSource, int
 
 void CVideoMgr::ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin)
 {
+    ShareProcessors(streamRequest == 2 ? 2 : 1);
     try {
         if (streamRequest == 2) {
             Trace(CString("Corvane----->VIDEO STREAM 2"));

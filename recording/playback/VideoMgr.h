@@ -110,6 +110,8 @@ private:
     void ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin);   // throws -4
     void ConnectFilter(corvane::media::Filter* from, corvane::media::Filter* to, const CString& step, int n);   // throws -3
     int CountVideoPins();
+    // Spreads the processors over the video decoders that will run at once.
+    void ShareProcessors(int videoDecoders);
     void SetupVideoRendererSettings(bool subOnly, bool clear);
     // The box adds the note under the error line.
     void ShowError(const CString& text, HRESULT code, bool showBox, const CString& note = CString());
