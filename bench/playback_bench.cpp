@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
     // No sound device is needed: audio is decoded and rendered to a clocked fake sink.
     setenv("CORVANE_FAKE_AUDIO", "1", 0);
     QCoreApplication app(argc, argv);
+    // As in the viewer, the manager exists well before the first recording is opened.
+    CVideoMgr mgr;
     const int seconds = argc > 1 ? std::max(std::atoi(argv[1]), 5) : 60;
     const bool ownDir = argc <= 2;
     const fs::path dir = ownDir ? fs::temp_directory_path() / ("corvane-bench-play-" + std::to_string(getpid())) : fs::path(argv[2]);
@@ -201,17 +203,17 @@ int main(int argc, char** argv) {
     const double baseCpu = base.cpu / base.wall;
     std::printf("gst-launch-1.0: %.1f s wall, %.2f CPU s per played second\n", base.wall, baseCpu);
 
-    // The floor: the best of a few runs, as the machine is shared.
-    double floorMs = -1;
-    for (int i = 0; i < 5; ++i) {
-        const double ms = FirstKeyFrameFloorMs(front);
-        if (ms >= 0 && (floorMs < 0 || ms < floorMs)) floorMs = ms;
-    }
+    // The floor: the median of a few runs, as our own figure is.
+    std::vector<double> floors;
+    for (int i = 0; i < 5; ++i)
+        if (const double ms = FirstKeyFrameFloorMs(front); ms >= 0) floors.push_back(ms);
+    std::sort(floors.begin(), floors.end());
+    const double floorMs = floors.empty() ? -1 : floors[floors.size() / 2];
 
     CountingPane mainPane, subPane;
-    CVideoMgr mgr;
     mgr.SetVideoWindows(&mainPane, &subPane);
-    // Open to the first frame of both panes, a few times (the last opening stays for the rest).
+    // Open to the first frame of both panes, a few times (the last opening stays for the rest);
+    // the first opening of the process, the later ones each close the one before.
     constexpr int kOpenings = 5;
     std::vector<qint64> opens, firsts;
     bool first = true;
@@ -230,6 +232,7 @@ int main(int argc, char** argv) {
         first = WaitFor([&] { return mainPane.frames > 0 && subPane.frames > 0; }, 10'000);
         firsts.push_back(open.elapsed());
     }
+    const qint64 coldFirstMs = firsts.front();
     std::sort(opens.begin(), opens.end());
     std::sort(firsts.begin(), firsts.end());
     const qint64 openMs = opens[opens.size() / 2], firstMs = firsts[firsts.size() / 2];
@@ -270,11 +273,12 @@ int main(int argc, char** argv) {
     mgr.Close();
     std::sort(seeks.begin(), seeks.end());
 
-    std::printf("open (median of %zu): OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s\n",
-                firsts.size(), (long long)openMs, (long long)firstMs, first ? "" : " (TIMEOUT)");
+    std::printf("open (median of %zu): OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s; "
+                "first opening of the process %lld ms\n",
+                firsts.size(), (long long)openMs, (long long)firstMs, first ? "" : " (TIMEOUT)", (long long)coldFirstMs);
     if (floorMs > 0)
         std::printf("first key frame with libavcodec alone (one thread, file open): %.1f ms; open to first frame / "
-                    "that: %.1f\n", floorMs, double(firstMs) / floorMs);
+                    "that: %.1f (first opening: %.1f)\n", floorMs, double(firstMs) / floorMs, double(coldFirstMs) / floorMs);
     else
         std::printf("first key frame with libavcodec alone: not measured\n");
     std::printf("1x over %.1f s: frames delivered / expected main %.3f, sub %.3f\n", played, mainRatio, subRatio);

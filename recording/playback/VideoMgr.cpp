@@ -40,7 +40,16 @@ constexpr const char* kCodecPageDefault = "https://packages.debian.org/bookworm/
 
 }  // namespace
 
-CVideoMgr::CVideoMgr() { EnsureGstreamer(); }
+CVideoMgr::CVideoMgr()
+{
+    // The decoders' plug-ins take tens of milliseconds to load: do it before the first opening.
+    std::vector<std::string> elements{"filesrc", "qtdemux", "avidemux", "videoconvert", "videobalance", "appsink",
+                                      "audioconvert", "audioresample", "volume", "autoaudiosink"};
+    for (Codec c : {Codec::H264, Codec::HEVC, Codec::AAC, Codec::PCM})
+        for (auto& e : DecoderFilter::ChainFor(c))
+            elements.push_back(e);
+    PreloadElements(std::move(elements));
+}
 
 CVideoMgr::~CVideoMgr() { Close(); }
 
