@@ -241,6 +241,15 @@ HRESULT FilterGraph::Stop()
     return S_OK;
 }
 
+HRESULT FilterGraph::StopFilterNow(Filter& filter)
+{
+    if (!Contains(filter))
+        return VFW_E_NOT_IN_GRAPH;
+    gst_element_set_locked_state(filter.m_bin, TRUE);
+    gst_element_set_state(filter.m_bin, GST_STATE_NULL);
+    return S_OK;
+}
+
 // ---------------------------------------------------------------------------------------
 
 HRESULT FilterGraph::GetDuration(std::int64_t& duration) const

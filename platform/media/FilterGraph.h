@@ -49,6 +49,9 @@ public:
     HRESULT Run();
     HRESULT Pause();
     HRESULT Stop();
+    // Stops one filter now, out of the graph's state changes (a sound device freed before the
+    // rest of the graph stops); the graph is torn down afterwards.
+    HRESULT StopFilterNow(Filter& filter);
     GraphState State() const { return m_state; }
 
     // Seeking; positions and durations in 100-ns units.

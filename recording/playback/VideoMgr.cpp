@@ -6,9 +6,11 @@
 #include "recording/playback/PlaybackRules.h"
 #include "recording/playback/PlaybackTrace.h"
 
+#include <QObject>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace corvane::media;
 using namespace corvane::playback;
@@ -49,9 +51,20 @@ CVideoMgr::CVideoMgr()
         for (auto& e : DecoderFilter::ChainFor(c))
             elements.push_back(e);
     PreloadElements(std::move(elements));
+    m_pCollector = std::make_unique<QObject>();
 }
 
-CVideoMgr::~CVideoMgr() { Close(); }
+struct CVideoMgr::RetiredGraph {
+    std::unique_ptr<FilterGraph> graph;   // declared first: outlives its filters
+    std::vector<std::shared_ptr<Filter>> filters;
+    std::future<void> stopped;
+};
+
+CVideoMgr::~CVideoMgr()
+{
+    Close();
+    CollectRetired(true);
+}
 
 void CVideoMgr::SetVideoWindows(IVideoWindow* mainWnd, IVideoWindow* subWnd)
 {
@@ -438,27 +451,39 @@ bool CVideoMgr::Close()
 {
     Trace(CString("Corvane-----> CVideoMgr::Close START"));
     m_state = STATE_STOP;
+    CollectRetired(false);
     if (!m_pGraph)
         return false;
     m_pGraph->SetNotifyWindow(nullptr, 0, 0);
     Trace(CString("CVideoMgr::Stopping"));
     Trace(CString("CVideoMgr::Stopped"));
     m_fZoom = 1.0f;
-    m_pGraph->Stop();
-    m_pGraph->Abort();
+    RetireGraph();
+    Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
+    m_nVideoStreamCount = 0;
+    m_bPaired = false;   // the partner went with the graph
+    return true;
+}
 
-    RemoveFromGraph(m_pMainDecoder);
-    RemoveFromGraph(m_pSubDecoder);
-    RemoveFromGraph(m_pAviSplitter);
-    RemoveFromGraph(m_pSource1);
-    RemoveFromGraph(m_pFileSource);
-    RemoveFromGraph(m_pSource2);
-    RemoveFromGraph(m_pAudioWrapper);
-    RemoveFromGraph(m_pAudioDecoder);
-    RemoveFromGraph(m_pAudioRenderer);
-    RemoveFromGraph(m_pMainRenderer);
-    RemoveFromGraph(m_pSubRenderer);
+void CVideoMgr::RetireGraph()
+{
+    // Stopping a running graph joins its streaming threads and closes its decoders: that
+    // takes milliseconds the next opening should not wait for. The panes take no more
+    // pictures from it, and its sound device is freed now for the next graph.
+    for (VideoRenderer* renderer : {m_pMainRenderer.get(), m_pSubRenderer.get()})
+        if (renderer)
+            renderer->SetVideoClippingWindow(nullptr);
+    if (m_pAudioRenderer)
+        m_pGraph->StopFilterNow(*m_pAudioRenderer);
 
+    auto retired = std::make_unique<RetiredGraph>();
+    // In the order the filters leave the graph.
+    const std::shared_ptr<Filter> filters[] = {m_pMainDecoder, m_pSubDecoder,   m_pAviSplitter,   m_pSource1,
+                                               m_pFileSource,  m_pSource2,      m_pAudioWrapper,  m_pAudioDecoder,
+                                               m_pAudioRenderer, m_pMainRenderer, m_pSubRenderer};
+    for (const auto& f : filters)
+        if (f)
+            retired->filters.push_back(f);
     m_pMainDecoder.reset();
     m_pSubDecoder.reset();
     m_pAviSplitter.reset();
@@ -470,12 +495,33 @@ bool CVideoMgr::Close()
     m_pAudioRenderer.reset();
     m_pMainRenderer.reset();
     m_pSubRenderer.reset();
+    retired->graph = std::move(m_pGraph);
 
-    Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
-    m_pGraph.reset();
-    m_nVideoStreamCount = 0;
-    m_bPaired = false;   // the partner went with the graph
-    return true;
+    FilterGraph* graph = retired->graph.get();
+    QObject* collector = m_pCollector.get();
+    retired->stopped = std::async(std::launch::async, [this, graph, collector] {
+        graph->Stop();
+        graph->Abort();
+        // The manager waits for this task before the collector goes.
+        QMetaObject::invokeMethod(collector, [this] { CollectRetired(false); }, Qt::QueuedConnection);
+    });
+    m_retired.push_back(std::move(retired));
+}
+
+void CVideoMgr::CollectRetired(bool wait)
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        RetiredGraph& r = **it;
+        if (wait)
+            r.stopped.wait();
+        if (r.stopped.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        for (const auto& f : r.filters)
+            r.graph->RemoveFilter(*f);
+        it = m_retired.erase(it);
+    }
 }
 
 CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()

@@ -13,7 +13,11 @@
 #include "recording/playback/PlaybackHost.h"
 #include "recording/playback/VideoMessages.h"
 
+#include <future>
 #include <memory>
+#include <vector>
+
+class QObject;
 
 enum VIDEO_STATE { STATE_STOP = 0, STATE_PLAY = 1, STATE_PAUSE = 2 };
 
@@ -124,6 +128,11 @@ private:
     corvane::media::IVideoWindow* Window(bool main) const { return main ? m_pMainWnd : m_pSubWnd; }
     VideoRect ClientRect(corvane::media::IVideoWindow* wnd) const;
     void PostNotify(UINT message);
+    // A closed graph stops on a worker thread; its filters are released on this thread once
+    // it has stopped.
+    struct RetiredGraph;
+    void RetireGraph();
+    void CollectRetired(bool wait);
 
     // Members in the order of the manager's data model.
     VideoRect m_rcMain;
@@ -157,4 +166,6 @@ private:
 
     corvane::playback::IPlaybackHost* m_pHost = nullptr;
     CString m_strLastError;
+    std::unique_ptr<QObject> m_pCollector;   // this thread's context for collecting retired graphs
+    std::vector<std::unique_ptr<RetiredGraph>> m_retired;
 };
