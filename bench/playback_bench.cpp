@@ -1,12 +1,19 @@
 // Playback of a front/rear pair of 1080p30 H.264 recordings through CVideoMgr to two counting
 // panes, against gst-launch-1.0 decoding the same two files to synchronised fake sinks in the
 // same run. Reports frames delivered / expected at 1x, CPU seconds per played second (and the
-// ratio to the baseline), open-to-first-frame and seek-to-first-frame times.
+// ratio to the baseline), open-to-first-frame and seek-to-first-frame times, and the floor of
+// the first frame: libavcodec alone decoding the first key frame on one thread, the file
+// already open, with the ratio of our open-to-first-frame to it.
 //
 // Usage: bench_playback [seconds=60] [work folder]
 
 #include "recording/playback/VideoMgr.h"
 #include "tools/recgen/RecGen.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -121,6 +128,39 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return ok;
 }
 
+// Milliseconds libavcodec takes, on one thread, from creating the decoder to the first
+// decoded picture of the file's first video key frame; the file is opened and its first key
+// frame read before the clock starts. Negative when it cannot be done.
+double FirstKeyFrameFloorMs(const std::string& path) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return -1;
+    double ms = -1;
+    AVPacket* packet = av_packet_alloc();
+    const int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    bool found = false;
+    while (stream >= 0 && !found && av_read_frame(fmt, packet) >= 0) {
+        found = packet->stream_index == stream && (packet->flags & AV_PKT_FLAG_KEY);
+        if (!found) av_packet_unref(packet);
+    }
+    const AVCodec* codec = found ? avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id) : nullptr;
+    if (codec) {
+        const auto t0 = std::chrono::steady_clock::now();
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, fmt->streams[stream]->codecpar);
+        ctx->thread_count = 1;
+        AVFrame* frame = av_frame_alloc();
+        bool decoded = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_send_packet(ctx, packet) == 0;
+        if (decoded && avcodec_receive_frame(ctx, frame) != 0)   // a decoder that holds the picture back
+            decoded = avcodec_send_packet(ctx, nullptr) == 0 && avcodec_receive_frame(ctx, frame) == 0;
+        if (decoded) ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&fmt);
+    return ms;
+}
+
 void Pump(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -133,6 +173,8 @@ int main(int argc, char** argv) {
     // No sound device is needed: audio is decoded and rendered to a clocked fake sink.
     setenv("CORVANE_FAKE_AUDIO", "1", 0);
     QCoreApplication app(argc, argv);
+    // As in the viewer, the manager exists well before the first recording is opened.
+    CVideoMgr mgr;
     const int seconds = argc > 1 ? std::max(std::atoi(argv[1]), 5) : 60;
     const bool ownDir = argc <= 2;
     const fs::path dir = ownDir ? fs::temp_directory_path() / ("corvane-bench-play-" + std::to_string(getpid())) : fs::path(argv[2]);
@@ -161,21 +203,39 @@ int main(int argc, char** argv) {
     const double baseCpu = base.cpu / base.wall;
     std::printf("gst-launch-1.0: %.1f s wall, %.2f CPU s per played second\n", base.wall, baseCpu);
 
+    // The floor: the median of a few runs, as our own figure is.
+    std::vector<double> floors;
+    for (int i = 0; i < 5; ++i)
+        if (const double ms = FirstKeyFrameFloorMs(front); ms >= 0) floors.push_back(ms);
+    std::sort(floors.begin(), floors.end());
+    const double floorMs = floors.empty() ? -1 : floors[floors.size() / 2];
+
     CountingPane mainPane, subPane;
-    CVideoMgr mgr;
     mgr.SetVideoWindows(&mainPane, &subPane);
-    QElapsedTimer open;
-    open.start();
-    if (!mgr.OnMovieOpen(CString(front), false, false)) {
-        std::fprintf(stderr, "OnMovieOpen failed\n");
-        if (ownDir) fs::remove_all(dir, ec);
-        return 1;
+    // Open to the first frame of both panes, a few times (the last opening stays for the rest);
+    // the first opening of the process, the later ones each close the one before.
+    constexpr int kOpenings = 5;
+    std::vector<qint64> opens, firsts;
+    bool first = true;
+    for (int i = 0; i < kOpenings && first; ++i) {
+        mainPane.frames = subPane.frames = 0;
+        QElapsedTimer open;
+        open.start();
+        if (!mgr.OnMovieOpen(CString(front), false, false)) {
+            std::fprintf(stderr, "OnMovieOpen failed\n");
+            if (ownDir) fs::remove_all(dir, ec);
+            return 1;
+        }
+        opens.push_back(open.elapsed());
+        mgr.ResetSize(true);
+        mgr.Play();
+        first = WaitFor([&] { return mainPane.frames > 0 && subPane.frames > 0; }, 10'000);
+        firsts.push_back(open.elapsed());
     }
-    const qint64 openMs = open.elapsed();
-    mgr.ResetSize(true);
-    mgr.Play();
-    const bool first = WaitFor([&] { return mainPane.frames > 0 && subPane.frames > 0; }, 10'000);
-    const qint64 firstMs = open.elapsed();
+    const qint64 coldFirstMs = firsts.front();
+    std::sort(opens.begin(), opens.end());
+    std::sort(firsts.begin(), firsts.end());
+    const qint64 openMs = opens[opens.size() / 2], firstMs = firsts[firsts.size() / 2];
 
     // 1x: from the first frames to one second before the end.
     const int window = std::max(seconds - 2, 1) * 1000;
@@ -213,8 +273,14 @@ int main(int argc, char** argv) {
     mgr.Close();
     std::sort(seeks.begin(), seeks.end());
 
-    std::printf("open: OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s\n", (long long)openMs,
-                (long long)firstMs, first ? "" : " (TIMEOUT)");
+    std::printf("open (median of %zu): OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s; "
+                "first opening of the process %lld ms\n",
+                firsts.size(), (long long)openMs, (long long)firstMs, first ? "" : " (TIMEOUT)", (long long)coldFirstMs);
+    if (floorMs > 0)
+        std::printf("first key frame with libavcodec alone (one thread, file open): %.1f ms; open to first frame / "
+                    "that: %.1f (first opening: %.1f)\n", floorMs, double(firstMs) / floorMs, double(coldFirstMs) / floorMs);
+    else
+        std::printf("first key frame with libavcodec alone: not measured\n");
     std::printf("1x over %.1f s: frames delivered / expected main %.3f, sub %.3f\n", played, mainRatio, subRatio);
     std::printf("CPU s per played second: ours %.2f, gst-launch-1.0 %.2f, ratio %.2f\n", cpu, baseCpu, cpu / baseCpu);
     std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",

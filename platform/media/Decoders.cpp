@@ -75,6 +75,13 @@ std::shared_ptr<DecoderFilter> DecoderFilter::Create(DecoderRole role, const std
     return std::shared_ptr<DecoderFilter>(new DecoderFilter(role));
 }
 
+int DecoderFilter::ThreadsFor(int decoders)
+{
+    constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
+    const int processors = static_cast<int>(g_get_num_processors());   // honours the affinity mask
+    return std::clamp(processors / std::max(decoders, 1), 1, kMostThreads);
+}
+
 bool DecoderFilter::Accepts(Codec codec) const
 {
     const auto accepted = AcceptedCodecs(m_role);
@@ -113,6 +120,10 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
         return VFW_E_CANNOT_CONNECT;
     }
     m_chain = elements;
+    // Frame threads hold back pictures until each has one: more threads than processors
+    // only delay the first picture.
+    if (m_threads > 0 && IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads"))
+        g_object_set(m_chain.back(), "max-threads", m_threads, nullptr);
     GstPad* in = gst_element_get_static_pad(m_chain.front(), "sink");
     GstPad* out = gst_element_get_static_pad(m_chain.back(), "src");
     gst_ghost_pad_set_target(GST_GHOST_PAD(m_sink), in);

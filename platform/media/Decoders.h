@@ -17,6 +17,12 @@ public:
                                                  CreateError* error = nullptr);
     DecoderRole Role() const { return m_role; }
     bool Accepts(Codec codec) const;
+    // Decoding threads of a video decoder (0: the decoder's own choice); applies to the next
+    // connection.
+    void SetThreads(int threads) { m_threads = threads; }
+    // The threads each of `decoders` video decoders that run at once gets from the processors
+    // this process may use.
+    static int ThreadsFor(int decoders);
 
     // The elements that decode a codec, in stream order (first is the queue).
     static std::vector<std::string> ChainFor(Codec codec);
@@ -34,6 +40,7 @@ private:
     GstPad* m_sink = nullptr;   // ghost pads, owned by the bin
     GstPad* m_src = nullptr;
     std::vector<GstElement*> m_chain;
+    int m_threads = 0;
 };
 
 }  // namespace corvane::media

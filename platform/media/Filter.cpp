@@ -106,8 +106,11 @@ bool Filter::AddChain(const std::vector<GstElement*>& elements)
     }
     for (GstElement* e : elements)
         gst_bin_add(GST_BIN(m_bin), e);
+    // The chains are fixed and fit together; checking their caps when linking costs
+    // milliseconds (every raw video format against every other) and proves nothing that
+    // negotiation does not check again.
     for (std::size_t i = 1; i < elements.size(); ++i)
-        if (!gst_element_link(elements[i - 1], elements[i]))
+        if (!gst_element_link_pads_full(elements[i - 1], "src", elements[i], "sink", GST_PAD_LINK_CHECK_NOTHING))
             return false;
     return true;
 }

@@ -189,10 +189,14 @@ HRESULT FilterGraph::EnsurePrerolled()
     if (m_prerolled)
         return S_OK;
     LockIdleFilters();
+    const std::uint64_t errorsBefore = ErrorsQueued();
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         Failed(WaitForState(kPrerollTimeoutMs))) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         ReattachIdleFilters();
+        // The failure always reaches the event queue, so that the owner stops and says so.
+        if (ErrorsQueued() == errorsBefore)
+            QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, "the media could not be started"});
         return E_FAIL;
     }
     m_prerolled = true;
@@ -234,6 +238,15 @@ HRESULT FilterGraph::Stop()
     m_prerolled = false;
     m_seekInFlight = false;
     m_state = GraphState::Stopped;
+    return S_OK;
+}
+
+HRESULT FilterGraph::StopFilterNow(Filter& filter)
+{
+    if (!Contains(filter))
+        return VFW_E_NOT_IN_GRAPH;
+    gst_element_set_locked_state(filter.m_bin, TRUE);
+    gst_element_set_state(filter.m_bin, GST_STATE_NULL);
     return S_OK;
 }
 
@@ -344,9 +357,17 @@ HRESULT FilterGraph::SetNotifyWindow(INotifyWindow* window, MessageId message, M
     return S_OK;
 }
 
+std::uint64_t FilterGraph::ErrorsQueued()
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_errorsQueued;
+}
+
 void FilterGraph::QueueEvent(GraphEvent event)
 {
     std::lock_guard lock(m_eventMutex);
+    if (event.code == EC_ERRORABORT)
+        ++m_errorsQueued;
     m_events.push_back(std::move(event));
     m_eventReady.notify_all();
     if (m_notify)
@@ -387,6 +408,8 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     default:
         break;
     }
+    // Dropping a message is ours to free; each one holds its source element, and so the pipeline.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -49,6 +49,9 @@ public:
     HRESULT Run();
     HRESULT Pause();
     HRESULT Stop();
+    // Stops one filter now, out of the graph's state changes (a sound device freed before the
+    // rest of the graph stops); the graph is torn down afterwards.
+    HRESULT StopFilterNow(Filter& filter);
     GraphState State() const { return m_state; }
 
     // Seeking; positions and durations in 100-ns units.
@@ -79,6 +82,7 @@ private:
     HRESULT WaitForState(int timeoutMs);
     HRESULT DoSeek(std::int64_t position);
     bool Contains(const Filter& filter) const;
+    std::uint64_t ErrorsQueued();
 
     GstElement* m_pipeline = nullptr;
     std::vector<std::shared_ptr<Filter>> m_filters;
@@ -96,6 +100,7 @@ private:
     INotifyWindow* m_notify = nullptr;   // guarded by m_eventMutex
     MessageId m_notifyMessage = 0;
     MessageLParam m_notifyParam = 0;
+    std::uint64_t m_errorsQueued = 0;   // guarded by m_eventMutex
 };
 
 }  // namespace corvane::media

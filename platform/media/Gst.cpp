@@ -1,6 +1,7 @@
 #include "platform/media/Gst.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -17,6 +18,37 @@ bool EnsureGstreamer()
             g_error_free(error);
     });
     return ok;
+}
+
+namespace {
+std::once_flag g_preloadOnce;
+std::shared_future<void> g_preload;   // waited for at exit by the future's shared state
+}  // namespace
+
+void PreloadElements(std::vector<std::string> factories)
+{
+    std::call_once(g_preloadOnce, [&] {
+        g_preload = std::async(std::launch::async, [factories = std::move(factories)] {
+                        if (!EnsureGstreamer())
+                            return;
+                        for (const auto& name : factories) {
+                            // Loading the feature loads its plug-in; the registry serialises
+                            // this with elements being made at the same time.
+                            if (GstElementFactory* f = gst_element_factory_find(name.c_str())) {
+                                if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(f)))
+                                    gst_object_unref(loaded);
+                                gst_object_unref(f);
+                            }
+                        }
+                    }).share();
+    });
+}
+
+void WaitForPreloadedElements()
+{
+    std::call_once(g_preloadOnce, [] {});   // none started: none will be
+    if (g_preload.valid())
+        g_preload.wait();
 }
 
 GstElement* MakeElement(const char* factory, const char* name)

@@ -12,6 +12,12 @@ namespace corvane::media {
 // Initialises GStreamer once per process; false when it cannot start.
 bool EnsureGstreamer();
 
+// Loads the plug-ins of these elements on a worker thread (once per process), so that the
+// first opening does not wait for them; the process waits for it at exit.
+void PreloadElements(std::vector<std::string> factories);
+// Waits for that worker (nothing to wait for when none was started).
+void WaitForPreloadedElements();
+
 // Owning reference to a GstObject (unref on destruction).
 struct GstObjectUnref {
     void operator()(gpointer p) const { if (p) gst_object_unref(p); }

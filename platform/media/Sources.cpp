@@ -172,6 +172,10 @@ HRESULT Mp4Source::Load(const std::string& path)
         return VFW_E_UNSUPPORTED_STREAM;
     if (info->container != Container::Mp4)
         return VFW_E_UNSUPPORTED_STREAM;
+    // A damaged file can open with no stream at all: nothing to play.
+    if (std::none_of(info->streams.begin(), info->streams.end(),
+                     [](const StreamInfo& s) { return s.kind == StreamKind::Video; }))
+        return VFW_E_UNSUPPORTED_STREAM;
     // Pins by kind as the splitter always numbered them: video first, then audio, then the rest.
     std::vector<StreamInfo> ordered = info->streams;
     std::stable_sort(ordered.begin(), ordered.end(),

@@ -1,6 +1,7 @@
 #include "platform/media/VideoRenderer.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <QMetaObject>
 
@@ -24,6 +25,12 @@ VideoRenderer::VideoRenderer(GstElement* convert, GstElement* balance, GstElemen
     g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness", G_GINT64_CONSTANT(20000000),
                  "enable-last-sample", FALSE, "max-buffers", 1u, "drop", FALSE, nullptr);
     gst_caps_unref(caps);
+    // Every element here reads pictures through their video meta (strides of the decoder's
+    // own padded frames); saying so at the entry lets the decoder hand its frames over
+    // instead of copying each one.
+    GstPad* sinkPad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &VideoRenderer::OnQuery, nullptr, nullptr);
+    gst_object_unref(sinkPad);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = [](GstAppSink* s, gpointer self) { return static_cast<GstFlowReturn>(OnNewPreroll(s, self)); };
     callbacks.new_sample = [](GstAppSink* s, gpointer self) { return static_cast<GstFlowReturn>(OnNewSample(s, self)); };
@@ -58,6 +65,14 @@ HRESULT VideoRenderer::CheckInput(const Pin& in, const Pin& upstream) const
     if (HRESULT hr = Filter::CheckInput(in, upstream); Failed(hr))
         return hr;
     return upstream.Type().codec == Codec::Raw ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+GstPadProbeReturn VideoRenderer::OnQuery(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION && !gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
+        gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    return GST_PAD_PROBE_OK;
 }
 
 int VideoRenderer::OnNewPreroll(GstAppSink* sink, gpointer self)

@@ -73,6 +73,7 @@ private:
     void Deliver();                       // UI thread
     static int OnNewSample(GstAppSink* sink, gpointer self);
     static int OnNewPreroll(GstAppSink* sink, gpointer self);
+    static GstPadProbeReturn OnQuery(GstPad* pad, GstPadProbeInfo* info, gpointer);
 
     GstElement* m_balance = nullptr;   // nullptr when videobalance is not installed
     GstElement* m_sink = nullptr;

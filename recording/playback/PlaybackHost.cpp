@@ -23,6 +23,12 @@ bool IPlaybackHost::IsMp4Recording(const CString& path) { return ::IsMp4Recordin
 
 bool IPlaybackHost::IsHevcRecording(const CString& path) { return IsHevcRecordingPath(path); }
 
+bool IPlaybackHost::OpenUrl(const CString& url)
+{
+    DebugTrace(CString("open ") + url);
+    return false;
+}
+
 int IPlaybackHost::MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type,
                                              const CString&, const CString&)
 {

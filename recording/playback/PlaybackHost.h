@@ -10,8 +10,11 @@ namespace corvane::playback {
 
 // Message-box styles and answers, with their usual values.
 inline constexpr UINT kBoxOk = 0x00000000;
+inline constexpr UINT kBoxYesNo = 0x00000004;
 inline constexpr UINT kBoxIconError = 0x00000010;
+inline constexpr UINT kBoxIconQuestion = 0x00000020;
 inline constexpr int kAnswerOk = 1;
+inline constexpr int kAnswerYes = 6;
 
 class IPlaybackHost {
 public:
@@ -26,9 +29,11 @@ public:
     virtual bool IsMp4Recording(const CString& path);
     // Is its video HEVC?
     virtual bool IsHevcRecording(const CString& path);
+    // Opens a web address in the user's browser (by default only traced).
+    virtual bool OpenUrl(const CString& url);
 };
 
-// The host used when none is installed: traces boxes and answers OK.
+// The host used when none is installed: traces boxes and addresses and answers OK.
 IPlaybackHost& DefaultPlaybackHost();
 
 // A Yes/No box whose buttons carry the language texts "IDS_STRING_K_329" and

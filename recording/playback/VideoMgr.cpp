@@ -6,7 +6,11 @@
 #include "recording/playback/PlaybackRules.h"
 #include "recording/playback/PlaybackTrace.h"
 
+#include <QObject>
 #include <QThread>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace corvane::media;
 using namespace corvane::playback;
@@ -20,11 +24,47 @@ constexpr int kErrAddFilter = -2;
 constexpr int kErrConnect = -3;
 constexpr int kErrConnection = -4;
 
+// The filters' names in the graph; they also name a filter that cannot be created.
+constexpr const char* kNameMp4Source = "DirectShow VM MP4 Dual Source";
+constexpr const char* kNameMp4Source2 = "DirectShow VM MP4 Dual Source 2";
+constexpr const char* kNameAudioDecoder = "LAV Audio Decoder";
+constexpr const char* kNameFileSource = "DirectShow Async File Source";
+constexpr const char* kNameAviSplitter = "DirectShow AVI Splitter";
+constexpr const char* kNameAudioWrapper = "ACM Audio Wrapper";
+constexpr const char* kNameAudioRenderer = "Audio Renderer";
+constexpr const char* kNameDecoderSub = "VM Video Decoder Sub";
+constexpr const char* kNameDecoderMain = "VM Video Decoder Main";
+constexpr const char* kNameRendererSub = "Video Mixing Renderer Sub";
+constexpr const char* kNameRendererMain = "Video Mixing Renderer Main";
+
+// Where the missing decoder pack is offered when the settings name no other page.
+constexpr const char* kCodecPageDefault = "https://packages.debian.org/bookworm/%s";
+
 }  // namespace
 
-CVideoMgr::CVideoMgr() { EnsureGstreamer(); }
+CVideoMgr::CVideoMgr()
+{
+    // The decoders' plug-ins take tens of milliseconds to load: do it before the first opening.
+    std::vector<std::string> elements{"filesrc", "qtdemux", "avidemux", "videoconvert", "videobalance", "appsink",
+                                      "audioconvert", "audioresample", "volume", "autoaudiosink"};
+    for (Codec c : {Codec::H264, Codec::HEVC, Codec::AAC, Codec::PCM})
+        for (auto& e : DecoderFilter::ChainFor(c))
+            elements.push_back(e);
+    PreloadElements(std::move(elements));
+    m_pCollector = std::make_unique<QObject>();
+}
 
-CVideoMgr::~CVideoMgr() { Close(); }
+struct CVideoMgr::RetiredGraph {
+    std::unique_ptr<FilterGraph> graph;   // declared first: outlives its filters
+    std::vector<std::shared_ptr<Filter>> filters;
+    std::future<void> stopped;
+};
+
+CVideoMgr::~CVideoMgr()
+{
+    Close();
+    CollectRetired(true);
+}
 
 void CVideoMgr::SetVideoWindows(IVideoWindow* mainWnd, IVideoWindow* subWnd)
 {
@@ -36,39 +76,48 @@ void CVideoMgr::SetNotifyWindow(INotifyWindow* wnd) { m_pNotifyWnd = wnd; }
 
 void CVideoMgr::SetHost(IPlaybackHost* host) { m_pHost = host; }
 
-void CVideoMgr::ShowError(const CString& text, HRESULT code, bool showBox)
+void CVideoMgr::ShowError(const CString& text, HRESULT code, bool showBox, const CString& note)
 {
     const CString line = CString::Formatted(CString("Error : %s (0x%x)"), text, static_cast<std::uint32_t>(code));
     Trace(line);
     if (showBox)
-        (m_pHost ? *m_pHost : DefaultPlaybackHost()).MessageBox(line, CString(), kBoxOk);
+        Host().MessageBox(note.IsEmpty() ? line : line + CString("\n\n") + note, CString(), kBoxOk);
 }
 
-void CVideoMgr::ShowMissingPlugins(const std::vector<std::string>& missing)
+IPlaybackHost& CVideoMgr::Host() const { return m_pHost ? *m_pHost : DefaultPlaybackHost(); }
+
+CString CVideoMgr::PackageHint(const std::vector<std::string>& missing)
 {
-    // In place of the codec download offer: name what to install.
+    // What the decoder pack is on Windows is a Debian package here: name it in the user's language.
     const std::string packages = JoinNames(PackagesForElements(missing), " ");
-    CString text = CString::Formatted(
-        CString("Video playback needs GStreamer plug-ins that are not installed (%s).\n"
-                "Install them with:\n\nsudo apt install %s"),
-        JoinNames(missing), packages);
-    CString caption = GetLangText(CString("IDS_STRING_K_327"));
-    if (caption.IsEmpty() || caption == CString("Error Loading"))
-        caption = CString("Corvane");
-    Trace(text);
-    (m_pHost ? *m_pHost : DefaultPlaybackHost()).MessageBox(text, caption, kBoxOk | kBoxIconError);
+    return CString::Formatted(GetLangText(CString("IDS_STRING_K_370")), packages, packages);
+}
+
+void CVideoMgr::ShowCodecPrompt(const std::vector<std::string>& missing)
+{
+    CString text = GetLangText(CString("IDS_STRING_K_328"));
+    text.Replace(CString("//n"), CString("\n"));
+    text += CString("\n\n") + PackageHint(missing);
+    TraceF("Error : missing %s", JoinNames(missing));
+    const int answer =
+        ShowHookedMessageBox(m_pHost, text, GetLangText(CString("IDS_STRING_K_327")), kBoxYesNo | kBoxIconQuestion);
+    if (answer != kAnswerYes)
+        return;
+    // The download page is a setting; "%s" stands for the package.
+    CString url = GetInstallValue(CString("codec_url"));
+    if (url.IsEmpty() || url == CString("Error Loading"))
+        url = CString(kCodecPageDefault);
+    const auto packages = PackagesForElements(missing);
+    url.Replace(CString("%s"), CString(packages.empty() ? "" : packages.front().c_str()));
+    Host().OpenUrl(url);
 }
 
 template <typename T>
 std::shared_ptr<T> CVideoMgr::CreateFilter(std::shared_ptr<T> filter, const CreateError& error, const CString& name)
 {
-    if (!filter) {
-        CString text = CString::Formatted(CString("Failed to Create Filter '%s'"), name);
-        if (!error.missingElements.empty())
-            text += CString::Formatted(CString("\nMissing: %s. Install: %s"), JoinNames(error.missingElements),
-                                       JoinNames(PackagesForElements(error.missingElements), " "));
-        ShowError(text, error.code, true);
-    }
+    if (!filter)
+        ShowError(CString::Formatted(CString("Failed to Create Filter '%s'"), name), error.code, true,
+                  error.missingElements.empty() ? CString() : PackageHint(error.missingElements));
     return filter;
 }
 
@@ -86,34 +135,44 @@ bool CVideoMgr::BuildGraph(bool mp4)
 {
     if (!m_pGraph)
         m_pGraph = std::make_unique<FilterGraph>();
+    const Codec videoCodec = mp4 && m_bHEVC ? Codec::HEVC : Codec::H264;
     CreateError error;
     if (mp4) {
+        // The MP4 chain is one decoder pack: without any part of it, offer it and stop.
+        std::vector<std::string> needed{"filesrc", "qtdemux"};
+        for (Codec c : {videoCodec, Codec::AAC})
+            for (auto& e : DecoderFilter::ChainFor(c))
+                needed.push_back(e);
+        if (auto missing = MissingElements(needed); !missing.empty()) {
+            ShowCodecPrompt(missing);
+            return false;
+        }
         m_pSource1 = Mp4Source::Create(&error);
         if (!m_pSource1) {
-            ShowMissingPlugins(error.missingElements);
+            ShowCodecPrompt(error.missingElements);
             return false;
         }
         m_bMp4Mode = true;
-        AddFilter(m_pSource1, CString("MP4 Source"));
+        AddFilter(m_pSource1, CString(kNameMp4Source));
         CreateError ignored;
         m_pSource2 = Mp4Source::Create(&ignored);
         if (m_pSource2)
-            AddFilter(m_pSource2, CString("MP4 Source 2"));
+            AddFilter(m_pSource2, CString(kNameMp4Source2));
         error = {};
         m_pAudioDecoder = CreateFilter(DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC}, &error), error,
-                                       CString("Audio Decoder"));
-        AddFilter(m_pAudioDecoder, CString("Audio Decoder"));
+                                       CString(kNameAudioDecoder));
+        AddFilter(m_pAudioDecoder, CString(kNameAudioDecoder));
     } else {
         m_bMp4Mode = false;
-        m_pFileSource = CreateFilter(FileSource::Create(&error), error, CString("File Source"));
-        AddFilter(m_pFileSource, CString("File Source"));
+        m_pFileSource = CreateFilter(FileSource::Create(&error), error, CString(kNameFileSource));
+        AddFilter(m_pFileSource, CString(kNameFileSource));
         error = {};
-        m_pAviSplitter = CreateFilter(AviSplitter::Create(&error), error, CString("AVI Splitter"));
-        AddFilter(m_pAviSplitter, CString("AVI Splitter"));
+        m_pAviSplitter = CreateFilter(AviSplitter::Create(&error), error, CString(kNameAviSplitter));
+        AddFilter(m_pAviSplitter, CString(kNameAviSplitter));
         error = {};
         m_pAudioWrapper = CreateFilter(DecoderFilter::Create(DecoderRole::AviAudio, {Codec::PCM}, &error), error,
-                                       CString("Audio Wrapper"));
-        AddFilter(m_pAudioWrapper, CString("Audio Wrapper"));
+                                       CString(kNameAudioWrapper));
+        AddFilter(m_pAudioWrapper, CString(kNameAudioWrapper));
     }
 
     error = {};
@@ -124,29 +183,28 @@ bool CVideoMgr::BuildGraph(bool mp4)
     } else {
         Trace(CString("PASS Create DSoundRender"));
         m_bNoAudioRenderer = false;
-        AddFilter(m_pAudioRenderer, CString("Audio Renderer"));
+        AddFilter(m_pAudioRenderer, CString(kNameAudioRenderer));
     }
 
     const DecoderRole role = mp4 ? DecoderRole::Mp4Video : DecoderRole::AviVideo;
-    const std::vector<Codec> codecs{mp4 && m_bHEVC ? Codec::HEVC : Codec::H264};
     error = {};
-    m_pSubDecoder = CreateFilter(DecoderFilter::Create(role, codecs, &error), error, CString("Video Decoder Sub"));
-    AddFilter(m_pSubDecoder, CString("Video Decoder Sub"));
+    m_pSubDecoder = CreateFilter(DecoderFilter::Create(role, {videoCodec}, &error), error, CString(kNameDecoderSub));
+    AddFilter(m_pSubDecoder, CString(kNameDecoderSub));
     error = {};
-    m_pMainDecoder = CreateFilter(DecoderFilter::Create(role, codecs, &error), error, CString("Video Decoder Main"));
-    AddFilter(m_pMainDecoder, CString("Video Decoder Main"));
+    m_pMainDecoder = CreateFilter(DecoderFilter::Create(role, {videoCodec}, &error), error, CString(kNameDecoderMain));
+    AddFilter(m_pMainDecoder, CString(kNameDecoderMain));
 
     if (!m_pSubRenderer) {
         error = {};
-        m_pSubRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString("Video Renderer Sub"));
+        m_pSubRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString(kNameRendererSub));
     }
     if (m_pSubRenderer)
-        AddFilter(m_pSubRenderer, CString("Video Renderer Sub"));
+        AddFilter(m_pSubRenderer, CString(kNameRendererSub));
     if (!m_pMainRenderer) {
         error = {};
-        m_pMainRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString("Video Renderer Main"));
+        m_pMainRenderer = CreateFilter(VideoRenderer::Create(&error), error, CString(kNameRendererMain));
     }
-    AddFilter(m_pMainRenderer, CString("Video Renderer Main"));
+    AddFilter(m_pMainRenderer, CString(kNameRendererMain));
     return true;
 }
 
@@ -165,7 +223,13 @@ bool CVideoMgr::LoadFile(const CString& path)
         if (m_pSource2 && !partner.IsEmpty() && partner != path)
             m_bPaired = Succeeded(m_pSource2->Load(WideToAnsi(partner)));
     } else {
-        const HRESULT hr = m_pFileSource->Load(file);
+        HRESULT hr = m_pFileSource->Load(file);
+        // A file that does not read as AVI would only fail later, at the splitter, unseen.
+        const auto& info = m_pFileSource->Info();
+        if (Succeeded(hr) && (!info || info->container != Container::Avi ||
+                              std::none_of(info->streams.begin(), info->streams.end(),
+                                           [](const StreamInfo& s) { return s.kind == StreamKind::Video; })))
+            hr = VFW_E_UNSUPPORTED_STREAM;
         if (Failed(hr)) {
             ShowError(CString("Failed to Load File"), hr, true);
             return false;
@@ -181,9 +245,14 @@ bool CVideoMgr::OnMovieOpen(const CString& path, bool singleMp4, bool singleAvi)
     Trace(CString("Corvane----->FilePath: ") + path);
     if (m_pGraph)
         Close();
+    // Nothing of the previous recording decides this one.
     m_strLastError.Empty();
+    m_bPaired = false;
+    m_bSkipAudio = false;
+    m_bNoAudioRenderer = false;
+    m_nVideoStreamCount = 0;
 
-    IPlaybackHost& host = m_pHost ? *m_pHost : DefaultPlaybackHost();
+    IPlaybackHost& host = Host();
     const bool mp4 = host.IsMp4Recording(path);
     m_bHEVC = host.IsHevcRecording(path);
 
@@ -264,8 +333,17 @@ void CVideoMgr::RemoveSource2()
     m_pSource2.reset();
 }
 
+void CVideoMgr::ShareProcessors(int videoDecoders)
+{
+    const int threads = DecoderFilter::ThreadsFor(videoDecoders);
+    for (const auto& decoder : {m_pMainDecoder, m_pSubDecoder})
+        if (decoder)
+            decoder->SetThreads(threads);
+}
+
 void CVideoMgr::ConnectMP4Graph(Mp4Source* mainSource, Mp4Source* subSource, int audioPin, int streamRequest)
 {
+    ShareProcessors(streamRequest != 1 && m_bPaired && subSource ? 2 : 1);
     try {
         if (streamRequest == 1) {
             ConnectFilter(mainSource, m_pMainDecoder.get(), CString("Lav Splitter to Decoder"), 0);
@@ -295,6 +373,7 @@ void CVideoMgr::ConnectMP4Graph(Mp4Source* mainSource, Mp4Source* subSource, int
 
 void CVideoMgr::ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin)
 {
+    ShareProcessors(streamRequest == 2 ? 2 : 1);
     try {
         if (streamRequest == 2) {
             Trace(CString("Corvane----->VIDEO STREAM 2"));
@@ -372,27 +451,39 @@ bool CVideoMgr::Close()
 {
     Trace(CString("Corvane-----> CVideoMgr::Close START"));
     m_state = STATE_STOP;
+    CollectRetired(false);
     if (!m_pGraph)
         return false;
     m_pGraph->SetNotifyWindow(nullptr, 0, 0);
     Trace(CString("CVideoMgr::Stopping"));
     Trace(CString("CVideoMgr::Stopped"));
     m_fZoom = 1.0f;
-    m_pGraph->Stop();
-    m_pGraph->Abort();
+    RetireGraph();
+    Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
+    m_nVideoStreamCount = 0;
+    m_bPaired = false;   // the partner went with the graph
+    return true;
+}
 
-    RemoveFromGraph(m_pMainDecoder);
-    RemoveFromGraph(m_pSubDecoder);
-    RemoveFromGraph(m_pAviSplitter);
-    RemoveFromGraph(m_pSource1);
-    RemoveFromGraph(m_pFileSource);
-    RemoveFromGraph(m_pSource2);
-    RemoveFromGraph(m_pAudioWrapper);
-    RemoveFromGraph(m_pAudioDecoder);
-    RemoveFromGraph(m_pAudioRenderer);
-    RemoveFromGraph(m_pMainRenderer);
-    RemoveFromGraph(m_pSubRenderer);
+void CVideoMgr::RetireGraph()
+{
+    // Stopping a running graph joins its streaming threads and closes its decoders: that
+    // takes milliseconds the next opening should not wait for. The panes take no more
+    // pictures from it, and its sound device is freed now for the next graph.
+    for (VideoRenderer* renderer : {m_pMainRenderer.get(), m_pSubRenderer.get()})
+        if (renderer)
+            renderer->SetVideoClippingWindow(nullptr);
+    if (m_pAudioRenderer)
+        m_pGraph->StopFilterNow(*m_pAudioRenderer);
 
+    auto retired = std::make_unique<RetiredGraph>();
+    // In the order the filters leave the graph.
+    const std::shared_ptr<Filter> filters[] = {m_pMainDecoder, m_pSubDecoder,   m_pAviSplitter,   m_pSource1,
+                                               m_pFileSource,  m_pSource2,      m_pAudioWrapper,  m_pAudioDecoder,
+                                               m_pAudioRenderer, m_pMainRenderer, m_pSubRenderer};
+    for (const auto& f : filters)
+        if (f)
+            retired->filters.push_back(f);
     m_pMainDecoder.reset();
     m_pSubDecoder.reset();
     m_pAviSplitter.reset();
@@ -404,11 +495,33 @@ bool CVideoMgr::Close()
     m_pAudioRenderer.reset();
     m_pMainRenderer.reset();
     m_pSubRenderer.reset();
+    retired->graph = std::move(m_pGraph);
 
-    Trace(CString("Corvane-----> CVideoMgr::OnClose End"));
-    m_pGraph.reset();
-    m_nVideoStreamCount = 0;
-    return true;
+    FilterGraph* graph = retired->graph.get();
+    QObject* collector = m_pCollector.get();
+    retired->stopped = std::async(std::launch::async, [this, graph, collector] {
+        graph->Stop();
+        graph->Abort();
+        // The manager waits for this task before the collector goes.
+        QMetaObject::invokeMethod(collector, [this] { CollectRetired(false); }, Qt::QueuedConnection);
+    });
+    m_retired.push_back(std::move(retired));
+}
+
+void CVideoMgr::CollectRetired(bool wait)
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        RetiredGraph& r = **it;
+        if (wait)
+            r.stopped.wait();
+        if (r.stopped.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        for (const auto& f : r.filters)
+            r.graph->RemoveFilter(*f);
+        it = m_retired.erase(it);
+    }
 }
 
 CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
@@ -433,8 +546,8 @@ CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()
             TraceF("CVideoMgr::HandleGraphEvent %d (0x%x) %s", static_cast<int>(event.code),
                    static_cast<int>(event.code), m_strLastError);
             Close();
-            (m_pHost ? *m_pHost : DefaultPlaybackHost())
-                .MessageBox(CString("Playback stopped: ") + m_strLastError, CString(), kBoxOk | kBoxIconError);
+            Host().MessageBox(GetLangText(CString("IDS_STRING_K_371")) + CString("\n\n") + m_strLastError, CString(),
+                              kBoxOk | kBoxIconError);
             if (m_pNotifyWnd)
                 m_pNotifyWnd->SendToWindow(WM_VIDEO_COMPLETE, 0, 0);
             break;

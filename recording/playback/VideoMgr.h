@@ -13,7 +13,11 @@
 #include "recording/playback/PlaybackHost.h"
 #include "recording/playback/VideoMessages.h"
 
+#include <future>
 #include <memory>
+#include <vector>
+
+class QObject;
 
 enum VIDEO_STATE { STATE_STOP = 0, STATE_PLAY = 1, STATE_PAUSE = 2 };
 
@@ -110,15 +114,25 @@ private:
     void ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin);   // throws -4
     void ConnectFilter(corvane::media::Filter* from, corvane::media::Filter* to, const CString& step, int n);   // throws -3
     int CountVideoPins();
+    // Spreads the processors over the video decoders that will run at once.
+    void ShareProcessors(int videoDecoders);
     void SetupVideoRendererSettings(bool subOnly, bool clear);
-    void ShowError(const CString& text, HRESULT code, bool showBox);
-    void ShowMissingPlugins(const std::vector<std::string>& missing);
+    // The box adds the note under the error line.
+    void ShowError(const CString& text, HRESULT code, bool showBox, const CString& note = CString());
+    void ShowCodecPrompt(const std::vector<std::string>& missing);
+    static CString PackageHint(const std::vector<std::string>& missing);
+    corvane::playback::IPlaybackHost& Host() const;
     void RemoveSource2();
     void RemoveFromGraph(const std::shared_ptr<corvane::media::Filter>& filter);
     corvane::media::VideoRenderer* RendererInMainPane() const;
     corvane::media::IVideoWindow* Window(bool main) const { return main ? m_pMainWnd : m_pSubWnd; }
     VideoRect ClientRect(corvane::media::IVideoWindow* wnd) const;
     void PostNotify(UINT message);
+    // A closed graph stops on a worker thread; its filters are released on this thread once
+    // it has stopped.
+    struct RetiredGraph;
+    void RetireGraph();
+    void CollectRetired(bool wait);
 
     // Members in the order of the manager's data model.
     VideoRect m_rcMain;
@@ -152,4 +166,6 @@ private:
 
     corvane::playback::IPlaybackHost* m_pHost = nullptr;
     CString m_strLastError;
+    std::unique_ptr<QObject> m_pCollector;   // this thread's context for collecting retired graphs
+    std::vector<std::unique_ptr<RetiredGraph>> m_retired;
 };

@@ -19,6 +19,7 @@
 #include "viewer/card/CardWatcher.h"
 #include "viewer/library/ParseWorker.h"
 #include "viewer/library/RecordingLibrary.h"
+#include "viewer/main/PlaybackBoxes.h"
 #include "viewer/main/PlayerRules.h"
 #include "viewer/settingsdl/SettingToolFlow.h"
 #include "viewer/video/VideoMainWnd.h"
@@ -230,6 +231,7 @@ private:
     // The panes outlive the playback manager, whose renderers draw into them.
     CVideoMainWnd m_wndMain;
     CVideoSubWnd m_wndSub;
+    corvane::viewer::CPlaybackBoxes m_playbackBoxes{*this};   // outlives the manager that shows them
     CVideoMgr m_video;
     CRSliderCtrl m_seek;
     CRSliderCtrl m_gauge;

@@ -32,6 +32,7 @@ std::uint32_t NowMs() { return static_cast<std::uint32_t>(QDateTime::currentMSec
 
 void CCorvaneDlg::CreateVideoWnds() {
     m_wndMain.SetNotifyWnd(GetSafeHwnd());
+    m_video.SetHost(&m_playbackBoxes);
     m_wndMain.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, m_rcMainVideo, this, IDC_VIDEO_MAIN);
     m_wndSub.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, m_rcSubVideo, this, IDC_VIDEO_SUB);
 }
@@ -219,6 +220,9 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
         VideoSTOP();
         return FALSE;
     }
+    // Two channels are possible for an MP4 recording only; an entry checked before keeps no
+    // flag of the recording played in between.
+    m_bDualAvailable = m_video.IsMp4Mode() ? TRUE : FALSE;
     if (!m_bSingleView && m_video.IsPaired() && m_video.IsHEVC() && GetInstallValue(u"hevc_alert") == u"true") {
         CH265AlertDlg alert;
         alert.DoModal();
@@ -382,7 +386,9 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
 }
 
 void CCorvaneDlg::OnVideoComplete() {
-    if (!m_bContinuousPlay) {
+    // A recording that broke off (the manager has said why) stops the run: the next one is
+    // most likely on the same card.
+    if (!m_bContinuousPlay || !m_video.GetLastPlaybackError().IsEmpty()) {
         VideoSTOP();
         return;
     }

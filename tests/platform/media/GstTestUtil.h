@@ -11,6 +11,7 @@ public:
     explicit HiddenElement(const char* factory)
     {
         media::EnsureGstreamer();
+        media::WaitForPreloadedElements();   // a plug-in loading now would register it again
         m_feature = gst_registry_lookup_feature(gst_registry_get(), factory);
         if (m_feature)
             gst_registry_remove_feature(gst_registry_get(), m_feature);

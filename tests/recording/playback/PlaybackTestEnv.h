@@ -6,6 +6,7 @@
 #include "tests/platform/media/MediaFixtures.h"
 #include "tests/platform/media/TestPane.h"
 
+#include "common/config/Config.h"
 #include "recording/playback/VideoMgr.h"
 
 #include <QDir>
@@ -42,16 +43,36 @@ private:
 
 class RecordingHost : public playback::IPlaybackHost {
 public:
+    struct Box {
+        CString text, caption, yes, no;
+        UINT type = 0;
+    };
     std::vector<CString> boxes;
-    int MessageBox(const CString& text, const CString&, UINT) override
+    std::vector<Box> shown;
+    std::vector<CString> urls;
+    int answer = playback::kAnswerOk;
+
+    int MessageBox(const CString& text, const CString& caption, UINT type) override
+    {
+        return MessageBoxWithButtonTexts(text, caption, type, CString(), CString());
+    }
+    int MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type, const CString& yes,
+                                  const CString& no) override
     {
         boxes.push_back(text);
-        return playback::kAnswerOk;
+        shown.push_back(Box{text, caption, yes, no, type});
+        return answer;
     }
-    bool AnyBoxContains(const char* text) const
+    bool OpenUrl(const CString& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    bool AnyBoxContains(const char* text) const { return AnyBoxContains(CString(text)); }
+    bool AnyBoxContains(const CString& text) const
     {
         for (const auto& b : boxes)
-            if (b.Find(CString(text)) >= 0)
+            if (b.Find(text) >= 0)
                 return true;
         return false;
     }
@@ -101,6 +122,7 @@ struct Player {
     Player()
     {
         EnsureApp();
+        LoadLanguage(CString("ENGLISH"));   // the boxes speak the user's language
         mgr.SetVideoWindows(&mainPane, &subPane);
         mgr.SetNotifyWindow(&dialog);
         mgr.SetHost(&host);

@@ -211,7 +211,7 @@ TEST(VideoMgr, PipelineErrorStopsAndIsReported)
     EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
     EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
     EXPECT_FALSE(p.mgr.GetLastPlaybackError().IsEmpty());
-    EXPECT_TRUE(p.host.AnyBoxContains("Playback stopped"));
+    EXPECT_TRUE(p.host.AnyBoxContains(GetLangText(CString("IDS_STRING_K_371"))));
 }
 
 TEST(VideoMgr, OpenFailsCleanlyForMissingFilesAndPlugins)
@@ -221,25 +221,83 @@ TEST(VideoMgr, OpenFailsCleanlyForMissingFilesAndPlugins)
     EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
     EXPECT_TRUE(p.host.AnyBoxContains("Failed to Load File"));
 
-    {
-        HiddenElement hidden("avdec_h264");
-        ASSERT_TRUE(hidden.Hidden());
+    CString prompt = GetLangText(CString("IDS_STRING_K_328"));
+    prompt.Replace(CString("//n"), CString("\n"));
+    ASSERT_FALSE(prompt.IsEmpty());
+    // An MP4 recording whose decoder pack is incomplete: one Download/Cancel prompt that
+    // names the package; Download opens the package's page.
+    struct Case { const char* hidden; const char* package; int answer; };
+    for (const Case& c : {Case{"avdec_h264", "gstreamer1.0-libav", kAnswerOk}, Case{"qtdemux", "gstreamer1.0-plugins-good", kAnswerOk},
+                          Case{"avdec_aac", "gstreamer1.0-libav", kAnswerYes}}) {
+        HiddenElement hidden(c.hidden);
+        ASSERT_TRUE(hidden.Hidden()) << c.hidden;
         p.host.boxes.clear();
+        p.host.shown.clear();
+        p.host.urls.clear();
+        p.host.answer = c.answer;
         EXPECT_FALSE(p.Open(Fixtures().single));
         EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
-        EXPECT_TRUE(p.host.AnyBoxContains("gstreamer1.0-libav"));
+        ASSERT_EQ(p.host.shown.size(), 1u) << c.hidden;
+        const auto& box = p.host.shown.front();
+        EXPECT_EQ(box.text.Left(prompt.GetLength()), prompt);
+        EXPECT_GE(box.text.Find(CString(c.package)), 0) << box.text.ToUtf8();
+        EXPECT_EQ(box.caption, GetLangText(CString("IDS_STRING_K_327")));
+        EXPECT_EQ(box.yes, GetLangText(CString("IDS_STRING_K_329")));
+        EXPECT_EQ(box.no, GetLangText(CString("IDS_STRING_K_330")));
+        EXPECT_EQ(box.type & 0xF, kBoxYesNo);
+        if (c.answer == kAnswerYes) {
+            ASSERT_EQ(p.host.urls.size(), 1u);
+            EXPECT_EQ(p.host.urls.front(), CString("https://packages.debian.org/bookworm/") + CString(c.package));
+        } else {
+            EXPECT_TRUE(p.host.urls.empty());
+        }
+    }
+    p.host.answer = kAnswerOk;
+    {
+        // The AVI chain names the filter it could not make, then fails to add it.
+        HiddenElement hidden("avdec_h264");
+        p.host.boxes.clear();
+        EXPECT_FALSE(p.Open(Fixtures().avi1));
+        EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
+        ASSERT_EQ(p.host.boxes.size(), 2u);
+        EXPECT_GE(p.host.boxes[0].Find(CString("Failed to Create Filter 'VM Video Decoder Sub'")), 0);
+        EXPECT_GE(p.host.boxes[0].Find(CString("gstreamer1.0-libav")), 0);
+        EXPECT_GE(p.host.boxes[1].Find(CString("VM Video Decoder Sub")), 0);
     }
     {
-        HiddenElement hidden("qtdemux");
+        // The hint is the language's own text.
+        ASSERT_TRUE(LoadLanguage(CString("GERMAN")));
+        HiddenElement hidden("avdec_h264");
         p.host.boxes.clear();
         EXPECT_FALSE(p.Open(Fixtures().single));
-        ASSERT_EQ(p.host.boxes.size(), 1u);   // one prompt naming what to install
-        EXPECT_TRUE(p.host.AnyBoxContains("gstreamer1.0-plugins-good"));
+        EXPECT_TRUE(p.host.AnyBoxContains("Debian-Paket gstreamer1.0-libav"));
+        ASSERT_TRUE(LoadLanguage(CString("ENGLISH")));
     }
     // Everything back: the same manager opens it.
     ASSERT_TRUE(p.Open(Fixtures().single));
     EXPECT_TRUE(p.mgr.Close());
     EXPECT_FALSE(p.mgr.Close());
+}
+
+TEST(VideoMgr, GraphFiltersCarryTheirNames)
+{
+    struct Case { std::string path; std::vector<std::string> names; };
+    const std::vector<Case> cases = {
+        {Fixtures().pairFront,
+         {"DirectShow VM MP4 Dual Source", "DirectShow VM MP4 Dual Source 2", "LAV Audio Decoder", "Audio Renderer",
+          "VM Video Decoder Sub", "VM Video Decoder Main", "Video Mixing Renderer Sub", "Video Mixing Renderer Main"}},
+        {Fixtures().avi1,
+         {"DirectShow Async File Source", "DirectShow AVI Splitter", "ACM Audio Wrapper", "Audio Renderer",
+          "VM Video Decoder Sub", "VM Video Decoder Main", "Video Mixing Renderer Sub", "Video Mixing Renderer Main"}},
+    };
+    Player p;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(p.Open(c.path)) << c.path;
+        std::vector<std::string> names;
+        for (const auto& f : p.mgr.Graph()->Filters())
+            names.push_back(f->Name());
+        EXPECT_EQ(names, c.names) << c.path;
+    }
 }
 
 TEST(VideoMgr, NoAudioOutputMeansPlaybackWithoutSound)

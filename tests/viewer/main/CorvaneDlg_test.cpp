@@ -8,6 +8,7 @@
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/platform/media/GstTestUtil.h"
 #include "tests/support/ModalScript.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
@@ -903,6 +904,94 @@ TEST_F(MainDialog, AviChecksWithoutACardStopSilentlyAndH264AvisPlaySingly) {
         EXPECT_EQ(refused->checkState, 2);
     });
     EXPECT_TRUE(boxes.Shown().empty());   // the message needs a memory card
+}
+
+// Nothing of a failed opening looks like playback.
+void ExpectStopped(CCorvaneDlg& dlg) {
+    EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+    EXPECT_TRUE(dlg.CurrentName().IsEmpty());
+    EXPECT_FALSE(dlg.Button(ID_BTN_PAUSE)->IsWindowVisible());
+    EXPECT_TRUE(dlg.Button(ID_BTN_PLAY)->IsWindowVisible());
+}
+
+TEST_F(MainDialog, MissingDecoderAndDamagedFileAreToldAndNothingStaysPlaying) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString name = dlg.Playlist().GetSelectedName();
+        const auto path = dlg.Library().PathOf(dlg.Category(), name);
+        ASSERT_TRUE(path);
+        {
+            // The decoder prompt in the user's language (right to left here), with the
+            // package to install and the prompt's own button texts.
+            ASSERT_TRUE(LoadLanguage(u"arabic"));
+            corvane::testing::HiddenElement hidden("avdec_h264");
+            ASSERT_TRUE(hidden.Hidden());
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+            ExpectStopped(dlg);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            const MessageBoxRequest& box = boxes.Shown().back();
+            CString prompt = GetLangText(u"IDS_STRING_K_328");
+            prompt.Replace(CString(u"//n"), CString(u"\n"));
+            EXPECT_EQ(box.text.Left(prompt.GetLength()), prompt);
+            EXPECT_GE(box.text.Find(CString(u"gstreamer1.0-libav")), 0);
+            EXPECT_GE(box.text.Find(GetLangText(u"IDS_STRING_K_370").Left(10)), 0);   // the hint's own words
+            EXPECT_EQ(box.caption, GetLangText(u"IDS_STRING_K_327"));
+            EXPECT_EQ(box.type & 0xF, MB_YESNO);
+            EXPECT_EQ(box.yesText, GetLangText(u"IDS_STRING_K_329"));
+            EXPECT_EQ(box.noText, GetLangText(u"IDS_STRING_K_330"));
+            ASSERT_TRUE(LoadLanguage(u"english"));
+        }
+        // With the decoder back it plays. A read error of the pipeline is told and stops
+        // continuous play rather than moving on through the card.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(dlg.IsContinuousPlay());
+        dlg.VideoMgr().Graph()->QueueEvent(
+            corvane::media::GraphEvent{corvane::media::EC_ERRORABORT, corvane::media::E_FAIL, 0, "filesrc0: read error"});
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Shown().size() == 2u; }));
+        EXPECT_EQ(boxes.Shown().back().text.Left(GetLangText(u"IDS_STRING_K_371").GetLength()),
+                  GetLangText(u"IDS_STRING_K_371"));
+        EXPECT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetState() == STATE_STOP && dlg.CurrentName().IsEmpty(); }));
+        ExpectStopped(dlg);
+
+        // The file is damaged on the card after its first check.
+        fs::resize_file(corvane::ToPath(*path), 100);
+        dlg.Playlist().SetPlayingByName(name);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ExpectStopped(dlg);
+        ASSERT_EQ(boxes.Shown().size(), 3u);
+        EXPECT_GE(boxes.Shown().back().text.Find(CString(u"Failed to Load File")), 0);
+    });
+}
+
+TEST_F(MainDialog, EachOpeningStartsFromFreshPairAndDualState) {
+    WriteSetupCfg(card, "QA20");
+    std::string err, front, rear;
+    recgen::Mp4Options o;
+    o.audio = false;
+    const auto first = recgen::MakeDrive(1797235200, 2), second = recgen::MakeDrive(1797235200 + 60, 2);
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", first, o, {}, &front, &rear, &err)) << err;
+    recgen::AviOptions a;
+    a.audio = false;
+    const fs::path avi = card / "cont_rec" / recgen::RecordingName("REC", second.startUtc, "F", "avi", false);
+    ASSERT_TRUE(recgen::WriteAvi(avi.string(), second, a, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        struct Step { fs::path file; bool paired; bool dual; };
+        // MP4 -> AVI -> MP4, the MP4 already checked the second time.
+        for (const Step& step : {Step{front, true, true}, Step{avi, false, false}, Step{front, true, true}}) {
+            const CString name = RecordingKeyOf(step.file);
+            dlg.Playlist().SetPlayingByName(name);
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);
+            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY) << name.ToUtf8();
+            EXPECT_EQ(dlg.VideoMgr().IsPaired(), step.paired) << name.ToUtf8();
+            EXPECT_EQ(dlg.IsDualAvailable() != FALSE, step.dual) << name.ToUtf8();
+            EXPECT_EQ(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled() != FALSE, step.paired) << name.ToUtf8();
+            EXPECT_EQ(dlg.Text(ID_STATIC_SUB_TITLE)->GetWindowText().IsEmpty(), !step.paired) << name.ToUtf8();
+        }
+    });
 }
 
 }  // namespace
