@@ -991,6 +991,25 @@ TEST_F(MainDialog, EachOpeningStartsFromFreshPairAndDualState) {
             EXPECT_EQ(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled() != FALSE, step.paired) << name.ToUtf8();
             EXPECT_EQ(dlg.Text(ID_STATIC_SUB_TITLE)->GetWindowText().IsEmpty(), !step.paired) << name.ToUtf8();
         }
+        // Settings > Play Front and Rear Views acts on the MP4 after the AVI: one view, then both
+        // (it plays the selected row again, as after the user's double-click).
+        const CString frontName = RecordingKeyOf(front);
+        while (dlg.Playlist().GetSelectedName() != frontName) ASSERT_TRUE(dlg.Playlist().SelectNext());
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        EXPECT_EQ(ItemDisabled(setting, ID_BOX_SETTING_PLAY), 0);
+        ASSERT_FALSE(dlg.IsSingleView());
+        dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+        EXPECT_TRUE(dlg.IsSingleView());
+        EXPECT_EQ(ItemChecked(setting, ID_BOX_SETTING_PLAY), 0);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_FALSE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled());   // one view: nothing to swap
+        dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+        EXPECT_FALSE(dlg.IsSingleView());
+        EXPECT_EQ(ItemChecked(setting, ID_BOX_SETTING_PLAY), 1);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_TRUE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.Text(ID_STATIC_SUB_TITLE)->GetWindowText().IsEmpty());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
 
