@@ -126,11 +126,13 @@ endfunction()
 # corvane_add_xcb_test(<name> <gtest filter>)
 #   Runs tests of test_<name> again on the xcb platform under a virtual X server, where the X
 #   server, not the test, decides which window lies on top. Skipped when xvfb-run is missing.
+#   One at a time: xvfb-run -a picks its display by looking, which two starts at once can share.
 function(corvane_add_xcb_test name filter)
   find_program(CORVANE_XVFB_RUN xvfb-run)
   if(NOT CORVANE_XVFB_RUN)
     return()
   endif()
   add_test(NAME ${name}_xcb COMMAND ${CORVANE_XVFB_RUN} -a $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
-  set_tests_properties(${name}_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+  set_tests_properties(${name}_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${CORVANE_TEST_TIMEOUT}
+                                              RESOURCE_LOCK xvfb_run)
 endfunction()

@@ -2,6 +2,7 @@
 // A main dialog that owns the panel under test, the library's pictures and English texts.
 
 #include "tests/controls/dropbox/TestPictures.h"
+#include "tests/support/EventWait.h"
 
 #include "common/config/Config.h"
 #include "platform/win/testing/SpyWnd.h"
@@ -25,6 +26,15 @@ protected:
         for (const auto& m : dialog.Only(WM_SLIDER_CHANGE))
             if (m.wParam == id) out.push_back(m.lParam);
         return out;
+    }
+    // Shows a panel and waits until it has painted its picture: on a real X server the first
+    // paint follows the window's exposure, some time after the show.
+    static void OpenPanel(CWnd& panel) {
+        panel.ShowWindow(SW_SHOWNA);
+        ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
+            [&] { return panel.IsWindowVisible() && !panel.GetLayeredImage().isNull(); }, 10000))
+            << "the panel never painted its picture";
+        corvane::wintest::ProcessEvents();
     }
     // Screen point of a client point of a window.
     static CPoint Screen(CWnd& wnd, int x, int y) {

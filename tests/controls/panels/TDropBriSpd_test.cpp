@@ -33,10 +33,7 @@ protected:
                                             CString("BriSpd"), WS_POPUP, 458, 200, 151, 150, &main, 0));
         ASSERT_EQ(panel.GetParent(), &main);
     }
-    void Open() {
-        panel.ShowWindow(SW_SHOWNA);
-        ProcessEvents();
-    }
+    void Open() { OpenPanel(panel); }
     std::vector<LPARAM> Changes(UINT id) const {
         std::vector<LPARAM> out;
         for (const auto& m : main.Only(WM_SLIDER_CHANGE))

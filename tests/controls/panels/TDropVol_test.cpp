@@ -19,10 +19,7 @@ protected:
                                             CString("Vol"), WS_POPUP, 599, 214, 43, 116, &control, 0));
         ASSERT_EQ(panel.GetParent(), &dialog);
     }
-    void Open() {
-        panel.ShowWindow(SW_SHOWNA);
-        ProcessEvents();
-    }
+    void Open() { OpenPanel(panel); }
     CTDropVol panel;
 };
 
