@@ -91,6 +91,8 @@ void CGPSViewer::CaptureBackground(CDC* parentPicture) {
     }
     m_bDirty = TRUE;
     DrawOnWindow();
+    // The dialog recomposes its picture while a recording plays: keep its curves.
+    if (m_pData) SetData(m_pData);
 }
 
 void CGPSViewer::DrawCurves() {

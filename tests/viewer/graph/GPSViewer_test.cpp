@@ -90,6 +90,16 @@ TEST_F(GPSViewerTest, CurvesAcrossTheWidth) {
     ExpectGridOnly();
 }
 
+TEST_F(GPSViewerTest, CurvesStayWhenTheParentsPictureIsTakenAgain) {
+    CTextData data = Samples({{0, 128, -128}, {0, 128, -128}});
+    graph.SetData(&data);
+    graph.CaptureBackground(picture.GetDC());   // the dialog recomposed its picture
+    EXPECT_EQ(&data, graph.GetData());
+    EXPECT_EQ(CGPSViewer::kYColor, Pixel(graph, 200, 33));
+    EXPECT_EQ(CGPSViewer::kZColor, Pixel(graph, 200, 44));
+    EXPECT_EQ(PictureAt(kX + 200, kY + 50), Pixel(graph, 200, 50));
+}
+
 TEST_F(GPSViewerTest, YAndZCurvesKeepTheirColours) {
     CTextData data = Samples({{0, 128, -128}, {0, 128, -128}});
     graph.SetData(&data);

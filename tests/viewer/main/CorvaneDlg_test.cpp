@@ -16,6 +16,7 @@
 #include "platform/win/WndWidget.h"
 #include "viewer/card/CardState.h"
 #include "viewer/dialogs/H265AlertDlg.h"
+#include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/map/JSObject.h"
 #include "viewer/map/WebForm.h"
@@ -1469,6 +1470,37 @@ TEST_F(MainDialog, GraphShowsTheDialogsPictureUnderIt) {
         dlg.MoveWindow(0, 0, 965 + 80, 711 + 30);
         compare("after a resize");
         dlg.MoveWindow(0, 0, 965, 711);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the graph window shows any pixel of a curve's colour.
+bool GraphShows(CCorvaneDlg& dlg, COLORREF color) {
+    CWnd* graph = dlg.GetDlgItem(ID_GSENSOR_GRAPH);
+    if (!graph) return false;
+    const QImage image = graph->GetSurfaceImage();
+    const QRgb want = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == (want & 0xFFFFFFu)) return true;
+    return false;
+}
+
+TEST_F(MainDialog, GraphKeepsItsCurvesThroughPlayAndLayoutChanges) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        EXPECT_FALSE(GraphShows(dlg, CGPSViewer::kZColor));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_TRUE(GraphShows(dlg, CGPSViewer::kZColor)) << "after opening";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the dialog recomposes its picture
+        EXPECT_TRUE(GraphShows(dlg, CGPSViewer::kZColor)) << "after folding the rear pane";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
 
