@@ -76,6 +76,9 @@ TEST_F(RunScript, ShowsTheDemoCardPlaysAPairAndCloses) {
         {"CORVANE_CARD_ROOTS", std::nullopt},
         {"DISPLAY", std::nullopt},
         {"WAYLAND_DISPLAY", std::nullopt},
+        // Sanitizer builds: the viewer's browser engine frees with a mismatched size and keeps
+        // caches until exit, neither of it ours (the test programs suppress the same).
+        {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
     };
     const auto run = RunChild(o);
     ASSERT_TRUE(run.started);

@@ -19,10 +19,12 @@ const TestEnvironment environment;
 
 // Sanitizer builds: leaks inside system libraries that keep caches until exit (fontconfig's
 // fallback fonts, Chromium inside Qt WebEngine, libx265's per-encoder tables when tests encode
-// HEVC fixtures, glib's quark table that GStreamer's start-up grows); nothing of ours.
+// HEVC fixtures, glib's quark table that GStreamer's start-up grows, the D-Bus connection the
+// xcb platform opens); nothing of ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libQt6WebEngineCore.so\n"
            "leak:libx265.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:libdbus-1.so\n";
 }
