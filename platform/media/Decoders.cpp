@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace corvane::media {
 namespace {
 
@@ -78,8 +80,18 @@ std::shared_ptr<DecoderFilter> DecoderFilter::Create(DecoderRole role, const std
 int DecoderFilter::ThreadsFor(int decoders)
 {
     constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
-    const int processors = static_cast<int>(g_get_num_processors());   // honours the affinity mask
-    return std::clamp(processors / std::max(decoders, 1), 1, kMostThreads);
+    return std::clamp(UsableProcessors() / std::max(decoders, 1), 1, kMostThreads);
+}
+
+int DecoderFilter::UsableProcessors()
+{
+    // The processors this process may run on, not all the machine has (GLib counts those):
+    // frame threads beyond them only hold the first picture back.
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return CPU_COUNT(&mask);
+    return static_cast<int>(g_get_num_processors());
 }
 
 bool DecoderFilter::Accepts(Codec codec) const

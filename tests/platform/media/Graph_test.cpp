@@ -12,6 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <sched.h>
 
 using namespace corvane::media;
 using corvane::testing::Fixtures;
@@ -293,4 +296,31 @@ TEST(FilterGraph, VolumeGoesToTheAudioRenderer)
     EXPECT_EQ(g.graph.put_Volume(1), E_INVALIDARG);
     FilterGraph empty;
     EXPECT_EQ(empty.put_Volume(0), E_NOTIMPL);
+}
+
+TEST(DecoderFilter, ThreadsShareTheProcessorsThisProcessMayRunOn)
+{
+    // A process pinned to a few processors of a larger machine: the decoders share those few.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &allowed))
+            cpus.push_back(i);
+    ASSERT_FALSE(cpus.empty());
+    struct Case { int pinned; int decoders; int threads; };
+    for (const Case c : {Case{1, 1, 1}, Case{1, 2, 1}, Case{2, 1, 2}, Case{2, 2, 1}}) {
+        if (c.pinned > static_cast<int>(cpus.size()))
+            continue;
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int i = 0; i < c.pinned; ++i)
+            CPU_SET(cpus[i], &mask);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(mask), &mask), 0);
+        EXPECT_EQ(DecoderFilter::UsableProcessors(), c.pinned);
+        EXPECT_EQ(DecoderFilter::ThreadsFor(c.decoders), c.threads) << c.pinned << " processors, " << c.decoders;
+        ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    }
+    EXPECT_EQ(DecoderFilter::UsableProcessors(), static_cast<int>(cpus.size()));
 }
