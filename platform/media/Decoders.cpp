@@ -1,6 +1,7 @@
 #include "platform/media/Decoders.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <sched.h>
 
@@ -30,6 +31,54 @@ const char* RoleName(DecoderRole role)
     case DecoderRole::AviAudio: return "audio wrapper";
     }
     return "decoder";
+}
+
+// How far the demuxer may read ahead of a chain's decoder. While the first pictures are
+// decoded only a little: filling seconds of room at full speed takes the processors they
+// need. Seconds of room once a picture follows the first (the first was taken: the graph
+// plays), so that a slow card does not starve playback; a little again after each flush.
+constexpr guint64 kStartReadAhead = 1 * GST_SECOND;
+constexpr guint64 kReadAhead = 4 * GST_SECOND;
+
+struct ReadAhead {
+    // Weak: the probe sits on a pad of the chain's last element, which may be the queue.
+    GWeakRef queue;
+    std::atomic<int> pictures{0};
+};
+
+void SetReadAhead(ReadAhead& r, guint64 time)
+{
+    if (gpointer queue = g_weak_ref_get(&r.queue)) {
+        g_object_set(queue, "max-size-time", time, nullptr);
+        g_object_unref(queue);
+    }
+}
+
+GstPadProbeReturn OnChainOutput(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* r = static_cast<ReadAhead*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        if (++r->pictures == 2)
+            SetReadAhead(*r, kReadAhead);
+    } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+        r->pictures = 0;
+        SetReadAhead(*r, kStartReadAhead);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void WatchReadAhead(GstElement* queue, GstElement* last)
+{
+    auto* r = new ReadAhead;
+    g_weak_ref_init(&r->queue, queue);
+    GstPad* out = gst_element_get_static_pad(last, "src");
+    gst_pad_add_probe(out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &OnChainOutput, r, [](gpointer data) {
+                          auto* r = static_cast<ReadAhead*>(data);
+                          g_weak_ref_clear(&r->queue);
+                          delete r;
+                      });
+    gst_object_unref(out);
 }
 
 }  // namespace
@@ -121,17 +170,18 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
                 gst_object_unref(gst_object_ref_sink(e));
         return REGDB_E_CLASSNOTREG;
     }
-    // A few seconds of room: a decoder that holds back several pictures before its first
-    // output must not stall the demuxer while the other stream waits to preroll, and the
-    // demuxer must not read far ahead of what is shown.
-    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", G_GUINT64_CONSTANT(4) * GST_SECOND,
-                 "max-size-bytes", IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
+    // Room for a decoder that holds back several pictures before its first output (it must
+    // not stall the demuxer while the other stream waits to preroll); the demuxer must not
+    // read far ahead of what is shown.
+    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", kStartReadAhead, "max-size-bytes",
+                 IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
     if (!AddChain(elements)) {
         m_chain = elements;   // all in the bin now
         ClearChain();
         return VFW_E_CANNOT_CONNECT;
     }
     m_chain = elements;
+    WatchReadAhead(m_chain.front(), m_chain.back());
     // Frame threads hold back pictures until each has one: more threads than processors
     // only delay the first picture.
     if (m_threads > 0 && IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads"))
