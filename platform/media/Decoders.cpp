@@ -35,19 +35,25 @@ const char* RoleName(DecoderRole role)
 
 // How far the demuxer may read ahead of a chain's decoder. While the first pictures are
 // decoded only a little: filling seconds of room at full speed takes the processors they
-// need. Seconds of room once a picture follows the first (the first was taken: the graph
-// plays), so that a slow card does not starve playback; a little again after each flush.
+// need. Once pictures follow the first (the first was taken: the graph plays) the room grows
+// a few times faster than playback moves on, up to seconds, so that a slow card does not
+// starve playback and the filling never comes in one burst that would make pictures late.
+// A little again after each flush.
 constexpr guint64 kStartReadAhead = 1 * GST_SECOND;
 constexpr guint64 kReadAhead = 4 * GST_SECOND;
+constexpr guint64 kGrowthPerPlayed = 3;
+constexpr guint64 kGrowthStep = GST_SECOND / 10;
 
 struct ReadAhead {
     // Weak: the probe sits on a pad of the chain's last element, which may be the queue.
     GWeakRef queue;
-    std::atomic<int> pictures{0};
+    std::atomic<GstClockTime> first{GST_CLOCK_TIME_NONE};   // the first picture after a flush
+    std::atomic<guint64> limit{kStartReadAhead};
 };
 
 void SetReadAhead(ReadAhead& r, guint64 time)
 {
+    r.limit = time;
     if (gpointer queue = g_weak_ref_get(&r.queue)) {
         g_object_set(queue, "max-size-time", time, nullptr);
         g_object_unref(queue);
@@ -58,10 +64,21 @@ GstPadProbeReturn OnChainOutput(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     auto* r = static_cast<ReadAhead*>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        if (++r->pictures == 2)
+        if (r->limit >= kReadAhead)
+            return GST_PAD_PROBE_OK;
+        const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) {
             SetReadAhead(*r, kReadAhead);
+        } else if (!GST_CLOCK_TIME_IS_VALID(r->first)) {
+            r->first = pts;
+        } else {
+            const guint64 played = pts > r->first ? pts - r->first : 0;
+            const guint64 wanted = std::min(kReadAhead, kStartReadAhead + kGrowthPerPlayed * played);
+            if (wanted >= r->limit + kGrowthStep || wanted == kReadAhead)
+                SetReadAhead(*r, wanted);
+        }
     } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
-        r->pictures = 0;
+        r->first = GST_CLOCK_TIME_NONE;
         SetReadAhead(*r, kStartReadAhead);
     }
     return GST_PAD_PROBE_OK;
