@@ -1,6 +1,9 @@
 #include "platform/media/Decoders.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include <sched.h>
 
 namespace corvane::media {
 namespace {
@@ -28,6 +31,71 @@ const char* RoleName(DecoderRole role)
     case DecoderRole::AviAudio: return "audio wrapper";
     }
     return "decoder";
+}
+
+// How far the demuxer may read ahead of a chain's decoder. While the first pictures are
+// decoded only a little: filling seconds of room at full speed takes the processors they
+// need. Once pictures follow the first (the first was taken: the graph plays) the room grows
+// a few times faster than playback moves on, up to seconds, so that a slow card does not
+// starve playback and the filling never comes in one burst that would make pictures late.
+// A little again after each flush.
+constexpr guint64 kStartReadAhead = 1 * GST_SECOND;
+constexpr guint64 kReadAhead = 4 * GST_SECOND;
+constexpr guint64 kGrowthPerPlayed = 3;
+constexpr guint64 kGrowthStep = GST_SECOND / 10;
+
+struct ReadAhead {
+    // Weak: the probe sits on a pad of the chain's last element, which may be the queue.
+    GWeakRef queue;
+    std::atomic<GstClockTime> first{GST_CLOCK_TIME_NONE};   // the first picture after a flush
+    std::atomic<guint64> limit{kStartReadAhead};
+};
+
+void SetReadAhead(ReadAhead& r, guint64 time)
+{
+    r.limit = time;
+    if (gpointer queue = g_weak_ref_get(&r.queue)) {
+        g_object_set(queue, "max-size-time", time, nullptr);
+        g_object_unref(queue);
+    }
+}
+
+GstPadProbeReturn OnChainOutput(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* r = static_cast<ReadAhead*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        if (r->limit >= kReadAhead)
+            return GST_PAD_PROBE_OK;
+        const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) {
+            SetReadAhead(*r, kReadAhead);
+        } else if (!GST_CLOCK_TIME_IS_VALID(r->first)) {
+            r->first = pts;
+        } else {
+            const guint64 played = pts > r->first ? pts - r->first : 0;
+            const guint64 wanted = std::min(kReadAhead, kStartReadAhead + kGrowthPerPlayed * played);
+            if (wanted >= r->limit + kGrowthStep || wanted == kReadAhead)
+                SetReadAhead(*r, wanted);
+        }
+    } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+        r->first = GST_CLOCK_TIME_NONE;
+        SetReadAhead(*r, kStartReadAhead);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void WatchReadAhead(GstElement* queue, GstElement* last)
+{
+    auto* r = new ReadAhead;
+    g_weak_ref_init(&r->queue, queue);
+    GstPad* out = gst_element_get_static_pad(last, "src");
+    gst_pad_add_probe(out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &OnChainOutput, r, [](gpointer data) {
+                          auto* r = static_cast<ReadAhead*>(data);
+                          g_weak_ref_clear(&r->queue);
+                          delete r;
+                      });
+    gst_object_unref(out);
 }
 
 }  // namespace
@@ -78,8 +146,18 @@ std::shared_ptr<DecoderFilter> DecoderFilter::Create(DecoderRole role, const std
 int DecoderFilter::ThreadsFor(int decoders)
 {
     constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
-    const int processors = static_cast<int>(g_get_num_processors());   // honours the affinity mask
-    return std::clamp(processors / std::max(decoders, 1), 1, kMostThreads);
+    return std::clamp(UsableProcessors() / std::max(decoders, 1), 1, kMostThreads);
+}
+
+int DecoderFilter::UsableProcessors()
+{
+    // The processors this process may run on, not all the machine has (GLib counts those):
+    // frame threads beyond them only hold the first picture back.
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return CPU_COUNT(&mask);
+    return static_cast<int>(g_get_num_processors());
 }
 
 bool DecoderFilter::Accepts(Codec codec) const
@@ -109,17 +187,18 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
                 gst_object_unref(gst_object_ref_sink(e));
         return REGDB_E_CLASSNOTREG;
     }
-    // A few seconds of room: a decoder that holds back several pictures before its first
-    // output must not stall the demuxer while the other stream waits to preroll, and the
-    // demuxer must not read far ahead of what is shown.
-    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", G_GUINT64_CONSTANT(4) * GST_SECOND,
-                 "max-size-bytes", IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
+    // Room for a decoder that holds back several pictures before its first output (it must
+    // not stall the demuxer while the other stream waits to preroll); the demuxer must not
+    // read far ahead of what is shown.
+    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", kStartReadAhead, "max-size-bytes",
+                 IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
     if (!AddChain(elements)) {
         m_chain = elements;   // all in the bin now
         ClearChain();
         return VFW_E_CANNOT_CONNECT;
     }
     m_chain = elements;
+    WatchReadAhead(m_chain.front(), m_chain.back());
     // Frame threads hold back pictures until each has one: more threads than processors
     // only delay the first picture.
     if (m_threads > 0 && IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads"))

@@ -23,6 +23,8 @@ public:
     // The threads each of `decoders` video decoders that run at once gets from the processors
     // this process may use.
     static int ThreadsFor(int decoders);
+    // Processors the calling thread may run on (its affinity mask).
+    static int UsableProcessors();
 
     // The elements that decode a codec, in stream order (first is the queue).
     static std::vector<std::string> ChainFor(Codec codec);

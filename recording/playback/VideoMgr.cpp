@@ -3,6 +3,7 @@
 
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
+#include "platform/media/PictureMemory.h"
 #include "recording/playback/PlaybackRules.h"
 #include "recording/playback/PlaybackTrace.h"
 
@@ -51,6 +52,7 @@ CVideoMgr::CVideoMgr()
         for (auto& e : DecoderFilter::ChainFor(c))
             elements.push_back(e);
     PreloadElements(std::move(elements));
+    KeepPictureMemory();
     m_pCollector = std::make_unique<QObject>();
 }
 

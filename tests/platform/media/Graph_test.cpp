@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <sched.h>
 
 using namespace corvane::media;
 using corvane::testing::Fixtures;
@@ -254,6 +258,47 @@ TEST(FilterGraph, AviSplitterPinsFollowTheFileAndFeedTwoPanes)
     EXPECT_TRUE(Near(panes[0].LastTime(), panes[1].LastTime(), 2 * kFrame));
 }
 
+// How far a decoder's queue lets the demuxer read ahead.
+GstClockTime ReadAhead(const DecoderFilter& decoder)
+{
+    GstClockTime limit = 0;
+    GstIterator* it = gst_bin_iterate_all_by_element_factory_name(GST_BIN(decoder.Element()), "queue");
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        g_object_get(g_value_get_object(&item), "max-size-time", &limit, nullptr);
+        g_value_unset(&item);
+    }
+    gst_iterator_free(it);
+    return limit;
+}
+
+TEST(FilterGraph, DemuxerReadsFarAheadOnlyOncePicturesFollowTheFirst)
+{
+    // Reading seconds ahead at full speed would take the processors the first pictures need.
+    Mp4Graph g;
+    ASSERT_EQ(g.Build(Fixtures().pairFront, Fixtures().pairRear), S_OK);
+    const std::vector<const DecoderFilter*> decoders{g.dec1.get(), g.dec2.get(), g.audioDec.get()};
+    ASSERT_EQ(g.graph.Pause(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.presented > 0 && g.pane2.presented > 0; }));
+    for (const DecoderFilter* d : decoders)
+        EXPECT_EQ(ReadAhead(*d), GST_SECOND) << d->Name();
+
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.LastTime() >= 3 * kFrame && g.pane2.LastTime() >= 3 * kFrame; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(decoders.begin(), decoders.end(), [](auto* d) { return ReadAhead(*d) == 4 * GST_SECOND; });
+    })) << ReadAhead(*g.dec1) << " " << ReadAhead(*g.dec2) << " " << ReadAhead(*g.audioDec);
+
+    // A seek flushes the queues: a little again until the picture after the target's.
+    ASSERT_EQ(g.graph.Pause(), S_OK);
+    ASSERT_EQ(g.graph.SetPositions(2 * kSecond), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return g.pane1.LastTime() == 2 * kSecond && g.pane2.LastTime() == 2 * kSecond; }));
+    EXPECT_EQ(ReadAhead(*g.dec1), GST_SECOND);
+    EXPECT_EQ(ReadAhead(*g.dec2), GST_SECOND);
+    ASSERT_EQ(g.graph.Run(), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return ReadAhead(*g.dec1) == 4 * GST_SECOND && ReadAhead(*g.dec2) == 4 * GST_SECOND; }));
+}
+
 TEST(FilterGraph, MissingDecoderFailsCreationWithItsPackage)
 {
     corvane::testing::HiddenElement hidden("avdec_h265");
@@ -293,4 +338,31 @@ TEST(FilterGraph, VolumeGoesToTheAudioRenderer)
     EXPECT_EQ(g.graph.put_Volume(1), E_INVALIDARG);
     FilterGraph empty;
     EXPECT_EQ(empty.put_Volume(0), E_NOTIMPL);
+}
+
+TEST(DecoderFilter, ThreadsShareTheProcessorsThisProcessMayRunOn)
+{
+    // A process pinned to a few processors of a larger machine: the decoders share those few.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &allowed))
+            cpus.push_back(i);
+    ASSERT_FALSE(cpus.empty());
+    struct Case { int pinned; int decoders; int threads; };
+    for (const Case c : {Case{1, 1, 1}, Case{1, 2, 1}, Case{2, 1, 2}, Case{2, 2, 1}}) {
+        if (c.pinned > static_cast<int>(cpus.size()))
+            continue;
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int i = 0; i < c.pinned; ++i)
+            CPU_SET(cpus[i], &mask);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(mask), &mask), 0);
+        EXPECT_EQ(DecoderFilter::UsableProcessors(), c.pinned);
+        EXPECT_EQ(DecoderFilter::ThreadsFor(c.decoders), c.threads) << c.pinned << " processors, " << c.decoders;
+        ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    }
+    EXPECT_EQ(DecoderFilter::UsableProcessors(), static_cast<int>(cpus.size()));
 }
