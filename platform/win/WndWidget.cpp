@@ -150,28 +150,6 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     p.drawImage(0, 0, m_wnd->m_surface);
 }
 
-namespace {
-// Owned windows stay above their owner, the owned windows of those above them in turn.
-void RaiseOwnedWindows(QWidget* owner) {
-    for (QObject* o : owner->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || !w->isWindow() || !w->isVisible()) continue;
-        w->raise();
-        RaiseOwnedWindows(w);
-    }
-}
-}  // namespace
-
-void WndWidget::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (!isWindow()) return;
-    // A window that a window system maps on top would hide the pop-ups it owns (an owner often
-    // shows them while it is being shown); raise them once the showing is through.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible()) RaiseOwnedWindows(this);
-    });
-}
-
 void WndWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_wnd) m_wnd->HandleQtResize(width(), height());
