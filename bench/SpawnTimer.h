@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,25 +15,44 @@ extern char** environ;
 
 namespace corvane::bench {
 
-// Wall seconds the program args[0] (found on PATH) takes with args[1..] and its output thrown
-// away; -1 when it cannot be started.
-inline double ProgramSeconds(const std::vector<std::string>& args) {
+inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+struct ProgramRun {
+    bool started = false;
+    bool succeeded = false;   // exited with status 0
+    double wall = 0, cpu = 0; // seconds
+};
+
+// Runs the program args[0] (found on PATH) with args[1..] and its output thrown away (its
+// error output too when quiet); the wall and CPU seconds it took.
+inline ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ProgramRun run;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (rc != 0) return run;
+    run.started = true;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid) return run;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Wall seconds of RunProgram; -1 when the program cannot be started.
+inline double ProgramSeconds(const std::vector<std::string>& args) {
+    const ProgramRun run = RunProgram(args);
+    return run.started ? run.wall : -1;
 }
 
 }  // namespace corvane::bench

@@ -7,6 +7,7 @@
 //
 // Usage: bench_playback [seconds=60] [work folder]
 
+#include "bench/SpawnTimer.h"
 #include "recording/playback/VideoMgr.h"
 #include "tools/recgen/RecGen.h"
 
@@ -15,11 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,9 +32,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using corvane::bench::ProgramRun;
+using corvane::bench::RunProgram;
+using corvane::bench::Seconds;
 using corvane::media::IVideoWindow;
 using corvane::media::VideoFrame;
 using corvane::media::VideoPlacement;
@@ -59,41 +57,10 @@ public:
     std::int64_t last = -1;
 };
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
 double OwnCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return Seconds(u.ru_utime) + Seconds(u.ru_stime);
-}
-
-struct Baseline {
-    bool ok = false;
-    double wall = 0, cpu = 0;
-};
-
-// Runs args (args[0] found on PATH) with its output thrown away; wall and CPU seconds it took.
-Baseline RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Baseline b;
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return b;
-    int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid) return b;
-    b.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    b.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
-    b.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return b;
 }
 
 // Front: video and audio, rear: video, as the manager plays them; one pipeline, one clock.
@@ -194,8 +161,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const Baseline base = RunProgram(GstArgs(front, rear));
-    if (!base.ok) {
+    const ProgramRun base = RunProgram(GstArgs(front, rear), true);
+    if (!base.succeeded) {
         std::fprintf(stderr, "gst-launch-1.0 failed or is missing\n");
         if (ownDir) fs::remove_all(dir, ec);
         return 1;
