@@ -5,6 +5,10 @@
 // the first frame: libavcodec alone decoding the first key frame on one thread, the file
 // already open, with the ratio of our open-to-first-frame to it.
 //
+// Then resident memory over a long session: after 5 and after 50 openings (the pair, a
+// two-stream 1080p AVI and a 640x360 pair in turn, each played to its first frames), and once
+// the last is closed.
+//
 // Usage: bench_playback [seconds=60] [work folder]
 
 #include "bench/SpawnTimer.h"
@@ -128,6 +132,18 @@ double FirstKeyFrameFloorMs(const std::string& path) {
     return ms;
 }
 
+// Resident memory of this process in MB.
+double ResidentMb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) break;
+    std::fclose(status);
+    return kb / 1024;
+}
+
 void Pump(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -240,6 +256,47 @@ int main(int argc, char** argv) {
     mgr.Close();
     std::sort(seeks.begin(), seeks.end());
 
+    // A long session: the openings so far, then more of three kinds in turn up to 50.
+    std::vector<std::string> session{front};
+    {
+        const auto drive = recgen::MakeDrive(1'781'425'000, 5);
+        recgen::AviOptions avi;
+        avi.width = 1920;
+        avi.height = 1080;
+        avi.fps = kFps;
+        avi.videoStreams = 2;
+        const std::string aviPath = (dir / "EVT_2026_06_14_10_00_00_F.avi").string();
+        recgen::Mp4Options small = options;
+        small.width = 640;
+        small.height = 360;
+        small.bitRate = 2'000'000;
+        std::string smallFront, smallRear;
+        const fs::path smallDir = dir / "small";
+        fs::create_directories(smallDir, ec);
+        if (recgen::WriteAvi(aviPath, drive, avi, &error)) session.push_back(aviPath);
+        if (recgen::WriteMp4Pair(smallDir.string(), "REC", drive, small, {}, &smallFront, &smallRear, &error))
+            session.push_back(smallFront);
+    }
+    double rss5 = -1, rss50 = -1;
+    int sessionFailures = 0;
+    for (int n = kOpenings + 1; n <= 50; ++n) {
+        if (n == kOpenings + 1) rss5 = ResidentMb();   // the fifth opening was the last above
+        const std::string& path = session[static_cast<size_t>(n) % session.size()];
+        mainPane.frames = subPane.frames = 0;
+        if (!mgr.OnMovieOpen(CString(path), false, false)) {
+            ++sessionFailures;
+            continue;
+        }
+        mgr.Play();
+        // Every kind of the session shows a picture in both panes.
+        if (!WaitFor([&] { return mainPane.frames > 0 && subPane.frames > 0; }, 10'000))
+            ++sessionFailures;
+    }
+    rss50 = ResidentMb();
+    mgr.Close();
+    Pump(1000);   // the closed graph is collected and its memory handed back
+    const double rssClosed = ResidentMb();
+
     std::printf("open (median of %zu): OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s; "
                 "first opening of the process %lld ms\n",
                 firsts.size(), (long long)openMs, (long long)firstMs, first ? "" : " (TIMEOUT)", (long long)coldFirstMs);
@@ -252,6 +309,8 @@ int main(int argc, char** argv) {
     std::printf("CPU s per played second: ours %.2f, gst-launch-1.0 %.2f, ratio %.2f\n", cpu, baseCpu, cpu / baseCpu);
     std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",
                 (long long)seeks[seeks.size() / 2], (long long)seeks.back(), timeouts, seeks.size());
+    std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB, after closing the last %.0f MB "
+                "(%zu kinds in turn, %d failed)\n", rss5, rss50, rssClosed, session.size(), sessionFailures);
     if (ownDir) fs::remove_all(dir, ec);
-    return first && timeouts == 0 ? 0 : 1;
+    return first && timeouts == 0 && sessionFailures == 0 ? 0 : 1;
 }

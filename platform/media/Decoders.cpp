@@ -1,7 +1,10 @@
 #include "platform/media/Decoders.h"
 
+#include "platform/media/ReadAhead.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include <sched.h>
 
@@ -33,69 +36,36 @@ const char* RoleName(DecoderRole role)
     return "decoder";
 }
 
-// How far the demuxer may read ahead of a chain's decoder. While the first pictures are
-// decoded only a little: filling seconds of room at full speed takes the processors they
-// need. Once pictures follow the first (the first was taken: the graph plays) the room grows
-// a few times faster than playback moves on, up to seconds, so that a slow card does not
-// starve playback and the filling never comes in one burst that would make pictures late.
-// A little again after each flush.
-constexpr guint64 kStartReadAhead = 1 * GST_SECOND;
-constexpr guint64 kReadAhead = 4 * GST_SECOND;
-constexpr guint64 kGrowthPerPlayed = 3;
-constexpr guint64 kGrowthStep = GST_SECOND / 10;
+// A decoder with frame threads gives its first picture only once each thread has a frame:
+// that many frames of stream must be read before the first picture and kept read ahead while
+// playing. A quarter of a second of pictures is the most worth holding back; at low frame
+// rates fewer threads decode fast enough anyway.
+constexpr double kThreadedSpanSeconds = 0.25;
+constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
 
-struct ReadAhead {
-    // Weak: the probe sits on a pad of the chain's last element, which may be the queue.
-    GWeakRef queue;
-    std::atomic<GstClockTime> first{GST_CLOCK_TIME_NONE};   // the first picture after a flush
-    std::atomic<guint64> limit{kStartReadAhead};
+struct ThreadPlan {
+    int threads;
 };
 
-void SetReadAhead(ReadAhead& r, guint64 time)
+GstPadProbeReturn OnDecoderCaps(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
-    r.limit = time;
-    if (gpointer queue = g_weak_ref_get(&r.queue)) {
-        g_object_set(queue, "max-size-time", time, nullptr);
-        g_object_unref(queue);
-    }
-}
-
-GstPadProbeReturn OnChainOutput(GstPad*, GstPadProbeInfo* info, gpointer data)
-{
-    auto* r = static_cast<ReadAhead*>(data);
-    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        if (r->limit >= kReadAhead)
-            return GST_PAD_PROBE_OK;
-        const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
-        if (!GST_CLOCK_TIME_IS_VALID(pts)) {
-            SetReadAhead(*r, kReadAhead);
-        } else if (!GST_CLOCK_TIME_IS_VALID(r->first)) {
-            r->first = pts;
-        } else {
-            const guint64 played = pts > r->first ? pts - r->first : 0;
-            const guint64 wanted = std::min(kReadAhead, kStartReadAhead + kGrowthPerPlayed * played);
-            if (wanted >= r->limit + kGrowthStep || wanted == kReadAhead)
-                SetReadAhead(*r, wanted);
-        }
-    } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
-        r->first = GST_CLOCK_TIME_NONE;
-        SetReadAhead(*r, kStartReadAhead);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    int num = 0, den = 0;
+    double fps = 0.0;
+    if (caps && gst_caps_get_size(caps) > 0 &&
+        gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &num, &den) && num > 0 && den > 0)
+        fps = static_cast<double>(num) / den;
+    const int threads = DecoderFilter::ThreadsForRate(static_cast<const ThreadPlan*>(data)->threads, fps);
+    GstElement* decoder = GST_ELEMENT(gst_pad_get_parent(pad));
+    if (decoder) {
+        g_object_set(decoder, "max-threads", threads, nullptr);
+        gst_object_unref(decoder);
     }
     return GST_PAD_PROBE_OK;
-}
-
-void WatchReadAhead(GstElement* queue, GstElement* last)
-{
-    auto* r = new ReadAhead;
-    g_weak_ref_init(&r->queue, queue);
-    GstPad* out = gst_element_get_static_pad(last, "src");
-    gst_pad_add_probe(out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                      &OnChainOutput, r, [](gpointer data) {
-                          auto* r = static_cast<ReadAhead*>(data);
-                          g_weak_ref_clear(&r->queue);
-                          delete r;
-                      });
-    gst_object_unref(out);
 }
 
 }  // namespace
@@ -145,14 +115,28 @@ std::shared_ptr<DecoderFilter> DecoderFilter::Create(DecoderRole role, const std
 
 int DecoderFilter::ThreadsFor(int decoders)
 {
-    constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
     return std::clamp(UsableProcessors() / std::max(decoders, 1), 1, kMostThreads);
 }
+
+int DecoderFilter::ThreadsForRate(int threads, double fps)
+{
+    if (fps > 0.0)
+        threads = std::min(threads, static_cast<int>(std::ceil(fps * kThreadedSpanSeconds)));
+    return std::clamp(threads, 1, kMostThreads);
+}
+
+namespace {
+std::atomic<int> g_processorOverride{0};
+}
+
+void DecoderFilter::OverrideUsableProcessors(int count) { g_processorOverride = std::max(count, 0); }
 
 int DecoderFilter::UsableProcessors()
 {
     // The processors this process may run on, not all the machine has (GLib counts those):
     // frame threads beyond them only hold the first picture back.
+    if (const int forced = g_processorOverride; forced > 0)
+        return forced;
     cpu_set_t mask;
     CPU_ZERO(&mask);
     if (sched_getaffinity(0, sizeof(mask), &mask) == 0 && CPU_COUNT(&mask) > 0)
@@ -187,10 +171,7 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
                 gst_object_unref(gst_object_ref_sink(e));
         return REGDB_E_CLASSNOTREG;
     }
-    // Room for a decoder that holds back several pictures before its first output (it must
-    // not stall the demuxer while the other stream waits to preroll); the demuxer must not
-    // read far ahead of what is shown.
-    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-time", kStartReadAhead, "max-size-bytes",
+    g_object_set(elements.front(), "max-size-buffers", 0u, "max-size-bytes",
                  IsVideo(m_role) ? 64u * 1024 * 1024 : 4u * 1024 * 1024, nullptr);
     if (!AddChain(elements)) {
         m_chain = elements;   // all in the bin now
@@ -198,11 +179,14 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
         return VFW_E_CANNOT_CONNECT;
     }
     m_chain = elements;
-    WatchReadAhead(m_chain.front(), m_chain.back());
-    // Frame threads hold back pictures until each has one: more threads than processors
-    // only delay the first picture.
-    if (m_threads > 0 && IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads"))
-        g_object_set(m_chain.back(), "max-threads", m_threads, nullptr);
+    WatchReadAhead(upstream.Owner().Element(), m_chain.front(), m_chain.back());
+    if (IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads")) {
+        GstPad* decoderIn = gst_element_get_static_pad(m_chain.back(), "sink");
+        gst_pad_add_probe(decoderIn, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &OnDecoderCaps,
+                          new ThreadPlan{m_threads > 0 ? m_threads : ThreadsFor(1)},
+                          [](gpointer data) { delete static_cast<ThreadPlan*>(data); });
+        gst_object_unref(decoderIn);
+    }
     GstPad* in = gst_element_get_static_pad(m_chain.front(), "sink");
     GstPad* out = gst_element_get_static_pad(m_chain.back(), "src");
     gst_ghost_pad_set_target(GST_GHOST_PAD(m_sink), in);

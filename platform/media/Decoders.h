@@ -23,8 +23,13 @@ public:
     // The threads each of `decoders` video decoders that run at once gets from the processors
     // this process may use.
     static int ThreadsFor(int decoders);
-    // Processors the calling thread may run on (its affinity mask).
+    // Of those threads, what a stream of `fps` pictures a second uses (fps 0: not known).
+    static int ThreadsForRate(int threads, double fps);
+    // Processors the calling thread may run on (its affinity mask), unless overridden.
     static int UsableProcessors();
+    // Counts `count` processors instead of the affinity mask (0: the mask again), to plan
+    // for machines of another size.
+    static void OverrideUsableProcessors(int count);
 
     // The elements that decode a codec, in stream order (first is the queue).
     static std::vector<std::string> ChainFor(Codec codec);

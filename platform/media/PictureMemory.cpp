@@ -6,18 +6,17 @@
 
 namespace corvane::media {
 
-void KeepPictureMemory()
+void ReturnPictureMemoryPromptly()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Blocks up to a 4K picture come from the heap, not from a mapping of their own that
-        // is unmapped when freed; the heap's free top goes back to the system only beyond
-        // what a pair of recordings in play holds.
-        constexpr int kLargestHeapBlock = 16 * 1024 * 1024;
-        constexpr int kFreeTopKept = 64 * 1024 * 1024;
-        mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+        constexpr int kMappedBlock = 1024 * 1024;   // a 720p picture is larger
+        constexpr int kFreeTopKept = 1024 * 1024;
+        mallopt(M_MMAP_THRESHOLD, kMappedBlock);
         mallopt(M_TRIM_THRESHOLD, kFreeTopKept);
     });
 }
+
+void ReturnFreedMemory() { malloc_trim(0); }
 
 }  // namespace corvane::media

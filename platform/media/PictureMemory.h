@@ -1,11 +1,17 @@
 #pragma once
-// Memory of decoded pictures, kept in the process from one recording to the next.
+// Memory of decoded pictures, given back to the system once a recording no longer needs it.
 
 namespace corvane::media {
 
-// Once per process: memory freed by a closed recording (its decoders' pictures and tables)
-// stays with the process for the next one instead of going back to the system, which would
-// hand it out again as fresh pages to be faulted in and zeroed (some 30 MB per 1080p pair).
-void KeepPictureMemory();
+// Once per process: blocks of a picture's size are mapped on their own and unmapped when
+// freed, and an allocator arena gives back its free top beyond a megabyte. The decoders'
+// threads allocate in arenas of their own; by default each arena would keep up to twice the
+// largest picture freed so far, and a session of openings would keep tens of megabytes per
+// arena for good.
+void ReturnPictureMemoryPromptly();
+
+// Hands back the free pages inside every arena as well (what a closed recording freed
+// between blocks still in use). Takes milliseconds; call it off the UI thread.
+void ReturnFreedMemory();
 
 }  // namespace corvane::media

@@ -52,7 +52,7 @@ CVideoMgr::CVideoMgr()
         for (auto& e : DecoderFilter::ChainFor(c))
             elements.push_back(e);
     PreloadElements(std::move(elements));
-    KeepPictureMemory();
+    ReturnPictureMemoryPromptly();
     m_pCollector = std::make_unique<QObject>();
 }
 
@@ -66,6 +66,8 @@ CVideoMgr::~CVideoMgr()
 {
     Close();
     CollectRetired(true);
+    if (m_memoryReturned.valid())
+        m_memoryReturned.wait();
 }
 
 void CVideoMgr::SetVideoWindows(IVideoWindow* mainWnd, IVideoWindow* subWnd)
@@ -512,6 +514,7 @@ void CVideoMgr::RetireGraph()
 
 void CVideoMgr::CollectRetired(bool wait)
 {
+    bool collected = false;
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         RetiredGraph& r = **it;
         if (wait)
@@ -523,7 +526,22 @@ void CVideoMgr::CollectRetired(bool wait)
         for (const auto& f : r.filters)
             r.graph->RemoveFilter(*f);
         it = m_retired.erase(it);
+        collected = true;
     }
+    if (collected)
+        ReturnMemory(wait);
+}
+
+void CVideoMgr::ReturnMemory(bool wait)
+{
+    // What the collected graph freed goes back to the system, off this thread unless the
+    // caller waits anyway. One hand-back at a time; a later one covers what an earlier missed.
+    if (m_memoryReturned.valid())
+        m_memoryReturned.wait();
+    if (wait)
+        ReturnFreedMemory();
+    else
+        m_memoryReturned = std::async(std::launch::async, &ReturnFreedMemory);
 }
 
 CVideoMgr::HRESULT CVideoMgr::HandleGraphEvent()

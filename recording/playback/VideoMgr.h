@@ -133,6 +133,7 @@ private:
     struct RetiredGraph;
     void RetireGraph();
     void CollectRetired(bool wait);
+    void ReturnMemory(bool wait);
 
     // Members in the order of the manager's data model.
     VideoRect m_rcMain;
@@ -168,4 +169,5 @@ private:
     CString m_strLastError;
     std::unique_ptr<QObject> m_pCollector;   // this thread's context for collecting retired graphs
     std::vector<std::unique_ptr<RetiredGraph>> m_retired;
+    std::future<void> m_memoryReturned;   // the last hand-back of freed memory
 };

@@ -42,7 +42,7 @@ std::vector<uint8_t> SetupCfg() {
 struct Clip {
     std::string folder, prefix;
     int minute;                      // minutes after the card's first recording
-    enum Kind { Pair, SidePair, Single, HevcPair, NoAudio, Avi2, LegacyAvi } kind;
+    enum Kind { Pair, SidePair, Single, HevcPair, NoAudio, Avi2, LegacyAvi, TimeLapsePair } kind;
     bool compact = false;
 };
 
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
         {"sos_rec", "SOS", 10, Clip::NoAudio},
         {"DUALSAVE", "DUAL", 11, Clip::Pair},
         {"Safety_Box", "REC", 12, Clip::Single},
+        {"motion_timelapse_rec", "TML", 13, Clip::TimeLapsePair},
     };
     // 2026-12-14 08:00 local time, so names and embedded times agree on the viewer's clock.
     std::tm start{};
@@ -119,6 +120,11 @@ int main(int argc, char** argv) {
             case Clip::Pair:
             case Clip::SidePair:
                 ok = recgen::WriteMp4Pair(dir.string(), c.prefix, drive, mp4, {c.compact, c.kind == Clip::SidePair}, nullptr, nullptr, &err);
+                break;
+            case Clip::TimeLapsePair:
+                // A parked camera's time-lapse: one picture a second, with sound.
+                mp4.fps = 1;
+                ok = recgen::WriteMp4Pair(dir.string(), c.prefix, drive, mp4, {}, nullptr, nullptr, &err);
                 break;
             case Clip::HevcPair:
                 mp4.codec = recgen::VideoCodec::HEVC;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace corvane::media;
 
@@ -17,25 +19,46 @@ using namespace corvane::media;
 #endif
 #endif
 
-TEST(PictureMemory, AFreedPictureStaysWithTheProcessForTheNext)
+namespace {
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+}  // namespace
+
+TEST(PictureMemory, MemoryFreedByADecoderThreadGoesBackToTheSystem)
 {
 #ifdef CORVANE_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
 #else
-    KeepPictureMemory();
-    KeepPictureMemory();   // once per process; a second call changes nothing
-    constexpr std::size_t kPicture = 1920 * 1088 * 3 / 2;   // one 1080p I420 picture
-    const std::size_t heldBefore = mallinfo2().hblkhd;
-    for (int round = 0; round < 3; ++round) {
-        void* picture = std::malloc(kPicture);
-        ASSERT_NE(picture, nullptr);
-        std::memset(picture, round, kPicture);
-        // Not a mapping of its own, which freeing would hand back to the system ...
-        EXPECT_EQ(mallinfo2().hblkhd, heldBefore) << round;
-        std::free(picture);
-        // ... and what is freed stays free in the heap for the next picture.
-        const struct mallinfo2 after = mallinfo2();
-        EXPECT_GE(after.fordblks, kPicture) << round;
-    }
+    // A decoder thread allocates its tables and pictures in an arena of its own and frees them
+    // all but the last, which keeps the arena's top: without a hand-back its freed middle stays.
+    constexpr std::size_t kBlock = 96 * 1024;   // below the size the heap would map on its own
+    constexpr int kBlocks = 800;                // 75 MB
+    std::vector<void*> kept;
+    const long before = ResidentKb();
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(std::malloc(kBlock));
+            std::memset(blocks.back(), i, kBlock);
+        }
+        kept.push_back(blocks.back());
+        blocks.pop_back();
+        for (void* b : blocks)
+            std::free(b);
+    }).join();
+    const long held = ResidentKb() - before;
+    ASSERT_GT(held, 60 * 1024) << "the freed blocks were handed back already";
+    ReturnFreedMemory();
+    EXPECT_LT(ResidentKb() - before, 8 * 1024) << "held " << held << " kB before the hand-back";
+    for (void* b : kept)
+        std::free(b);
 #endif
 }

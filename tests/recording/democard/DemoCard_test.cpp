@@ -69,6 +69,10 @@ TEST_F(DemoCard, CategoriesHoldTheRecordingKinds) {
     const RecordingMap motion = Scan("motion_rec");
     ASSERT_EQ(motion.size(), 2u);
     EXPECT_TRUE(IsHEVCRecording(motion.begin()->second.path));
+    // A parked camera's time-lapse pair, one picture a second.
+    const RecordingMap timeLapse = Scan("motion_timelapse_rec");
+    ASSERT_EQ(timeLapse.size(), 2u);
+    for (const auto& [key, e] : timeLapse) EXPECT_NE(e.channel, 0) << key.ToUtf8();
     const RecordingMap parking = Scan("parking_rec");
     ASSERT_EQ(parking.size(), 1u);
     EXPECT_TRUE(CRecordingAnalyzer().CheckH264(parking.begin()->second.path));
@@ -76,7 +80,8 @@ TEST_F(DemoCard, CategoriesHoldTheRecordingKinds) {
 
 TEST_F(DemoCard, EveryRecordingCarriesAMovingTrack) {
     ASSERT_TRUE(ok);
-    for (const char* folder : {"cont_rec", "evt_rec", "manual_rec", "motion_rec", "parking_rec", "sos_rec", "DUALSAVE"}) {
+    for (const char* folder : {"cont_rec", "evt_rec", "manual_rec", "motion_rec", "motion_timelapse_rec", "parking_rec",
+                               "sos_rec", "DUALSAVE"}) {
         for (const auto& [key, e] : Scan(folder)) {
             SCOPED_TRACE(key.ToUtf8());
             CTextData d;

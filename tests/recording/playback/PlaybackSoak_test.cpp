@@ -3,12 +3,16 @@
 
 #include "PlaybackTestEnv.h"
 
+#include "platform/media/Decoders.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <string>
 
 using namespace corvane::testing;
 
@@ -80,6 +84,15 @@ int OpenDescriptors()
     return n;
 }
 
+long ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10) / 1024;
+    return -1;
+}
+
 struct Step {
     std::string path;
     bool opens;
@@ -96,7 +109,9 @@ void Cycle(Player& p, const Step& step, LiveObjects* live)
         live->WatchPipeline(p.mgr.Graph()->Pipeline());
     if (opened) {
         ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK) << step.path;
-        ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 2; }, 10000)) << "pictures of " << step.path;
+        ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 2; }, 10000))
+            << "pictures of " << step.path << ": " << p.mainPane.presented << ", the last at "
+            << p.mainPane.LastTime() / 10000 << " ms, state " << p.mgr.GetState();
         if (p.mgr.IsPaired()) {
             ASSERT_TRUE(WaitUntil([&] { return p.subPane.presented > 0; }, 10000)) << "sub picture of " << step.path;
         }
@@ -143,4 +158,85 @@ TEST(PlaybackSoak, TwentyRecordingsGiveBackPipelinesAndDescriptors)
     for (const auto& b : p.host.boxes)
         boxes += b.ToUtf8() + "\n";
     EXPECT_EQ(p.host.boxes.size(), 6u) << boxes;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_OWN_ALLOCATOR 1
+#endif
+#endif
+
+TEST(PlaybackSoak, LargePicturesOpenedOneAfterAnotherKeepMemoryBoundedAndGiveItBack)
+{
+#ifdef CORVANE_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#else
+    // 1080p pairs and two-stream AVIs with a 640x360 pair between, decoded by many frame
+    // threads (each allocates in a heap arena of its own), as a card played through does.
+    const std::string dir = Fixtures().dir + "/large";
+    QDir().mkpath(QString::fromStdString(dir + "/small"));
+    const auto drive = recgen::MakeDrive(1718000000, 1);
+    std::string err, pair, smallPair, rear;
+    recgen::Mp4Options hd;
+    hd.width = 1920;
+    hd.height = 1080;
+    hd.text = false;
+    recgen::Mp4Options small = hd;
+    small.width = 640;
+    small.height = 360;
+    recgen::AviOptions avi;
+    avi.width = 1920;
+    avi.height = 1080;
+    avi.videoStreams = 2;
+    avi.telemetry = recgen::AviTelemetry::None;
+    const std::string aviPath = dir + "/EVT_2024_06_10_06_13_20_F.avi";
+    ASSERT_TRUE(recgen::WriteMp4Pair(dir, "REC", drive, hd, {}, &pair, &rear, &err)) << err;
+    ASSERT_TRUE(recgen::WriteMp4Pair(dir + "/small", "REC", drive, small, {}, &smallPair, &rear, &err)) << err;
+    ASSERT_TRUE(recgen::WriteAvi(aviPath, drive, avi, &err)) << err;
+    const std::vector<std::string> kinds = {pair, aviPath, smallPair};
+
+    // Opens, waits for the first picture of both panes, closes.
+    auto cycle = [](Player& p, const std::string& path) {
+        p.mainPane.presented = 0;
+        p.subPane.presented = 0;
+        ASSERT_TRUE(p.Open(path)) << path;
+        ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK) << path;
+        ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 0 && p.subPane.presented > 0; }, 10000))
+            << "first pictures of " << path;
+        p.mgr.Close();
+    };
+
+    corvane::media::DecoderFilter::OverrideUsableProcessors(16);
+    {
+        // Process-wide parts (plug-ins, thread pools) are set up on first use.
+        Player warmUp;
+        for (const std::string& path : kinds)
+            ASSERT_NO_FATAL_FAILURE(cycle(warmUp, path));
+    }
+    const long base = ResidentMb();
+    long peak = base;
+    std::string trail;
+    {
+        Player p;
+        ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[0]));
+        const int startFds = OpenDescriptors();
+        for (int i = 1; i < 13; ++i) {
+            ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[i % kinds.size()])) << "cycle " << i;
+            const long now = ResidentMb();
+            peak = std::max(peak, now);
+            trail += std::to_string(now) + " ";
+        }
+        EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors() <= startFds; }, 10000))
+            << "descriptors " << startFds << " -> " << OpenDescriptors();
+    }
+    corvane::media::DecoderFilter::OverrideUsableProcessors(0);
+    const long end = ResidentMb();
+    // One open 1080p pair with its decoders needs well under this; what a closed one held
+    // does not pile up from one opening to the next.
+    EXPECT_LT(peak - base, 200) << "MB over " << base << " MB after each opening: " << trail;
+    // Once every recording is closed, what they held is back with the system.
+    EXPECT_LT(end - base, 32) << "MB over " << base << " MB after closing; after each opening: " << trail;
+#endif
 }

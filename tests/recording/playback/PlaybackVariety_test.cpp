@@ -1,0 +1,149 @@
+// Every kind of recording a camera writes opens, shows its first picture and keeps moving at
+// the slowest and the fastest rate, before and after a seek, whatever its frame rate and
+// however many processors the decoders may use.
+
+#include "PlaybackTestEnv.h"
+
+#include "platform/media/Decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+using namespace corvane::testing;
+using corvane::media::DecoderFilter;
+
+namespace {
+
+enum class Streams { Video, VideoAac, AviPcm, AviTwoPcm, PairAac };
+
+const char* Name(Streams s)
+{
+    switch (s) {
+    case Streams::Video: return "Mp4Video";
+    case Streams::VideoAac: return "Mp4Aac";
+    case Streams::AviPcm: return "AviPcm";
+    case Streams::AviTwoPcm: return "AviTwoStreamsPcm";
+    case Streams::PairAac: return "Mp4PairAac";
+    }
+    return "?";
+}
+
+struct Case {
+    Streams streams;
+    int fps;
+    int processors;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(Name(info.param.streams)) + "_" + std::to_string(info.param.fps) + "fps_" +
+           std::to_string(info.param.processors) + "cpus";
+}
+
+// Small recordings long enough for a seek to the middle and a few pictures after it.
+std::string Recording(Streams streams, int fps)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<Streams, int>, std::string> made;
+    std::lock_guard lock(mutex);
+    auto& path = made[{streams, fps}];
+    if (!path.empty())
+        return path;
+    const int seconds = fps < 5 ? 12 : 4;
+    const auto drive = recgen::MakeDrive(1704330000 + fps, seconds);
+    const std::string dir = Fixtures().dir + "/variety";
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string stem = dir + "/REC_" + Name(streams) + "_" + std::to_string(fps);
+    std::string err;
+    bool ok = false;
+    if (streams == Streams::AviPcm || streams == Streams::AviTwoPcm) {
+        recgen::AviOptions o;
+        o.width = 64;
+        o.height = 48;
+        o.fps = fps;
+        o.videoStreams = streams == Streams::AviTwoPcm ? 2 : 1;
+        path = stem + ".avi";
+        ok = recgen::WriteAvi(path, drive, o, &err);
+    } else {
+        recgen::Mp4Options o;
+        o.width = 64;
+        o.height = 48;
+        o.fps = fps;
+        o.audio = streams != Streams::Video;
+        if (streams == Streams::PairAac) {
+            const std::string pairDir = dir + "/pair" + std::to_string(fps);
+            QDir().mkpath(QString::fromStdString(pairDir));
+            std::string rear;
+            ok = recgen::WriteMp4Pair(pairDir, "REC", drive, o, {}, &path, &rear, &err);
+        } else {
+            path = stem + "_F.mp4";
+            ok = recgen::WriteMp4(path, drive, o, &err);
+        }
+    }
+    if (!ok)
+        throw std::runtime_error("recording " + path + ": " + err);
+    return path;
+}
+
+class PlaybackVariety : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { DecoderFilter::OverrideUsableProcessors(GetParam().processors); }
+    void TearDown() override { DecoderFilter::OverrideUsableProcessors(0); }
+};
+
+// Waits for a picture in the pane later than `after` (stream time, 100-ns units).
+::testing::AssertionResult PictureAfter(TestPane& pane, std::int64_t after, const char* what)
+{
+    // At 1 picture a second and a fifth of the speed the next one is five seconds away.
+    if (WaitUntil([&] { return pane.presented > 0 && pane.LastTime() > after; }, 15000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no picture after " << after / 10000 << " ms " << what << " (last at "
+                                         << pane.LastTime() / 10000 << " ms, " << pane.presented << " shown)";
+}
+
+}  // namespace
+
+TEST_P(PlaybackVariety, OpensAndKeepsMovingAtEveryRate)
+{
+    const Case c = GetParam();
+    const std::string path = Recording(c.streams, c.fps);
+    Player p;
+    ASSERT_TRUE(p.Open(path)) << path;
+    ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK);
+    ASSERT_TRUE(PictureAfter(p.mainPane, -1, "at the start"));
+    if (c.streams == Streams::PairAac || c.streams == Streams::AviTwoPcm) {
+        ASSERT_TRUE(PictureAfter(p.subPane, -1, "in the sub pane"));
+    }
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "while playing"));
+
+    p.mgr.SetVideoSpeed(0.2f);
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the rate became 0.2"));
+
+    p.mgr.SetPosition(50);
+    const std::int64_t middle = p.mgr.GetDuration() * 10'000'000LL / 2;
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.LastTime() >= middle - 10'000'000LL / c.fps; }, 15000))
+        << "the seek to the middle at 0.2 showed no picture there (last at " << p.mainPane.LastTime() / 10000
+        << " ms)";
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the seek at 0.2"));
+    if (c.streams == Streams::PairAac || c.streams == Streams::AviTwoPcm) {
+        ASSERT_TRUE(PictureAfter(p.subPane, middle, "in the sub pane after the seek"));
+    }
+
+    p.mgr.SetVideoSpeed(4.0f);
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the rate became 4.0"));
+    EXPECT_EQ(p.mgr.GetState(), STATE_PLAY);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRatesStreamsAndProcessors, PlaybackVariety,
+                         ::testing::Values(Case{Streams::VideoAac, 1, 16}, Case{Streams::VideoAac, 5, 8},
+                                           Case{Streams::VideoAac, 10, 16}, Case{Streams::VideoAac, 15, 64},
+                                           Case{Streams::VideoAac, 30, 1}, Case{Streams::VideoAac, 60, 16},
+                                           Case{Streams::Video, 1, 64}, Case{Streams::Video, 30, 16},
+                                           Case{Streams::AviPcm, 1, 16}, Case{Streams::AviPcm, 10, 16},
+                                           Case{Streams::AviPcm, 25, 1}, Case{Streams::AviTwoPcm, 5, 16},
+                                           Case{Streams::AviTwoPcm, 30, 64}, Case{Streams::PairAac, 1, 64},
+                                           Case{Streams::PairAac, 10, 16}, Case{Streams::PairAac, 60, 2}),
+                         CaseName);
