@@ -119,21 +119,28 @@ void CLauncherUpdater::OnCheckFirmware() {
         if (q == Query::Answered && IsUpdateNeeded(LAUNCHER_MODE_FIRMWARE)) {
             CString prompt;
             prompt.Format(GetLangText(u"IDS_STRING135"), m_strDevName, m_strNewVersion);
+            ReportSubject subject = CurrentReportSubject();
             if (m_host.MessageBox(prompt, BoxKind::YesNoQuestion) == kIdYes) {
                 RunScope scope(*this);
                 // A description that arrived while the question was up (the viewer's "no card"
-                // among them) may have taken the card away: then there is nothing to install on.
+                // among them) may have taken the card away: then there is nothing to install on,
+                // and the report still names the camera the user agreed to update. A card that
+                // is still there is the one the run installs on and the report tells of.
                 RunResult result = RunResult::Failed;
-                if (CardUsable()) result = DownloadRunOf(LAUNCHER_MODE_FIRMWARE);
-                else m_strStatus = u"Fail";
+                if (CardUsable()) {
+                    subject = CurrentReportSubject();
+                    result = DownloadRunOf(LAUNCHER_MODE_FIRMWARE);
+                } else {
+                    m_strStatus = u"Fail";
+                }
                 switch (result) {
-                case RunResult::Cancelled: PostResultLog(FALSE); break;
+                case RunResult::Cancelled: PostResultLog(FALSE, subject); break;
                 case RunResult::Failed:
-                    PostResultLog(FALSE);
+                    PostResultLog(FALSE, subject);
                     m_host.MessageBox(GetLangText(u"IDS_STRING134"), BoxKind::OkExclamation);
                     break;
                 case RunResult::Done:
-                    PostResultLog(TRUE);
+                    PostResultLog(TRUE, subject);
                     WriteFirmwareMarker();
                     break;
                 }
@@ -224,11 +231,15 @@ BOOL CLauncherUpdater::IsUpdateNeeded(LauncherMode mode) {
 
 BOOL CLauncherUpdater::IsSafetyDbNewer() { return m_service.IsSafetyDbNewer(m_nRegionCode, m_dwCardDbVersion); }
 
-void CLauncherUpdater::PostResultLog(BOOL result) {
-    CString model = m_strDevName;
-    if (m_nMode == LAUNCHER_MODE_VIEWER) model = u"corvane";
-    else if (m_nMode == LAUNCHER_MODE_FIRMWARE) model = ModelWithRegion(m_strDevName, m_nRegionCode);
-    m_service.PostResultLog(model, m_strNewVersion, result != FALSE, m_strStatus, m_strDevVersion);
+CLauncherUpdater::ReportSubject CLauncherUpdater::CurrentReportSubject() const {
+    ReportSubject subject{m_strDevName, m_strNewVersion, m_strDevVersion};
+    if (m_nMode == LAUNCHER_MODE_VIEWER) subject.model = u"corvane";
+    else if (m_nMode == LAUNCHER_MODE_FIRMWARE) subject.model = ModelWithRegion(m_strDevName, m_nRegionCode);
+    return subject;
+}
+
+void CLauncherUpdater::PostResultLog(BOOL result, const ReportSubject& subject) {
+    m_service.PostResultLog(subject.model, subject.offeredVersion, result != FALSE, m_strStatus, subject.deviceVersion);
 }
 
 CString CLauncherUpdater::ReadFirmwareMarker() const {

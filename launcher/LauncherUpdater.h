@@ -68,7 +68,16 @@ public:
     BOOL IsUpdateNeeded(LauncherMode mode);
     int GetInstalledVersion() const;
     BOOL IsSafetyDbNewer();
-    void PostResultLog(BOOL result);
+    // What a result report names: the model (by the mode's rule), the offered version and the
+    // camera's version.
+    struct ReportSubject {
+        CString model;
+        CString offeredVersion;
+        CString deviceVersion;
+    };
+    ReportSubject CurrentReportSubject() const;
+    void PostResultLog(BOOL result) { PostResultLog(result, CurrentReportSubject()); }
+    void PostResultLog(BOOL result, const ReportSubject& subject);
     CString ReadFirmwareMarker() const;
     void WriteFirmwareMarker();
 

@@ -66,16 +66,23 @@ CString CRListCtrl::GetPlayingName() const {
     return Exists(m_playing) ? m_entries[static_cast<size_t>(m_playing)].name : CString();
 }
 
-CString CRListCtrl::GetLinkedName() const {
-    if (!Exists(m_playing)) return GetPlayingName();
-    const int p = m_playing;
-    const int channel = m_entries[static_cast<size_t>(p)].channel;
+int CRListCtrl::PartnerOf(int index) const {
+    if (!Exists(index)) return -1;
     auto channelOf = [&](int i) { return Exists(i) ? m_entries[static_cast<size_t>(i)].channel : -1; };
-    if ((channel == 1 && channelOf(p + 1) == 2) || (channel == 3 && channelOf(p + 1) == 4))
-        return m_entries[static_cast<size_t>(p + 1)].name;
-    if ((channel == 2 && channelOf(p - 1) == 1) || (channel == 4 && channelOf(p - 1) == 3))
-        return m_entries[static_cast<size_t>(p - 1)].name;
-    return GetPlayingName();
+    const int channel = channelOf(index);
+    if ((channel == 1 && channelOf(index + 1) == 2) || (channel == 3 && channelOf(index + 1) == 4)) return index + 1;
+    if ((channel == 2 && channelOf(index - 1) == 1) || (channel == 4 && channelOf(index - 1) == 3)) return index - 1;
+    return -1;
+}
+
+int CRListCtrl::PairStart(int index) const {
+    const int partner = PartnerOf(index);
+    return partner >= 0 && partner < index ? partner : index;
+}
+
+CString CRListCtrl::GetLinkedName() const {
+    const int partner = PartnerOf(m_playing);
+    return partner >= 0 ? m_entries[static_cast<size_t>(partner)].name : GetPlayingName();
 }
 
 BOOL CRListCtrl::IsPlayingRear() const {
@@ -260,18 +267,12 @@ BOOL CRListCtrl::SelectNextItem(BOOL singleChannel) {
     }
     SetPlayingMark(p, 0);
 
-    bool wrap = false;
+    // With both channels playing, the playing recording's partner has just played with it.
+    // Stepping over exactly that entry never lands on the second entry of another pair, and
+    // the wrap lands on entry 0, which is never one.
     int next = p + 1;
-    if (p + 1 >= count) {
-        wrap = true;
-    } else if (!singleChannel) {
-        const int channel = m_entries[static_cast<size_t>(p + 1)].channel;
-        if (channel != 0 && channel != m_entries[static_cast<size_t>(p)].channel) {
-            // The next entry is the playing recording's partner: step over it.
-            if (p + 2 >= count) wrap = true;
-            else next = p + 2;
-        }
-    }
+    if (!singleChannel && next == PartnerOf(p)) ++next;
+    const bool wrap = next >= count;
 
     if (!wrap) {
         const int offset = next - m_firstVisible;
@@ -302,25 +303,24 @@ BOOL CRListCtrl::SelectPrevItem(BOOL singleChannel) {
     const int p = Exists(m_playing) ? m_playing : -1;
     if (p > 0) SetPlayingMark(p, 0);
 
-    bool wrap = p <= 0;
-    int start = p;
-    if (!singleChannel && p > 0 && p != count - 1 && m_entries[static_cast<size_t>(p - 1)].channel != 0 &&
-        m_entries[static_cast<size_t>(p)].channel != m_entries[static_cast<size_t>(p + 1)].channel) {
-        // The previous entry is a partner of the one before it: step over it.
-        if (p - 2 >= 0) start = p - 1;
-        else wrap = true;
-    }
+    // As going forward: step over the playing recording's partner, and a pair plays from its
+    // first entry, also after the wrap to the end of the list.
+    int prev = p - 1;
+    if (!singleChannel && p > 0 && prev == PartnerOf(p)) --prev;
+    const bool wrap = p <= 0 || prev < 0;
+    int next = wrap ? count - 1 : prev;
+    if (!singleChannel) next = PairStart(next);
 
     if (!wrap) {
-        const int next = start - 1;
-        if (next - m_firstVisible == -1) ScrollTo(m_firstVisible - (singleChannel ? 1 : 2));
+        // Keep the new playing row in view: a step back from the top row scrolls up.
+        if (next < m_firstVisible) ScrollTo(std::min(m_firstVisible - (singleChannel ? 1 : 2), next));
         m_playing = next;
         SetPlayingMark(next, 1);
     } else {
-        m_playing = count - 1;
+        m_playing = next;
         m_entries.front().playing = 0;
-        m_entries.back().playing = 1;
-        ScrollTo(count - 1);
+        m_entries[static_cast<size_t>(next)].playing = 1;
+        ScrollTo(next);
     }
     InvalidateRows();
     NotifyParent(WM_COMMAND, ID_BTN_PLAY);

@@ -4,8 +4,8 @@
 // scroll bar on the right, and keeps two marks apart: the selected entry (clicks, and the
 // dialog's Up/Down keys through SelectPrev/SelectNext) and the playing entry (double click,
 // PlaySelected, SelectNextItem/SelectPrevItem). Paired channels (front/rear, side left/
-// side right) stand as neighbouring entries, so stepping can skip the playing recording's
-// partner. A right click opens the "ListContext" menu (Play, Delete), whose commands go to
+// side right) stand as neighbouring entries: while both channels play, stepping skips the
+// playing recording's partner and plays a pair from its first entry. A right click opens the "ListContext" menu (Play, Delete), whose commands go to
 // the main dialog. In hint mode four centred lines ask for the memory card instead.
 //
 // The list is virtual: entries live in a vector and only one CPlaylistRow per visible row
@@ -86,6 +86,11 @@ private:
     int Count() const { return static_cast<int>(m_entries.size()); }
     int Rows() const { return static_cast<int>(m_rows.size()); }
     bool Exists(int index) const { return index >= 0 && index < Count(); }
+    // The entry paired with an entry: front before rear or side left before side right,
+    // side by side. -1 when it stands alone.
+    int PartnerOf(int index) const;
+    // The entry a pair plays from (its front or side left); other entries play themselves.
+    int PairStart(int index) const;
     // The row showing an entry, or null when the entry is not on screen.
     CPlaylistRow* VisibleRow(int index);
     void SetSelectedMark(int index, int value);

@@ -52,9 +52,13 @@ QSize VideoFrame::DisplaySize() const
     if (!m_data)
         return {};
     int w = Width();
-    const int n = GST_VIDEO_INFO_PAR_N(&m_data->info);
-    const int d = GST_VIDEO_INFO_PAR_D(&m_data->info);
-    if (n > 0 && d > 0 && n != d)
+    const std::int64_t n = GST_VIDEO_INFO_PAR_N(&m_data->info);
+    const std::int64_t d = GST_VIDEO_INFO_PAR_D(&m_data->info);
+    // A demuxer derives the ratio from the header's sizes; one beyond what any camera or TV
+    // format uses comes from a damaged header, and the pixels are taken as square instead of
+    // shrinking the picture to a sliver.
+    constexpr std::int64_t kMaxPixelAspect = 4;
+    if (n > 0 && d > 0 && n != d && n <= d * kMaxPixelAspect && d <= n * kMaxPixelAspect)
         w = static_cast<int>(static_cast<std::int64_t>(w) * n / d);
     return {w, Height()};
 }

@@ -175,9 +175,10 @@ bool IsLegacyAviName(const CString& path) {
 }
 
 bool ExtractText(const CString& path, CTextData& data) {
-    // The MP4 test and the text reading share one opened input.
+    // The MP4 test and the text reading share one opened input. The text needs no picture, so
+    // an odd picture size in the sample entry does not keep it from being read.
     if (!EndsWithAvi(path)) {
-        if (const auto input = Mp4Input::Open(path, kTextReadBuffer); input && input->IsPlayableRecording()) {
+        if (const auto input = Mp4Input::Open(path, kTextReadBuffer); input && input->IsRecording()) {
             std::vector<std::string> samples;
             if (ReadTextSamples(*input, samples) > 0) ParseSamples(samples, data);
             return true;

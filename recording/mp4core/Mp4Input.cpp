@@ -68,14 +68,13 @@ std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int 
     return in;
 }
 
-bool Mp4Input::IsPlayableRecording() const {
+bool Mp4Input::IsRecording() const {
     const AVFormatContext* ic = m_ctx;
     if (!ic || !ic->iformat || std::strncmp(ic->iformat->name, "mov", 3) != 0) return false;
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const AVCodecParameters* p = ic->streams[i]->codecpar;
         if (!p) return false;
-        if (p->codec_type == AVMEDIA_TYPE_VIDEO &&
-            ((p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC) || !PlausiblePictureSize(p->width, p->height)))
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC)
             return false;
     }
     return true;

@@ -15,13 +15,6 @@ struct AVIOContext;
 
 namespace corvane::recording {
 
-// Picture sides beyond what any H.264 or HEVC level allows (or negative) mark a damaged or
-// crafted sample entry; below the limit width x height x 3 bytes stays well inside 32 bits.
-constexpr int kMaxPictureSide = 16384;
-constexpr bool PlausiblePictureSize(int width, int height) {
-    return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-
 class Mp4Input {
 public:
     ~Mp4Input();
@@ -36,9 +29,10 @@ public:
     int64_t FileSize() const { return m_size; }
     uint64_t BytesRead() const { return m_bytesRead; }
 
-    // The recording test of the MP4 probe on this input: a demuxer of the MP4 family, codec
-    // parameters on every stream, and H.264 or HEVC of a plausible size for every video stream.
-    bool IsPlayableRecording() const;
+    // The recording test of the MP4 probe on this input, apart from the picture size, which
+    // only matters where pictures are stored: a demuxer of the MP4 family, codec parameters on
+    // every stream, and H.264 or HEVC for every video stream.
+    bool IsRecording() const;
 
     // n bytes at pos straight from the file (bypassing the demuxer's buffer); false when the
     // file holds fewer.

@@ -18,6 +18,23 @@ namespace {
 
 constexpr size_t kMaxQueued = 256;   // the reader waits rather than load the whole file
 
+// Picture sides beyond what any H.264 or HEVC level allows (or negative) mark a damaged or
+// crafted sample entry; below the limit width x height x 3 bytes stays well inside 32 bits.
+constexpr int kMaxPictureSide = 16384;
+constexpr bool PlausiblePictureSize(int width, int height) {
+    return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+// For a sample entry whose picture size is implausible: the size the decoder reads from the
+// stream's own parameter sets (decoding the first picture, which a sound file never costs).
+// False when the decoder finds no plausible size either.
+bool TakeDecodedPictureSize(AVFormatContext* ic, AVCodecParameters* p) {
+    p->width = 0;   // unknown, so that the stream information asks the decoder
+    p->height = 0;
+    if (avformat_find_stream_info(ic, nullptr) < 0) return false;
+    return p->width > 0 && p->height > 0 && PlausiblePictureSize(p->width, p->height);
+}
+
 // Bytes of one decoded 24-bit picture, or -1 when that does not fit the port's 32-bit fields.
 int64_t PictureBytes(int width, int height) {
     const int64_t bytes = int64_t(width) * int64_t(height) * 3;
@@ -108,7 +125,8 @@ bool VMMP4SourceCore::OpenAndCheck(const CString& path) {
     };
     if (!ic->iformat || std::strncmp(ic->iformat->name, "mov", 3) != 0) return fail();
     // The MP4 demuxer takes every codec parameter from the header; probing packets would read
-    // media data, so it is only done when the header left a codec unknown.
+    // media data, so it is only done when the header left a codec unknown or, below, gave an
+    // implausible picture size.
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const AVCodecParameters* p = ic->streams[i]->codecpar;
         if (p && p->codec_id == AV_CODEC_ID_NONE &&
@@ -119,11 +137,12 @@ bool VMMP4SourceCore::OpenAndCheck(const CString& path) {
     }
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const AVStream* st = ic->streams[i];
-        const AVCodecParameters* p = st->codecpar;
+        AVCodecParameters* p = st->codecpar;
         if (!p) return fail();
         if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (p->codec_id != AV_CODEC_ID_H264 && p->codec_id != AV_CODEC_ID_HEVC) return fail();
-            if (!corvane::recording::PlausiblePictureSize(p->width, p->height)) return fail();
+            // The size chooses the memory of every picture the core hands out.
+            if (!PlausiblePictureSize(p->width, p->height) && !TakeDecodedPictureSize(ic, p)) return fail();
             m_info.videoPresent = true;
             m_info.videoCode = p->codec_id == AV_CODEC_ID_H264 ? kVideoCodeH264 : kVideoCodeHevc;
             m_info.videoDuration = Duration100ns(ic, st);

@@ -303,7 +303,7 @@ TEST_F(UpdaterTest, DeviceInfoReplacesCardValues) {
 
 TEST_F(UpdaterTest, NoCardDuringTheFirmwareQuestionIsAFailedRun) {
     settings.switches = {true, false, false};
-    Card("QA20", "1.02.05", 0, -1);
+    Card("QA20", "1.02.05", 0, 12);
     Firmware("1.03.00");
     transport.byPrefix[std::string(kSvc) + "/link/VoviDiv/SetLog.asp"] = {true, ""};
     host.answers = {kIdYes};
@@ -314,7 +314,9 @@ TEST_F(UpdaterTest, NoCardDuringTheFirmwareQuestionIsAFailedRun) {
     ASSERT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[1], GetLangText(u"IDS_STRING134"));
     EXPECT_EQ(transport.Count("SetLog.asp"), 1u);
-    EXPECT_EQ(transport.Count("&RCode=FALSE&RMsg=Fail"), 1u) << transport.log.back();
+    // The report names the camera and versions the question was about.
+    EXPECT_EQ(transport.Count("SetLog.asp?ModelNm=QA20_12&ReqFirmVer=1.03.00&RCode=FALSE&RMsg=Fail&CurFirmVer=1.02.05"), 1u)
+        << transport.log.back();
     EXPECT_FALSE(fs::exists(card / "SETTING" / "dlver"));
     EXPECT_EQ(host.posted, (std::vector<UINT>{WM_LAUNCHER_CHECK_VIEWER}));
 }

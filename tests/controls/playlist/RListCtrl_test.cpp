@@ -349,11 +349,16 @@ void ExpectStep(PlaylistTest* t, CRListCtrl& list, corvane::wintest::CSpyWnd& di
     (void)t;
 }
 
+// Channels: 0 alone, 1 front, 2 rear, 3 side left, 4 side right. With both channels playing
+// (single false) a step skips exactly the playing recording's partner; one channel alone steps
+// entry by entry.
 TEST_F(PlaylistTest, NextItemStepsOverThePlayingRecordingsPartner) {
     const StepCase cases[] = {
-        {{1, 2, 1, 2}, false, 0, 2}, {{1, 2, 1, 2}, false, 2, 0}, {{1, 2, 1}, false, 1, 0},
+        {{1, 2, 1, 2}, false, 0, 2}, {{1, 2, 1, 2}, false, 2, 0}, {{1, 2, 1}, false, 1, 2},
         {{1, 2, 1, 2}, true, 0, 1},  {{1, 2, 1, 2}, true, 3, 0},  {{0, 0, 0}, false, 1, 2},
-        {{3, 4, 0, 1}, false, 0, 2}, {{0, 1, 2}, false, 0, 2},
+        {{3, 4, 0, 1}, false, 0, 2}, {{0, 1, 2}, false, 0, 1},    {{1, 2, 3, 4}, false, 1, 2},
+        {{1, 2, 3, 4}, false, 0, 2}, {{0, 1, 2}, false, 2, 0},    {{0, 1, 2}, true, 1, 2},
+        {{0, 1, 2}, true, 0, 1},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "playing " << c.playing << " single " << c.single);
@@ -361,10 +366,13 @@ TEST_F(PlaylistTest, NextItemStepsOverThePlayingRecordingsPartner) {
     }
 }
 
+// Going back, a pair is played from its first entry, after the wrap to the end as well.
 TEST_F(PlaylistTest, PreviousItemStepsBackOverPairs) {
     const StepCase cases[] = {
-        {{1, 2, 1, 2}, false, 2, 0}, {{1, 2, 1, 2}, false, 3, 2}, {{1, 2, 1, 2}, false, 1, 3},
-        {{1, 2, 1, 2}, true, 2, 1},  {{1, 2, 1, 2}, false, 0, 3}, {{0, 0, 0}, false, 2, 1},
+        {{1, 2, 1, 2}, false, 2, 0}, {{1, 2, 1, 2}, false, 3, 0}, {{1, 2, 1, 2}, false, 1, 2},
+        {{1, 2, 1, 2}, true, 2, 1},  {{1, 2, 1, 2}, false, 0, 2}, {{0, 0, 0}, false, 2, 1},
+        {{0, 1, 2}, false, 0, 1},    {{1, 2, 3, 4}, false, 3, 0}, {{1, 2, 3, 4}, false, 2, 0},
+        {{0, 3, 4}, false, 1, 0},    {{0, 1, 2}, true, 0, 2},     {{1, 2, 0}, false, 2, 0},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "playing " << c.playing << " single " << c.single);

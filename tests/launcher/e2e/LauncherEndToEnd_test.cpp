@@ -307,7 +307,9 @@ TEST_F(LauncherEndToEnd, NoCardFromViewerDuringTheQuestionInstallsNothing) {
     EXPECT_TRUE(sent);
     EXPECT_EQ(Count("/fw/package.zip"), 0u) << server.LogText();
     EXPECT_EQ(Count("SetLog.asp"), 1u);
-    EXPECT_EQ(Count("RCode=FALSE&RMsg=Fail"), 1u);
+    // The failure report tells of the camera the user agreed to update.
+    EXPECT_EQ(Count("SetLog.asp?ModelNm=QA20_12&ReqFirmVer=1.03.00&RCode=FALSE&RMsg=Fail&CurFirmVer=V1.02.05"), 1u)
+        << server.LogText();
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"device info |||0", kFirmwarePrompt, kFailureBox}));
     EXPECT_TRUE(Listing(scratch).empty());
     EXPECT_EQ(Listing(card), cardBefore);

@@ -93,3 +93,18 @@ TEST(VideoFrame, ComposeMirrorsAndLetterboxes)
     // A pixel aspect ratio of 2:1 doubles the displayed width.
     EXPECT_EQ(HalfWhiteFrame(64, 36, 2, 1).DisplaySize(), QSize(128, 36));
 }
+
+// Pixel aspect ratios as demuxers derive them from header sizes: the formats' own ratios widen
+// or narrow the picture; one from a header whose picture width is absurd (160 pixels shown
+// where 16385 are claimed) leaves the pixels square.
+TEST(VideoFrame, DisplaySizeTakesOnlyPlausiblePixelAspectRatios)
+{
+    struct Case { int parN, parD; QSize expected; };
+    const Case cases[] = {
+        {1, 1, {160, 96}},     {4, 3, {213, 96}},    {3, 4, {120, 96}},
+        {4, 1, {640, 96}},     {1, 4, {40, 96}},     {32, 3277, {160, 96}},
+        {65532, 160, {160, 96}}, {9, 2, {160, 96}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HalfWhiteFrame(160, 96, c.parN, c.parD).DisplaySize(), c.expected) << c.parN << ":" << c.parD;
+}

@@ -297,6 +297,46 @@ TEST(Mp4Damage, OverLongTextSample) {
     }
 }
 
+// The picture size of the video sample entry is no concern of the telemetry: whatever the
+// entry claims, every record of the text track is read.
+TEST(Mp4Damage, OddPictureSizeKeepsTheText) {
+    TempDir dir;
+    TzGuard tz{"UTC0"};
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 4), {}, nullptr));
+    const auto bytes = ReadAll(dir / "full.mp4");
+    CTextData whole;
+    ExtractText(CString(dir / "full.mp4"), whole);
+    ASSERT_EQ(whole.GPS().size(), 4u);
+    ASSERT_FALSE(whole.GSensor().empty());
+    const size_t avc1 = Find(bytes, "avc1", Find(bytes, "stsd"));
+    ASSERT_NE(avc1, std::string::npos);
+
+    struct Case {
+        size_t field;    // offset of the 2-byte big-endian width or height from the entry's type
+        uint16_t value;
+    } cases[] = {{28, 16384}, {28, 16385}, {28, 65532}, {30, 16385}, {30, 65532}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.field == 28 ? "width " : "height ") << c.value);
+        auto b = bytes;
+        b[avc1 + c.field] = uint8_t(c.value >> 8);
+        b[avc1 + c.field + 1] = uint8_t(c.value);
+        ASSERT_TRUE(recgen::WriteBytes(dir / "odd.mp4", b, nullptr));
+        CTextData d;
+        ExtractText(CString(dir / "odd.mp4"), d);
+        ASSERT_EQ(d.GPS().size(), whole.GPS().size());
+        ASSERT_EQ(d.GSensor().size(), whole.GSensor().size());
+        for (size_t i = 0; i < d.GPS().size(); ++i) {
+            EXPECT_EQ(d.GPS()[i].speed, whole.GPS()[i].speed) << i;
+            EXPECT_EQ(d.GPS()[i].latitude, whole.GPS()[i].latitude) << i;
+            EXPECT_EQ(d.GPS()[i].timeTag, whole.GPS()[i].timeTag) << i;
+        }
+        for (size_t i = 0; i < d.GSensor().size(); ++i) {
+            EXPECT_EQ(d.GSensor()[i].x, whole.GSensor()[i].x) << i;
+            EXPECT_EQ(d.GSensor()[i].timeTag, whole.GSensor()[i].timeTag) << i;
+        }
+    }
+}
+
 TEST(Damage, MissingAndOddPaths) {
     TempDir dir;
     CTextData d;

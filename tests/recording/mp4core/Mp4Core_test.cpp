@@ -138,8 +138,9 @@ TEST_F(Mp4CoreTest, StreamInfoAndPorts) {
     EXPECT_EQ(props.GetOutputPort(-1), nullptr);
 }
 
-// Sample entries with crafted sizes: the probe refuses absurd pictures, passes over an audio
-// track whose numbers do not fit a wave format, and every size it derives is the real product.
+// Sample entries with crafted sizes: the probe takes an absurd picture size from the decoder
+// (and refuses the file when the decoder cannot tell either), passes over an audio track whose
+// numbers do not fit a wave format, and every size it derives is the real product.
 TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
     auto readAll = [](const fs::path& path) {
         std::ifstream f(path, std::ios::binary);
@@ -164,15 +165,22 @@ TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
     ASSERT_NE(avc1, std::string::npos);
     ASSERT_NE(sowt, std::string::npos);
 
+    const size_t avcC = std::string(h264.begin(), h264.end()).find("avcC", avc1);
+    ASSERT_NE(avcC, std::string::npos);
+    const int64_t realPicture = int64_t(160) * 96 * 3;   // the size the encoder was given
+
     struct Case {
         const char* what;
         bool video;          // patch the picture size of the H.264 file, else the PCM entry
         uint32_t a, b;       // width and height, or channels and sample rate
         bool open, audio;
         int64_t portBytes;   // the video allocator size, or the audio byte rate; -1: no such port
+        bool noSequenceSet = false;   // the avcC record loses its sequence parameter set
     } cases[] = {
-        {"picture 65535x65532", true, 65535, 65532, false, false, -1},
-        {"picture 16385 wide", true, 16385, 96, false, false, -1},
+        {"picture 65535x65532", true, 65535, 65532, true, true, realPicture},
+        {"picture 16385 wide", true, 16385, 96, true, true, realPicture},
+        {"picture 96 x 16385", true, 96, 16385, true, true, realPicture},
+        {"picture 16385 wide without parameter sets", true, 16385, 96, false, false, -1, true},
         {"picture 16384x16384", true, 16384, 16384, true, true, int64_t(16384) * 16384 * 3},
         {"picture 8192x4320", true, 8192, 4320, true, true, int64_t(8192) * 4320 * 3},
         {"pcm 2 x 48000", false, 2, 48000, true, true, 2 * 2 * 48000},
@@ -185,6 +193,7 @@ TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
         if (c.video) {
             put16(bytes, avc1 + 28, c.a);  // width, height
             put16(bytes, avc1 + 30, c.b);
+            if (c.noSequenceSet) bytes[avcC + 9] &= 0xE0;   // the count of sequence parameter sets
         } else {
             put16(bytes, sowt + 20, c.a);  // channels
             put16(bytes, sowt + 28, c.b);  // the integer part of the 16.16 sample rate
@@ -198,7 +207,7 @@ TEST_F(Mp4CoreTest, CraftedSampleEntrySizes) {
         }
         const auto input = corvane::recording::Mp4Input::Open(path);
         ASSERT_TRUE(input);
-        EXPECT_EQ(input->IsPlayableRecording(), c.open);  // the extraction's test agrees with the probe
+        EXPECT_TRUE(input->IsRecording());  // the text is read whatever the picture size
 
         VMMP4SourceCore core;
         if (!core.OpenAndCheck(CString(path.string()))) {

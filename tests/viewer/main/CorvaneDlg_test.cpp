@@ -70,11 +70,11 @@ std::vector<CString> Names(CRListCtrl& list) {
     return names;
 }
 
-// Waits, running events, until done() or 5 s have passed.
-bool WaitUntil(const std::function<bool()>& done) {
+// Waits, running events, until done() or the time (5 s unless given) has passed.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) ProcessEvents(10);
+    while (!done() && t.elapsed() < timeoutMs) ProcessEvents(10);
     return done();
 }
 
@@ -1503,5 +1503,117 @@ TEST_F(MainDialog, GraphKeepsItsCurvesThroughPlayAndLayoutChanges) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
+
+}  // namespace
+
+namespace {
+
+// Next, Previous and the end of a recording in continuous play, over a category that holds a
+// one-channel recording, a front/rear pair and a side pair, in this order:
+//   0 REC_..._08_00_00_F (alone)   1 ..._08_01_00_F   2 ..._08_01_00_R   3 ..._08_02_00_SL   4 ..._08_02_00_SR
+// The main pane shows what the step chose, labelled with its channel.
+enum class Step { Next, Previous, End };
+
+struct StepRow {
+    const char* what;
+    bool singleView;
+    int start;             // the entry playing before the step
+    Step step;
+    int expected;          // the entry playing after it
+    const char16_t* mainLabel;   // the main pane's channel label
+};
+
+void PrintTo(const StepRow& row, std::ostream* os) { *os << row.what; }
+
+class PlaylistStep : public MainDialog, public ::testing::WithParamInterface<StepRow> {
+protected:
+    // One-second recordings, so that the end of one comes soon.
+    bool MakeCard(std::vector<CString>* keys, std::string* err) {
+        WriteSetupCfg(card, "QA20");
+        const std::string folder = (card / "cont_rec").string();
+        fs::create_directories(folder);
+        recgen::Mp4Options o;
+        o.audio = false;
+        const int64_t start = 1797235200;
+        const auto alone = recgen::MakeDrive(start, 1);
+        const std::string single = folder + "/" + recgen::RecordingName("REC", alone.startUtc, "F", "mp4", false);
+        std::string f, r, sl, sr;
+        recgen::PairNames side;
+        side.side = true;
+        if (!recgen::WriteMp4(single, alone, o, err) ||
+            !recgen::WriteMp4Pair(folder, "REC", recgen::MakeDrive(start + 60, 1), o, {}, &f, &r, err) ||
+            !recgen::WriteMp4Pair(folder, "REC", recgen::MakeDrive(start + 120, 1), o, side, &sl, &sr, err))
+            return false;
+        for (const std::string& path : {single, f, r, sl, sr}) keys->push_back(RecordingKeyOf(path));
+        return true;
+    }
+};
+
+TEST_P(PlaylistStep, PlaysTheChosenEntryWithItsChannelInTheMainPane) {
+    const StepRow& row = GetParam();
+    std::vector<CString> keys;
+    std::string err;
+    ASSERT_TRUE(MakeCard(&keys, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        CRListCtrl& list = dlg.Playlist();
+        ASSERT_EQ(Names(list), keys);
+        ASSERT_EQ(list.GetEntries()[0].channel, 0);
+        if (row.singleView) {
+            dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+            ASSERT_TRUE(dlg.IsSingleView());
+        }
+        // As a double click on the row does.
+        list.SetPlayingByName(keys[static_cast<size_t>(row.start)]);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_EQ(dlg.CurrentName(), keys[static_cast<size_t>(row.start)]);
+
+        switch (row.step) {
+            case Step::Next: dlg.SendMessage(WM_COMMAND, ID_BTN_NEXT); break;
+            case Step::Previous: dlg.SendMessage(WM_COMMAND, ID_BTN_PRE); break;
+            case Step::End:
+                ASSERT_TRUE(dlg.IsContinuousPlay());
+                ASSERT_TRUE(WaitUntil([&] { return dlg.CurrentName() != keys[static_cast<size_t>(row.start)]; }, 15000))
+                    << "waited for the next recording after the end of the first";
+                break;
+        }
+        const CString& expected = keys[static_cast<size_t>(row.expected)];
+        EXPECT_EQ(list.GetPlayingIndex(), row.expected);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_EQ(dlg.CurrentName().ToUtf8(), expected.ToUtf8());
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_TITLE)->GetWindowText().ToUtf8(), expected.ToUtf8());
+        EXPECT_EQ(dlg.Text(ID_STATIC_MAIN_LABEL)->GetWindowText().ToUtf8(), GetLangText(row.mainLabel).ToUtf8());
+        EXPECT_FALSE(dlg.VideoMgr().GetReverseMode());
+        if (!row.singleView && list.GetLinkedName() != expected) {
+            // Both channels of the pair: its partner in the small pane.
+            EXPECT_TRUE(dlg.VideoMgr().IsPaired());
+            EXPECT_EQ(dlg.Text(ID_STATIC_SUB_TITLE)->GetWindowText().ToUtf8(),
+                      keys[static_cast<size_t>(row.expected + 1)].ToUtf8());
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+constexpr const char16_t* kFront = u"IDS_STRING_K_018";
+constexpr const char16_t* kRear = u"IDS_STRING_K_019";
+constexpr const char16_t* kSideLeft = u"IDS_STRING_K_322";
+constexpr const char16_t* kSideRight = u"IDS_STRING_K_323";
+
+const StepRow kStepRows[] = {
+    {"SingleThenPairNext", false, 0, Step::Next, 1, kFront},
+    {"SingleThenPairEnd", false, 0, Step::End, 1, kFront},
+    {"PairThenSidePairNext", false, 2, Step::Next, 3, kSideLeft},
+    {"PairThenSidePairEnd", false, 2, Step::End, 3, kSideLeft},
+    {"PairThenSidePairPrevious", false, 3, Step::Previous, 1, kFront},
+    {"PairAtTheEndPreviousWraps", false, 0, Step::Previous, 3, kSideLeft},
+    {"PairAtTheEndNextWraps", false, 3, Step::Next, 0, kFront},
+    {"PairAtTheEndEndWraps", false, 4, Step::End, 0, kFront},
+    {"SingleViewNext", true, 1, Step::Next, 2, kRear},
+    {"SingleViewEnd", true, 2, Step::End, 3, kSideLeft},
+    {"SingleViewPreviousWraps", true, 0, Step::Previous, 4, kSideRight},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PlaylistStep, ::testing::ValuesIn(kStepRows),
+                         [](const ::testing::TestParamInfo<StepRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
