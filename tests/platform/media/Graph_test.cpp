@@ -366,3 +366,18 @@ TEST(DecoderFilter, ThreadsShareTheProcessorsThisProcessMayRunOn)
     }
     EXPECT_EQ(DecoderFilter::UsableProcessors(), static_cast<int>(cpus.size()));
 }
+
+TEST(DecoderFilter, FrameThreadsHoldBackAtMostAQuarterSecondOfPictures)
+{
+    // A decoder with n frame threads shows its first picture after n frames: at low frame
+    // rates that is seconds of stream, and a few threads decode such streams fast enough.
+    struct Case { int processors; int decoders; double fps; int threads; };
+    for (const Case c : {Case{64, 1, 1.0, 1}, Case{16, 1, 5.0, 2}, Case{16, 1, 10.0, 3}, Case{8, 1, 30.0, 8},
+                         Case{64, 1, 60.0, 15}, Case{16, 2, 60.0, 8}, Case{64, 1, 0.0, 16}, Case{1, 1, 60.0, 1}}) {
+        DecoderFilter::OverrideUsableProcessors(c.processors);
+        EXPECT_EQ(DecoderFilter::UsableProcessors(), c.processors);
+        EXPECT_EQ(DecoderFilter::ThreadsForRate(DecoderFilter::ThreadsFor(c.decoders), c.fps), c.threads)
+            << c.processors << " processors, " << c.decoders << " decoders, " << c.fps << " fps";
+    }
+    DecoderFilter::OverrideUsableProcessors(0);
+}

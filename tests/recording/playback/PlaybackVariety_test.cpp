@@ -36,6 +36,11 @@ struct Case {
     int processors;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << Name(c.streams) << " at " << c.fps << " fps on " << c.processors << " processors";
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     return std::string(Name(info.param.streams)) + "_" + std::to_string(info.param.fps) + "fps_" +
