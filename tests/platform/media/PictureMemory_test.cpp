@@ -1,36 +1,16 @@
 #include "platform/media/PictureMemory.h"
 
+#include "tests/support/ProcessMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
 using namespace corvane::media;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANE_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANE_OWN_ALLOCATOR 1
-#endif
-#endif
-
-namespace {
-
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
-}  // namespace
+using corvane::testsupport::ResidentKb;
 
 TEST(PictureMemory, MemoryFreedByADecoderThreadGoesBackToTheSystem)
 {

@@ -4,6 +4,7 @@
 #include "PlaybackTestEnv.h"
 
 #include "platform/media/Decoders.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,7 @@ int OpenDescriptors()
     return n;
 }
 
-long ResidentMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10) / 1024;
-    return -1;
-}
+long ResidentMb() { return corvane::testsupport::ResidentKb() / 1024; }
 
 struct Step {
     std::string path;
@@ -159,14 +153,6 @@ TEST(PlaybackSoak, TwentyRecordingsGiveBackPipelinesAndDescriptors)
         boxes += b.ToUtf8() + "\n";
     EXPECT_EQ(p.host.boxes.size(), 6u) << boxes;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANE_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANE_OWN_ALLOCATOR 1
-#endif
-#endif
 
 TEST(PlaybackSoak, LargePicturesOpenedOneAfterAnotherKeepMemoryBoundedAndGiveItBack)
 {
