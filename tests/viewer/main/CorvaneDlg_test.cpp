@@ -234,7 +234,9 @@ TEST_F(MainDialog, DeleteAsksAndKeepsTheFileOnNo) {
         EXPECT_TRUE(fs::exists(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4"));
     });
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].text, CString(u"REC_2026_12_14_08_00_00_F"));
+    // The question and the recording are in the text, which a desktop without title bars shows.
+    EXPECT_EQ(boxes.Shown()[0].text, CString(u"Delete\nREC_2026_12_14_08_00_00_F"));
+    EXPECT_EQ(boxes.Shown()[0].caption, CString(u"Delete"));
 }
 
 TEST_F(MainDialog, CategoryAndChannelTabs) {
