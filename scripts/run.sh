@@ -6,6 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=$(realpath -m -- "${BUILD_DIR:-build}")
+# The viewer takes card folders as absolute paths only, separated by ':', and the demo card
+# lies in the build folder: refuse such a folder before installing or building anything.
+DEMO_CARD="$BUILD_DIR/demo-card"
+case "$DEMO_CARD" in
+  *:*) echo "The demo card's folder $DEMO_CARD holds a ':', which separates card folders; use another BUILD_DIR." >&2
+       exit 1 ;;
+esac
 if [ "${1:-}" != "--prebuilt" ]; then
   ./scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -24,12 +31,6 @@ if [ ! -x "$BIN/Corvane_Main" ]; then
   exit 0
 fi
 
-# The viewer takes card folders as absolute paths only, separated by ':'.
-DEMO_CARD="$BUILD_DIR/demo-card"
-case "$DEMO_CARD" in
-  *:*) echo "The demo card's folder $DEMO_CARD holds a ':', which separates card folders; use another BUILD_DIR." >&2
-       exit 1 ;;
-esac
 if [ -x "$BIN/make_demo_card" ] && [ ! -d "$DEMO_CARD" ]; then
   "$BIN/make_demo_card" "$DEMO_CARD"
 fi

@@ -13,4 +13,9 @@ void BlendBitmap(CDC* dc, int x, int y, CBitmap* bitmap);
 // (an odd pixel goes before it).
 int CentringOffset(int room);
 
+// Where a text bitmap's top goes to centre its line on the rows top to top + height - 1.
+// A line taller than that room leaves space for marks and descenders most texts lack: when
+// this text's own letters would then cross the room's edge, they are centred on it instead.
+int TextLineTop(const CBitmap& text, int top, int height);
+
 }  // namespace corvane::controls

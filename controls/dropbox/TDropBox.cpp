@@ -279,6 +279,16 @@ void CTDropBox::Paint(CDC* dc) {
     corvane::controls::PaintLayeredPopup(*this, dc, m_paint, m_composite, m_dirty, compose);
 }
 
+// The rows of an item its texts are centred on: its 20-pixel row, ending where a separator
+// drawn across that row begins (design pixels).
+int CTDropBox::TextRowHeight(std::size_t item) const {
+    const CRect& r = m_items[item].rect;
+    int height = kRowHeight;
+    for (const DropBoxSeparator& s : m_separators)
+        if (s.y > r.top && s.y < r.top + height) height = s.y - r.top;
+    return height;
+}
+
 void CTDropBox::DrawItems(CDC* dc) {
     m_font = corvane::controls::CreateLanguageFont(GetFontValue(CString("TEXTSIZE_TDROPBOX")));
     dc->SetBkMode(TRANSPARENT);
@@ -295,11 +305,17 @@ void CTDropBox::DrawItems(CDC* dc) {
         }
         if (m_showChecks && item.checked == 1)
             BlendPicture(dc, S(r.left + 5), S(r.top + 2), hovered ? m_checkHover : m_checkNormal);
-        const int y = S(r.top + 5) - 2;
+        // Each text's line is centred on the item's row, above a separator that runs through
+        // it. The line holds letters of the requested height with room for marks and
+        // descenders, taller than the cell the row's fixed offset (5 - 2 from its top) was
+        // measured for: at that offset the descenders would cross the separator.
+        const int rowTop = S(r.top);
+        const int rowHeight = S(TextRowHeight(i));
+        auto lineTop = [&](const CBitmap& text) { return corvane::controls::TextLineTop(text, rowTop, rowHeight); };
         if (auto text = CreateTextBitmap(item.text, m_font.get(), color))
-            BlendBitmap(dc, S(r.left + kTextLeft + (m_showChecks ? kCheckColumn : 0)), y, text.get());
+            BlendBitmap(dc, S(r.left + kTextLeft + (m_showChecks ? kCheckColumn : 0)), lineTop(*text), text.get());
         if (auto shortcut = CreateTextBitmap(item.shortcut, m_font.get(), color))
-            BlendBitmap(dc, S(r.right - 5 - margin) - shortcut->GetWidth(), y, shortcut.get());
+            BlendBitmap(dc, S(r.right - 5 - margin) - shortcut->GetWidth(), lineTop(*shortcut), shortcut.get());
         if (m_showArrows && item.subMenu)
             BlendPicture(dc, S(r.right - 5 - 20), S(r.top + 2), hovered ? m_arrowHover : m_arrowNormal);
     }

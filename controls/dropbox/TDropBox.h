@@ -77,6 +77,7 @@ private:
     void Paint(CDC* dc);
     void Repaint();
     void DrawItems(CDC* dc);
+    int TextRowHeight(std::size_t item) const;
     int ItemAt(CPoint clientPoint) const;
     void OpenSubMenu(const DropBoxItem& item);
     // Sets one mark of the first item with the id, repainting only when it changes.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -154,6 +155,9 @@ private:
 
     QString m_s;
 };
+
+// How GoogleTest prints a text in its failure messages: quoted, as UTF-8.
+void PrintTo(const CString& text, std::ostream* os);
 
 // 8-bit <-> UTF-16 at the boundary. The "ANSI code page" is UTF-8 here; invalid bytes become U+FFFD.
 CString AnsiToWide(const char* bytes, std::size_t length);

@@ -1,6 +1,7 @@
 #include "platform/win/CDC.h"
 
 #include "platform/win/CWnd.h"
+#include "platform/win/TextLineBox.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -54,23 +55,6 @@ QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
     }
     out << TrimEnd(current);
     return out;
-}
-
-// The line box text is laid out in: the face's own ascent and descent, but no taller than the
-// letters of the supported scripts reach (accented capitals, Arabic marks and descenders).
-// Some faces declare far taller lines (Noto Sans Arabic: more than twice the em) to leave room
-// for stacked marks; laid out in those, every caption would sit low in, or below, a box sized
-// for the requested height.
-struct LineBox {
-    int ascent;
-    int height;
-};
-
-LineBox TextLineBox(const QFont& font, const QFontMetrics& fm) {
-    const double em = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-    const int ascent = std::min(fm.ascent(), static_cast<int>(std::ceil(em * 1.1)));
-    const int descent = std::min(fm.descent(), static_cast<int>(std::ceil(em * 0.45)));
-    return {ascent, ascent + descent};
 }
 
 }  // namespace
@@ -280,7 +264,7 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
             else lines << line;
         }
     }
-    const LineBox lineBox = TextLineBox(font, fm);
+    const corvane::win::LineBox lineBox = corvane::win::TextLineBox(font);
     const int lineHeight = lineBox.height;
     const int total = static_cast<int>(lines.size()) * lineHeight;
     int widest = 0;
@@ -298,6 +282,15 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER) y = box.top + (box.Height() - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = box.bottom - lineHeight;
+    }
+    // A single line in a box lower than its line: where the letters themselves would be cut,
+    // they are centred on the box instead (the line box leaves room for marks and descenders
+    // that most texts do not have).
+    if (lines.size() == 1 && (format & DT_NOCLIP) == 0 && lineHeight > box.Height()) {
+        const QRect ink = fm.tightBoundingRect(lines.front());
+        const int inkTop = y + lineBox.ascent + ink.top();
+        if (!ink.isEmpty() && (inkTop < box.top || inkTop + ink.height() > box.bottom))
+            y = box.top + (box.Height() - ink.height()) / 2 - lineBox.ascent - ink.top();
     }
     p.setFont(font);
     for (const QString& line : lines) {
@@ -320,7 +313,7 @@ int CDC::DrawText(const CString& source, RECT* rect, UINT format) {
 CSize CDC::GetTextExtent(const CString& text) {
     const QFont font = EffectiveFont();
     const QFontMetrics fm(font);
-    return CSize(fm.horizontalAdvance(text.ToQString()), TextLineBox(font, fm).height);
+    return CSize(fm.horizontalAdvance(text.ToQString()), corvane::win::TextLineBox(font).height);
 }
 
 // ---- window DCs ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iosfwd>
 
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
@@ -111,5 +112,8 @@ public:
     }
     friend bool operator!=(const CRect& a, const CRect& b) { return !(a == b); }
 };
+
+// How GoogleTest prints a rectangle in its failure messages: "(left, top)-(right, bottom)".
+void PrintTo(const CRect& rect, std::ostream* os);
 
 inline BOOL PtInRect(const RECT* r, POINT p) { return CRect(*r).PtInRect(p) ? TRUE : FALSE; }

@@ -45,6 +45,11 @@ void CVideoMgr::SetProcAmp(float brightness, float contrast)
         return;
     ApplyProcAmp(brightness, contrast, m_pMainRenderer.get());
     ApplyProcAmp(brightness, contrast, m_pSubRenderer.get());
+    // A paused picture has already passed the amplifier: bring the same moment through it
+    // again, so that the panes show the new values now rather than on resume.
+    std::int64_t now = 0;
+    if (m_state == STATE_PAUSE && m_pGraph && Succeeded(m_pGraph->GetCurrentPosition(now)))
+        m_pGraph->SetPositions(now);
 }
 
 CVideoMgr::HRESULT CVideoMgr::ApplyProcAmp(float brightness, float contrast, VideoRenderer* renderer)

@@ -122,3 +122,43 @@ TEST_F(RunScript, ShowsTheDemoCardPlaysAPairAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes an executable stand-in that leaves a mark when started.
+void WriteMarkingProgram(const fs::path& program, const fs::path& mark) {
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+}
+
+TEST_F(RunScript, RefusesABuildFolderWhosePathHoldsTheCardSeparator) {
+    // A built folder in every other respect: its programs only mark that they ran.
+    const fs::path buildDir = base / "cards:here" / "build";
+    const fs::path started = base / "started";
+    WriteMarkingProgram(buildDir / "bin" / "Corvane_Main", started);
+    WriteMarkingProgram(buildDir / "bin" / "make_demo_card", started);
+    const fs::path output = base / "output.txt";
+    ChildOptions o;
+    o.argv = {"/bin/bash", (fs::path(CORVANE_SOURCE_DIR) / "scripts" / "run.sh").string(), "--prebuilt"};
+    o.folder = base / "elsewhere";
+    o.output = output;
+    o.deadline = std::chrono::seconds(10);
+    o.environment = {
+        {"BUILD_DIR", buildDir.string()},
+        {"XDG_CONFIG_HOME", (base / "config").string()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"CORVANE_CARD_ROOTS", std::nullopt},
+    };
+    const auto run = RunChild(o);
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << Text(output);
+    EXPECT_NE(run.exitCode, 0) << Text(output);
+    EXPECT_NE(Text(output).find("holds a ':'"), std::string::npos) << Text(output);
+    // Refused before it changed anything or started a program.
+    EXPECT_FALSE(fs::exists(started));
+    EXPECT_FALSE(fs::exists(buildDir / "demo-card"));
+    EXPECT_FALSE(fs::exists(base / "config" / "corvane"));
+}
+
+}  // namespace

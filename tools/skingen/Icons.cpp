@@ -7,8 +7,10 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace skingen {
 namespace {
@@ -109,9 +111,31 @@ void Corners(QPainter& p, const QColor& c, bool inward, double inset) {
     }
 }
 
-void Letter(QPainter& p, const QColor& c, const QString& letter) {
-    Lines(p, {{3.5, 2, 3.5, 22}}, c, 1.6);
-    DrawText(p, letter, QRectF(5, 6, 19, 12), c, 11, true);
+// Marks drawn pixel by pixel at the box's own size, for places too small for a scaled
+// outline: each '#' of the grid is one pixel, the grid centred in the box.
+using PixelGrid = std::vector<const char*>;
+
+void Pixels(QPainter& p, const QRectF& box, const PixelGrid& rows, const QColor& c) {
+    const int height = static_cast<int>(rows.size());
+    const int width = height ? static_cast<int>(std::strlen(*rows.begin())) : 0;
+    const int left = static_cast<int>(box.left()) + (static_cast<int>(box.width()) - width) / 2;
+    const int top = static_cast<int>(box.top()) + (static_cast<int>(box.height()) - height) / 2;
+    int y = top;
+    for (const char* row : rows) {
+        for (int x = 0; row[x]; ++x)
+            if (row[x] == '#') p.fillRect(QRect(left + x, y, 1, 1), c);
+        ++y;
+    }
+}
+
+// The playlist's channel marks beside a paired recording's name: a bold "F" or "R", five
+// pixels by nine, which stays legible in a seven-pixel column.
+const std::map<QString, PixelGrid>& PixelMarks() {
+    static const std::map<QString, PixelGrid> marks = {
+        {"link_front", {"#####", "#####", "##...", "##...", "####.", "####.", "##...", "##...", "##..."}},
+        {"link_rear", {"####.", "##.##", "##.##", "##.##", "####.", "##.#.", "##.##", "##.##", "##.##"}},
+    };
+    return marks;
 }
 
 const std::map<QString, Shape>& Shapes() {
@@ -203,8 +227,6 @@ const std::map<QString, Shape>& Shapes() {
              Fill(p, hub, c);
          }},
         {"nowplaying", [](QPainter& p, const QColor& c) { Polygon(p, {{2, 0}, {22, 12}, {2, 24}}, c); }},
-        {"link_front", [](QPainter& p, const QColor& c) { Letter(p, c, QStringLiteral("F")); }},
-        {"link_rear", [](QPainter& p, const QColor& c) { Letter(p, c, QStringLiteral("R")); }},
         {"up", [](QPainter& p, const QColor& c) { Polygon(p, {{5, 15}, {12, 7.5}, {19, 15}}, c); }},
         {"down", [](QPainter& p, const QColor& c) { Polygon(p, {{5, 9}, {12, 16.5}, {19, 9}}, c); }},
         {"left", [](QPainter& p, const QColor& c) { Polygon(p, {{15, 5}, {7.5, 12}, {15, 19}}, c); }},
@@ -239,7 +261,7 @@ void DrawText(QPainter& p, const QString& text, const QRectF& box, const QColor&
 
 bool HasIcon(const QString& id) {
     if (id.startsWith(QStringLiteral("volume")) && id.size() == 7 && id[6].isDigit()) return id[6].digitValue() <= 5;
-    return Shapes().count(id) != 0;
+    return Shapes().count(id) != 0 || PixelMarks().count(id) != 0;
 }
 
 bool DrawIcon(QPainter& p, const QString& id, const QRectF& box, const QColor& color) {
@@ -264,6 +286,10 @@ bool DrawIcon(QPainter& p, const QString& id, const QRectF& box, const QColor& c
             }
         }
         p.restore();
+        return true;
+    }
+    if (const auto mark = PixelMarks().find(key); mark != PixelMarks().end()) {
+        Pixels(p, box, mark->second, color);
         return true;
     }
     const auto it = Shapes().find(key);

@@ -198,8 +198,10 @@ void CCorvaneDlg::SaveRecordingAs() {
 void CCorvaneDlg::DeleteFocusedItem() {
     const CString name = m_list.GetSelectedName();
     if (name.IsEmpty() || !m_library.PathOf(m_nCategory, name)) return;
-    // A recording is gone for good once deleted: the user confirms it first.
-    if (MessageBox(GetSafeHwnd(), name, GetLangText(u"IDS_STRING_K_077"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // A recording is gone for good once deleted: the user confirms it first. The box says
+    // what it asks in its text as well, for a desktop that shows no title bars.
+    const CString action = GetLangText(u"IDS_STRING_K_077");
+    if (MessageBox(GetSafeHwnd(), action + u"\n" + name, action, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // Swapping the panes changes the current name, not what is open: the playing entry and
     // the companion beside it are both read while they play.

@@ -173,9 +173,11 @@ void CFullScrControlBox::SetPlaying(BOOL playing)
 
 void CFullScrControlBox::MarkTimeDirty(const RECT& designRect)
 {
+    // Hidden, the change waits for the next show, which composes afresh: the picture kept
+    // from an earlier composition must not come back with old times.
+    m_bDirty = TRUE;
     if (!IsWindowVisible())
         return;
-    m_bDirty = TRUE;
     RECT rc = designRect;
     g_DPIScale.ScaleRect(rc);
     InvalidateRect(&rc, FALSE);
@@ -200,7 +202,8 @@ void CFullScrControlBox::ResetPosition()
     m_nCurrentTime = 0;
     m_nTotalTime = 0;
     m_bDirty = TRUE;
-    ComposeAndPresent();
+    if (IsWindowVisible())
+        ComposeAndPresent();
 }
 
 void CFullScrControlBox::SetConnectCheck(BOOL check)
@@ -316,10 +319,13 @@ void CFullScrControlBox::ReportHidden()
 void CFullScrControlBox::OnShowWindow(BOOL show, UINT status)
 {
     CWnd::OnShowWindow(show, status);
-    if (show)
+    if (show) {
         LayoutButtons();
-    else
+        if (m_bDirty)
+            ComposeAndPresent();
+    } else {
         HideButtons();
+    }
 }
 
 void CFullScrControlBox::OnSize(UINT type, int cx, int cy)

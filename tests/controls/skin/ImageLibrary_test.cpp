@@ -197,6 +197,35 @@ TEST_F(ImageLibraryTest, DigitsAreDistinct) {
         for (int b = a + 1; b < 10; ++b) EXPECT_NE(digits[a], digits[b]) << a << " " << b;
 }
 
+TEST_F(ImageLibraryTest, ChannelMarksAreWholeLettersInTheirColumn) {
+    // The playlist draws them unscaled into a 7 x 20 column beside the name: the letter must
+    // stand in it whole, clear of both sides, and tall enough to read.
+    QImage marks[2];
+    const char* const names[] = {"ic_front_link.png", "ic_rear_link.png"};
+    for (int i = 0; i < 2; ++i) {
+        const QImage framed = Load(QString::fromLatin1(names[i]));
+        ASSERT_EQ(framed.size(), QSize(9, 22)) << names[i];
+        marks[i] = framed.copy(1, 1, 7, 20);
+        int left = 7, right = -1, top = 20, bottom = -1;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (qAlpha(marks[i].pixel(x, y)) >= 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << names[i] << " is empty";
+        EXPECT_GT(left, 0) << names[i];
+        EXPECT_LT(right, 6) << names[i];
+        EXPECT_GE(right - left + 1, 4) << names[i];
+        EXPECT_GE(bottom - top + 1, 8) << names[i];
+        EXPECT_GT(top, 0) << names[i];
+        EXPECT_LT(bottom, 19) << names[i];
+    }
+    EXPECT_NE(marks[0], marks[1]);
+}
+
 TEST_F(ImageLibraryTest, PicturesAreReproducibleFromTheCommittedList) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());

@@ -13,9 +13,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable texts in test failures.
-inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToQString().toStdString() << '"'; }
-
 namespace corvane::webtest {
 
 inline void EnsureWebApplication() {

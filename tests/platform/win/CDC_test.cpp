@@ -174,3 +174,60 @@ TEST_F(CDCTest, MemoryDcStartsWithAStockBitmapAndGivesItBack) {
     EXPECT_EQ(dc.SelectObject(stock), &a);
     EXPECT_EQ(dc.SelectObject(static_cast<CBitmap*>(nullptr)), nullptr);
 }
+
+// A line drawn at the top of a box lower than the line keeps every row of its letters, inside
+// the box.
+TEST_F(CDCTest, ALineInALowBoxKeepsItsDescendersInsideTheBox) {
+    // The rows a white text covers on black, within the box's own rows.
+    auto inkRows = [](const MemDC& dc, int height) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (qRed(dc.At(x, y)) >= 128) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.second = y;
+                    break;
+                }
+        return rows;
+    };
+    const struct {
+        const char* face;
+        const char16_t* text;
+    } cases[] = {
+        {"Noto Sans", u"Safety Camera Version"},
+        {"Noto Sans Arabic", u"\u0633\u0639\u0629 \u0627\u0644\u0630\u0627\u0643\u0631\u0629"},
+        {"Noto Sans Hebrew", u"\u05D2\u05E8\u05E1\u05EA \u05E7\u05D5\u05E9\u05D7\u05D4"},
+    };
+    for (const auto& c : cases) {
+        CFont font;
+        LOGFONT lf;
+        lf.lfHeight = 13;
+        lf.lfFaceName = CString(c.face);
+        font.CreateFontIndirect(lf);
+        // Unclipped, in a box tall enough: the letters' own rows.
+        MemDC tall(300, 60, 0xFF000000);
+        CFont* old = tall.dc.SelectObject(&font);
+        tall.dc.SetTextColor(RGB(255, 255, 255));
+        tall.dc.SetBkMode(TRANSPARENT);
+        CRect high(0, 0, 300, 60);
+        tall.dc.DrawText(CString(c.text), &high, 0);
+        tall.dc.SelectObject(old);
+        const auto whole = inkRows(tall, 60);
+        ASSERT_GE(whole.first, 0) << c.face;
+        const int letters = whole.second - whole.first + 1;
+        ASSERT_LE(letters, 15) << c.face;
+
+        // The camera information's 15-pixel label box, below another box's rows.
+        MemDC low(300, 40, 0xFF000000);
+        old = low.dc.SelectObject(&font);
+        low.dc.SetTextColor(RGB(255, 255, 255));
+        low.dc.SetBkMode(TRANSPARENT);
+        CRect box(0, 10, 300, 25);
+        low.dc.DrawText(CString(c.text), &box, 0);
+        low.dc.SelectObject(old);
+        const auto shown = inkRows(low, 40);
+        EXPECT_GE(shown.first, 10) << c.face;
+        EXPECT_LE(shown.second, 24) << c.face;
+        EXPECT_EQ(shown.second - shown.first + 1, letters) << c.face << ": rows cut off";
+    }
+}

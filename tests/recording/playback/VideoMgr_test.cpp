@@ -408,18 +408,26 @@ TEST(VideoMgr, NightVisionBrightensThePicture)
     ASSERT_TRUE(p.mgr.IsProcAmpSupported());
     ASSERT_EQ(p.mgr.Pause(), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 0; }));
+    // Paused in the middle of the recording.
+    const int opened = p.mainPane.presented;
+    p.mgr.SetPosition(50);
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > opened; }));
     const double before = MeanGray(p.mainPane.last.ToImage());
+    const int shown = p.mainPane.presented;
+    const auto position = p.mgr.GetPosition100ns();
 
     p.mgr.SetProcAmp(25, 15);   // night vision 2
     corvane::media::ProcAmpValues v;
     p.mgr.MainRenderer()->GetProcAmp(v);
     EXPECT_NEAR(v.brightness, 0.25f, 1e-5);
     EXPECT_NEAR(v.contrast, 1.15f, 1e-5);
-    const int shown = p.mainPane.presented;
-    p.mgr.SetPosition(0);   // the same picture again, through the amplifier
-    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > shown; }));
+    // Paused, the pane shows the same picture again by itself, through the amplifier.
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > shown; }))
+        << "the paused picture was not shown again after the change";
     const double after = MeanGray(p.mainPane.last.ToImage());
     EXPECT_GT(after, before + 20);
+    EXPECT_EQ(p.mgr.GetState(), STATE_PAUSE);
+    EXPECT_EQ(p.mgr.GetPosition100ns(), position);
 
     p.mgr.SetProcAmp(0, 0);
     p.mgr.MainRenderer()->GetProcAmp(v);

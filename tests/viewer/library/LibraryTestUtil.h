@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-// Readable test output.
-inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
-
 namespace libtest {
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {

@@ -234,7 +234,9 @@ TEST_F(MainDialog, DeleteAsksAndKeepsTheFileOnNo) {
         EXPECT_TRUE(fs::exists(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4"));
     });
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].text, CString(u"REC_2026_12_14_08_00_00_F"));
+    // The question and the recording are in the text, which a desktop without title bars shows.
+    EXPECT_EQ(boxes.Shown()[0].text, CString(u"Delete\nREC_2026_12_14_08_00_00_F"));
+    EXPECT_EQ(boxes.Shown()[0].caption, CString(u"Delete"));
 }
 
 TEST_F(MainDialog, CategoryAndChannelTabs) {
@@ -548,13 +550,37 @@ TEST_F(MainDialog, WheelOverTheDialogGoesToTheOpenVolumePanelElseToThePlaylist) 
         const int scrolled = dlg.Playlist().GetFirstVisible();
         EXPECT_GT(scrolled, 0);   // no panel open: the playlist scrolls
 
-        dlg.SendMessage(WM_COMMAND, ID_BTN_VOLUME);
-        ASSERT_TRUE(dlg.VolumePanel().IsWindowVisible());
-        input.MoveTo(CPoint(list.left + 40, list.top + 50));
-        input.Wheel(120);
-        EXPECT_EQ(dlg.VolumePanel().GetVolume(), 51);
-        EXPECT_EQ(dlg.VideoMgr().GetVolume(), 51);
-        EXPECT_EQ(dlg.Playlist().GetFirstVisible(), scrolled);
+        // An open panel takes the wheel turned over the playlist, each for its own value.
+        struct Case {
+            const char* panel;
+            UINT opener;
+            std::function<CWnd&()> window;
+            std::function<void()> expectTurned;
+        };
+        const Case cases[] = {
+            {"volume", ID_BTN_VOLUME, [&]() -> CWnd& { return dlg.VolumePanel(); },
+             [&] {
+                 EXPECT_EQ(dlg.VolumePanel().GetVolume(), 51);
+                 EXPECT_EQ(dlg.VideoMgr().GetVolume(), 51);
+             }},
+            // The pointer lies below the panel's rate row, so the rate steps one entry: 1.0 to 2.0.
+            {"rate", ID_BTN_VIDEO_SETTING, [&]() -> CWnd& { return dlg.RatePanel(); },
+             [&] {
+                 EXPECT_FLOAT_EQ(dlg.RatePanel().GetRate(), 2.0f);
+                 EXPECT_FLOAT_EQ(dlg.VideoMgr().GetVideoSpeed(), 2.0f);
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.panel);
+            dlg.SendMessage(WM_COMMAND, c.opener);
+            ASSERT_TRUE(c.window().IsWindowVisible());
+            input.MoveTo(CPoint(list.left + 40, list.top + 50));
+            input.Wheel(120);
+            c.expectTurned();
+            EXPECT_EQ(dlg.Playlist().GetFirstVisible(), scrolled);
+            dlg.SendMessage(WM_COMMAND, c.opener);
+            ASSERT_FALSE(c.window().IsWindowVisible());
+        }
     });
 }
 

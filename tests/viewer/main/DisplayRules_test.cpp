@@ -7,8 +7,6 @@
 #include <ostream>
 #include <string>
 
-inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
-
 using namespace corvane::viewer;
 
 namespace {

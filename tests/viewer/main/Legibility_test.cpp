@@ -1,7 +1,8 @@
-// Texts of the main dialog must appear at the letter height their language asks for, in every
-// language: a face with tall line metrics must not shrink the letters, and a language switch
-// must redraw the playlist rows in the new font. Each control is grabbed as shown, and the
-// height of its text's ink is compared with the same text drawn at the requested height.
+// Texts must appear at the letter height their language asks for, whole and centred in the
+// place the layout gives them, in every language: a face with tall line metrics must not shrink
+// the letters, a line taller than its box must not lose its descenders or marks, and a language
+// switch must redraw the playlist rows in the new font. Each control is grabbed as shown, and
+// its text's ink is compared with the same text drawn alone at the requested height.
 
 #include "viewer/main/CorvaneDlg.h"
 
@@ -11,7 +12,9 @@
 #include "platform/win/testing/TestApp.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
+#include "tests/support/ModalScript.h"
 #include "viewer/card/CardState.h"
+#include "viewer/dialogs/BbInfoDlg.h"
 #include "viewer/ids/ViewerIds.h"
 
 #include <QElapsedTimer>
@@ -27,6 +30,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
@@ -44,6 +50,8 @@ const Language kLanguages[] = {
     {"french", 1074},  {"russian", 1075},  {"german", 1076},  {"italian", 1077},           {"japanese", 1078},
     {"chinesetraditional", 1079}, {"czech", 1080}, {"arabic", 1081}, {"hebrew", 1082},
 };
+
+void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
 
 // Rows of ink: the first and last row where the text covers at least half a pixel.
 struct Ink {
@@ -75,11 +83,12 @@ Ink InkAgainst(const QImage& shown, const QImage& background) {
 }
 
 // The same text drawn by itself in the face at the requested letter height.
-Ink ReferenceInk(const CString& face, int pixels, const CString& text) {
+Ink ReferenceInk(const CString& face, int pixels, const CString& text, bool bold) {
     QImage img(1200, 4 * pixels + 20, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QFont font(face.ToQString());
     font.setPixelSize(pixels);
+    font.setBold(bold);
     {
         QPainter p(&img);
         p.setFont(font);
@@ -104,11 +113,14 @@ void Touch(const fs::path& p) {
     std::ofstream(p, std::ios::binary) << "placeholder";
 }
 
-// The camera description that makes a folder a card.
+// The camera description that makes a folder a card, with every row of the camera
+// information: database version 04.03.02.01 and a microcontroller version.
 void WriteSetupCfg(const fs::path& root) {
     std::vector<char> b(764, 0);
     std::memcpy(&b[8], "QA20", 4);
     std::memcpy(&b[40], "1.04.12", 7);
+    for (int i = 0; i < 4; ++i) b[224 + static_cast<std::size_t>(i)] = static_cast<char>(i + 1);
+    std::memcpy(&b[356], "MC-2.1", 6);
     const int32_t region = 82;
     std::memcpy(&b[460], &region, 4);
     fs::create_directories(root / "setting");
@@ -138,26 +150,65 @@ protected:
         viewertest::LeaveViewerHome(base);
     }
 
-    // Compares a control's text ink with the text drawn alone at the requested height.
-    void ExpectLegible(const char* what, const Ink& shown, const CString& text, int requested) {
-        const Ink reference = ReferenceInk(GetFontFaceName(), requested, text);
+    // The font a text is expected in: the language's face unless given, at the requested height.
+    struct Font {
+        int pixels;
+        CString face;
+        bool bold = false;
+    };
+
+    // Rows of a grab: top to top + height - 1.
+    struct Rows {
+        int top;
+        int height;
+    };
+
+    // Compares a text's ink with the text drawn alone in its font: about as high (not shrunk),
+    // no lower (nothing cut off), inside the box it is drawn in and centred on its place there:
+    // the box itself, or for a text set at the top of a taller box, its first line.
+    void ExpectLegible(const char* what, const Ink& shown, const CString& text, const Font& font, Rows box,
+                       std::optional<Rows> place = std::nullopt) {
+        const int boxTop = box.top, boxHeight = box.height;
+        const Rows centreOn = place.value_or(box);
+        const Ink reference = ReferenceInk(font.face.IsEmpty() ? GetFontFaceName() : font.face, font.pixels, text,
+                                           font.bold);
         ASSERT_GT(reference.Height(), 0) << what;
-        EXPECT_GE(shown.Height() * 10, reference.Height() * 8)
-            << GetParam().name << " " << what << " \"" << text.ToUtf8() << "\": ink " << shown.Height()
-            << " px high, " << reference.Height() << " px at the requested " << requested << " px";
-        EXPECT_LE(shown.Height() * 4, reference.Height() * 5 + 4) << GetParam().name << " " << what;
+        const auto said = [&] {
+            std::ostringstream out;
+            out << what << " \"" << text.ToUtf8() << "\": ink rows " << shown.top << " to " << shown.bottom << " in "
+                << boxTop << " to " << boxTop + boxHeight - 1 << ", " << reference.Height() << " px high at the requested "
+                << font.pixels << " px";
+            return out.str();
+        };
+        EXPECT_GE(shown.Height() * 10, reference.Height() * 8) << said();
+        EXPECT_LE(shown.Height() * 4, reference.Height() * 5 + 4) << said();
+        EXPECT_GE(shown.Height(), reference.Height() - 1) << "cut off: " << said();
+        EXPECT_GE(shown.top, boxTop) << said();
+        EXPECT_LE(shown.bottom, boxTop + boxHeight - 1) << said();
+        // Within 2 pixels of the best whole-pixel place (half a pixel off when the free rows
+        // are odd).
+        const double offCentre = (shown.top + shown.bottom) / 2.0 - (centreOn.top + (centreOn.height - 1) / 2.0);
+        const double slack = (centreOn.height - shown.Height()) % 2 != 0 ? 0.5 : 0.0;
+        EXPECT_LE(std::abs(offCentre), 2.0 + slack) << "not centred: " << said();
     }
 
-    // Grabs a control with its text and without it (setText shows the given text).
+    // The first line of a text set at the top of its box: the requested letter height with
+    // room below for descenders.
+    static int FirstLine(const Font& font) { return font.pixels * 6 / 5; }
+
+    // Grabs a control with its text and without it (setText shows the given text). The text's
+    // place is the whole control, or with atTop its first line.
     void ExpectLegibleControl(CWnd* control, const CString& text, const std::function<void(const CString&)>& setText,
-                              int requested, const char* what) {
+                              const Font& font, const char* what, bool atTop = false) {
         ASSERT_NE(control, nullptr) << what;
         setText(text);
         const QImage shown = Grab(control);
         setText(CString());
         const QImage background = Grab(control);
         setText(text);
-        ExpectLegible(what, InkAgainst(shown, background), text, requested);
+        const Rows all{0, shown.height()};
+        ExpectLegible(what, InkAgainst(shown, background), text, font, all,
+                      atTop ? std::optional<Rows>(Rows{0, std::min(FirstLine(font), shown.height())}) : std::nullopt);
     }
 
     void ExpectLegibleText(CCorvaneDlg& dlg, UINT id, const char* what) {
@@ -167,7 +218,7 @@ protected:
                                  label->SetWindowText(text);
                                  label->UpdateWindow();
                              },
-                             GetFontValue(u"TEXTSIZE_CORVANE_1"), what);
+                             Font{GetFontValue(u"TEXTSIZE_CORVANE_1"), {}}, what, true);
     }
 
     void ExpectLegibleButton(CCorvaneDlg& dlg, UINT id, const char16_t* key, const char16_t* sizeKey, const char* what) {
@@ -177,7 +228,7 @@ protected:
                                  button->SetText(text);
                                  button->Redraw();
                              },
-                             GetFontValue(sizeKey), what);
+                             Font{GetFontValue(sizeKey), {}}, what);
     }
 
     void CheckAfterSwitch(CCorvaneDlg& dlg) {
@@ -203,7 +254,69 @@ protected:
         const QImage named = rows.copy(0, 2 * kRow, kNameCellWidth, kRow);
         const QImage empty = rows.copy(0, 4 * kRow, kNameCellWidth, kRow);
         const int rowSize = GetLanguageName() == CString(u"japanese") ? 11 : 13;
-        ExpectLegible("playlist row", InkAgainst(named, empty), list.GetEntries()[2].name, rowSize);
+        ExpectLegible("playlist row", InkAgainst(named, empty), list.GetEntries()[2].name, Font{rowSize, {}}, Rows{0, kRow});
+
+        CheckVideoContextMenu(dlg);
+        CheckCameraInformation();
+    }
+
+    // The video pane's context menu: each item's texts on its own 20-pixel row, above the
+    // separator that runs through the first one's row.
+    void CheckVideoContextMenu(CCorvaneDlg& dlg) {
+        CTDropBox& menu = dlg.MainVideo().ContextMenu();
+        menu.ResetHover();
+        menu.ShowWindow(SW_SHOWNA);
+        ProcessEvents();
+        const std::vector<DropBoxItem> items = menu.GetItems();
+        ASSERT_FALSE(items.empty());
+        const QImage shown = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : items) menu.SetItemText(item.id, CString(), CString());
+        menu.RefreshFont();
+        const QImage background = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : items) menu.SetItemText(item.id, item.text, item.shortcut);
+        menu.RefreshFont();
+        menu.ShowWindow(SW_HIDE);
+        ASSERT_EQ(shown.size(), background.size());
+        const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
+        for (const DropBoxItem& item : items) {
+            // The item's whole rectangle, separator rows included, so that ink there counts.
+            const QRect all(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height());
+            Ink ink = InkAgainst(shown.copy(all), background.copy(all));
+            if (ink.top >= 0) {
+                ink.top += item.rect.top;
+                ink.bottom += item.rect.top;
+            }
+            int rowHeight = CTDropBox::kRowHeight;
+            for (const DropBoxSeparator& separator : menu.GetSeparators())
+                if (separator.y > item.rect.top && separator.y < item.rect.top + rowHeight)
+                    rowHeight = separator.y - item.rect.top;
+            const CString text = item.shortcut.IsEmpty() ? item.text : item.text + u" " + item.shortcut;
+            ExpectLegible("context menu item", ink, text, font, Rows{item.rect.top, rowHeight});
+        }
+    }
+
+    // The camera information dialog: every label and value in its row's 15-pixel box.
+    void CheckCameraInformation() {
+        CBbInfoDlg info;
+        corvane::testsupport::WhenModalShown([&] {
+            for (int r = 0; r < CBbInfoDlg::kRows; ++r) {
+                if (info.Label(r).GetWindowText().IsEmpty()) continue;
+                const auto setter = [](CStatic& control) {
+                    return [&control](const CString& text) {
+                        control.SetWindowText(text);
+                        control.Invalidate();
+                        control.UpdateWindow();
+                    };
+                };
+                ExpectLegibleControl(&info.Label(r), info.Label(r).GetWindowText(), setter(info.Label(r)),
+                                     Font{GetFontValue(u"TEXTSIZE_BBINFO_1"), {}}, "camera information label", true);
+                ExpectLegibleControl(&info.Value(r), info.Value(r).GetWindowText(), setter(info.Value(r)),
+                                     Font{GetFontValue(u"TEXTSIZE_BBINFO_3"), u"tahoma", true},
+                                     "camera information value", true);
+            }
+            info.OkButton().Click();
+        });
+        EXPECT_EQ(info.DoModal(), IDOK);
     }
 
     fs::path base;
