@@ -1,6 +1,7 @@
 #include "platform/win/CWnd.h"
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/LayeredShape.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WndWidget.h"
 
@@ -371,7 +372,10 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
         if (QWindow* win = m_widget->windowHandle()) win->setFlag(Qt::WindowStaysOnTopHint, top);
         else m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
     }
-    if (m_widget && ((before ^ m_exStyle) & WS_EX_LAYERED)) m_widget->update();
+    if (m_widget && ((before ^ m_exStyle) & WS_EX_LAYERED)) {
+        if ((m_exStyle & WS_EX_LAYERED) == 0) corvane::win::UnshapeWindow(*m_widget);
+        m_widget->update();
+    }
     return before != m_exStyle;
 }
 
@@ -379,7 +383,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
 
 void CWnd::SetVisible(bool show, bool activate) {
     if (!m_widget) return;
-    if (show == (!m_widget->isHidden() || m_showPending)) return;   // every window starts explicitly hidden
+    if (show == (!m_widget->isHidden() || m_showPending || m_remapping)) return;   // every window starts explicitly hidden
     const HWND self = m_hWnd;
     m_aboutToShow = show;
     SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -415,6 +419,7 @@ void CWnd::SetVisible(bool show, bool activate) {
         }
     } else {
         m_showPending = false;
+        m_remapping = false;
         if (g_capture == m_hWnd) ReleaseCapture();
         // X reports no leave for a window that disappears under the pointer.
         std::vector<QPointer<WndWidget>> under;
@@ -422,13 +427,27 @@ void CWnd::SetVisible(bool show, bool activate) {
             if (auto* w = dynamic_cast<WndWidget*>(child); w && w->PointerInside() && w->window() == m_widget->window())
                 under.emplace_back(w);
         if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
+        const bool wasActive = m_widget->isWindow() && QApplication::activeWindow() == m_widget;
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();
+        // The activation passes to the nearest owner in view, as it does on hiding the active
+        // window elsewhere; X would leave the keyboard with no window of the program.
+        if (wasActive && IsWindow(self))
+            for (CWnd* owner = GetParent(); owner && owner->m_widget; owner = owner->GetParent())
+                if (owner->m_widget->isVisible()) {
+                    owner->GetTopLevelParent()->Activate();
+                    break;
+                }
         // Pop-ups that stay in view while their main window is hidden go with another window.
         if (IsWindow(self) && m_widget && m_widget->isWindow() && !m_widget->parentWidget() && IsXcbPlatform())
             RestackOwnedPopups();
     }
+}
+
+void CWnd::Activate() {
+    Raise();
+    if (m_widget) m_widget->activateWindow();
 }
 
 void CWnd::ShowPendingPopups() {
@@ -616,8 +635,14 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         ApplyGeometry(wp.x, wp.y, wp.cx, wp.cy, (flags & SWP_NOMOVE) == 0, (flags & SWP_NOSIZE) == 0);
     if (!IsWindow(self) || !m_widget) return FALSE;
-    if (flags & SWP_SHOWWINDOW) SetVisible(true, (flags & SWP_NOACTIVATE) == 0 && m_widget->isWindow());
+    const bool activate = (flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) == 0 && m_widget->isWindow();
+    const bool wasShown = m_widget->isVisible();
+    if (flags & SWP_SHOWWINDOW) SetVisible(true, activate);
     else if (flags & SWP_HIDEWINDOW) SetVisible(false, false);
+    // A window already in view is activated too, unless SWP_NOACTIVATE says otherwise.
+    if (activate && wasShown && IsWindow(self) && m_widget && m_widget->isVisible() &&
+        QApplication::activeWindow() != m_widget)
+        Activate();
     if (IsWindow(self) && (flags & SWP_NOREDRAW) == 0 && (flags & SWP_NOSIZE) == 0) Invalidate();
     return TRUE;
 }
@@ -678,7 +703,14 @@ void CWnd::RestackOwnedPopups() {
     // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
     // with another window anew, each followed by its own.
     const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
+        // Unmapping the active pop-up deactivates it at once, and a pop-up that hides itself
+        // then must stay hidden.
+        CWnd* wnd = popup->Wnd();
+        const HWND h = wnd->m_hWnd;
+        wnd->m_remapping = true;
         popup->hide();
+        if (!IsWindow(h) || !wnd->m_remapping) return;
+        wnd->m_remapping = false;
         popup->show();
         for (WndWidget* w : VisibleOwnedPopups(popup)) remap(w);
     };
@@ -833,6 +865,7 @@ BOOL CWnd::UpdateLayeredWindow(CDC*, const POINT* dstPos, const SIZE* size, CDC*
     }
     m_layered = std::move(picture);
     m_layeredAlpha = blend ? blend->SourceConstantAlpha : 255;
+    if (m_widget->isWindow()) corvane::win::ShapeLayeredWindow(*m_widget, m_layered);
     if (dstPos || size) {
         const QRect g = m_widget->geometry();
         ApplyGeometry(dstPos ? dstPos->x : g.x(), dstPos ? dstPos->y : g.y(), cx, cy, dstPos != nullptr, size != nullptr);

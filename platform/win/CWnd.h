@@ -268,6 +268,7 @@ private:
     void NotifyGeometry();
     void ApplyZOrder(HWND insertAfter);
     void Raise();
+    void Activate();
     void KeepStackingRules();
     bool ChooseTransientParent();   // true when the window manager's relation changed
     void RestackOwnedPopups();
@@ -297,6 +298,7 @@ private:
     std::uint64_t m_raiseOrder = 0;
     bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
     bool m_showPending = false;              // shown, mapped once the owner is
+    bool m_remapping = false;                // unmapped for a moment, to be mapped again
     std::vector<HWND> m_pendingPopups;       // owned pop-ups shown while this was about to show
     MSG m_current;
     std::map<UINT_PTR, int> m_timers;   // our id -> Qt timer id
