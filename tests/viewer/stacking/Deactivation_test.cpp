@@ -16,7 +16,6 @@ namespace stackingtest {
 namespace {
 
 using corvane::testsupport::RunEventsUntil;
-using videotest::MonitorRect;
 
 constexpr int kWaitMs = 15000;
 
@@ -61,13 +60,7 @@ TEST_F(DeactivationTest, ContextMenuClosesAfterAChoiceAndAfterAClickElsewhere)
              input.LeftClick(ItemPoint(menu, 1));
              ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
              EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_CONTEXT_FULLSCR});
-             // What the main dialog does then: the pane becomes a pop-up over the monitor.
-             const CRect monitor = MonitorRect();
-             mainPane.ModifyStyle(WS_CHILD, WS_POPUP);
-             mainPane.SetParent(nullptr);
-             mainPane.SetWindowPos(HWND_TOP, monitor.left, monitor.top, monitor.Width(), monitor.Height(),
-                                   SWP_SHOWWINDOW);
-             dialog.ShowWindow(SW_HIDE);
+             ExpandAsTheDialogDoes(mainPane, dialog);   // what the main dialog does then
          }},
         {"a click on the dialog",
          [&] {
