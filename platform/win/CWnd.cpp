@@ -416,6 +416,11 @@ BOOL CWnd::ShowWindow(int command) {
         break;
     default: SetVisible(true, top); break;
     }
+    // The commands that show a window active activate one already shown as well.
+    const bool activates = command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                           command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    if (activates && was && top && m_widget && m_widget->isVisible() && QApplication::activeWindow() != m_widget)
+        Activate();
     return was;
 }
 

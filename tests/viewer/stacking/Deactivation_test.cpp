@@ -62,6 +62,13 @@ TEST_F(DeactivationTest, ContextMenuClosesAfterAChoiceAndAfterAClickElsewhere)
              EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_CONTEXT_FULLSCR});
              ExpandAsTheDialogDoes(mainPane, dialog);   // what the main dialog does then
          }},
+        {"choosing Maximize",
+         [&] {
+             input.LeftClick(ItemPoint(menu, 2));
+             ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
+             EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_CONTEXT_FULLWIN});
+             dialog.ShowWindow(SW_SHOWMAXIMIZED);   // what the main dialog does then
+         }},
         {"a click on the dialog",
          [&] {
              CRect sub;
@@ -78,6 +85,7 @@ TEST_F(DeactivationTest, ContextMenuClosesAfterAChoiceAndAfterAClickElsewhere)
         EXPECT_FALSE(menu.IsWindowVisible());
         if (mainPane.GetQWidget()->isWindow())
             Collapse();   // as the dialog brings the pane back
+        dialog.ShowWindow(SW_RESTORE);
     }
 }
 
