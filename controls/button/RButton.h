@@ -64,6 +64,7 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
+    void OnShowWindow(BOOL show, UINT status) override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
 
 private:
@@ -72,6 +73,7 @@ private:
     void CopyBackground(CDC* parentDC, int mode);
     void PlaceBalloon();
     void RequestLeave();
+    void EndHover();
     CSize DesignClientSize() const;
 
     COffscreenDC m_buffer;

@@ -13,4 +13,12 @@ inline void TrackMouseLeave(const CWnd& wnd) {
     TrackMouseEvent(&tme);
 }
 
+// Takes back a request for WM_MOUSELEAVE.
+inline void CancelMouseLeave(const CWnd& wnd) {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE | TME_CANCEL;
+    tme.hwndTrack = wnd.GetSafeHwnd();
+    TrackMouseEvent(&tme);
+}
+
 }  // namespace corvane::controls

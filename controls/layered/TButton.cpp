@@ -187,6 +187,20 @@ LRESULT CTButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+void CTButton::OnShowWindow(BOOL show, UINT status) {
+    CWnd::OnShowWindow(show, status);
+    if (!show) EndHover();
+}
+
+void CTButton::EndHover() {
+    // A hidden button lies under no pointer, whether or not a leave was asked for: a click
+    // without a move before it leaves the hover state with no leave to come.
+    if (m_tracking) corvane::controls::CancelMouseLeave(*this);
+    m_tracking = FALSE;
+    if (!m_locked && !m_checked && (m_state == 1 || m_state == 2)) SetState(0);
+    if (m_balloonCreated && m_balloon.IsWindowVisible()) m_balloon.ShowWindow(SW_HIDE);
+}
+
 void CTButton::OnEnable(BOOL enable) {
     CWnd::OnEnable(enable);
     const int next = corvane::controls::ButtonStateOnEnable(m_state, enable, m_pictures);

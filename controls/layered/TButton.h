@@ -55,12 +55,14 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
+    void OnShowWindow(BOOL show, UINT status) override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
 
 private:
     void Paint(CDC* dc);
     void Repaint();
     void RequestLeave();
+    void EndHover();
 
     COffscreenDC m_buffer;
     corvane::controls::ButtonPictures m_pictures;

@@ -1,80 +1,24 @@
 #include "platform/win/CWnd.h"
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/LayeredShape.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WndWidget.h"
 
 #include <QApplication>
 
 #include <atomic>
-#include <functional>
 #include <QPainter>
 #include <QWindow>
 
+using corvane::win::ChildWndWidgets;
+using corvane::win::IsXcbPlatform;
 using corvane::win::LookupWindow;
 using corvane::win::WndWidget;
 
 namespace {
 HWND g_capture = nullptr;
 std::atomic<HWND> g_mainWnd{nullptr};
-
-bool IsSpecialInsertAfter(HWND h) {
-    return h == HWND_TOP || h == HWND_BOTTOM || h == HWND_TOPMOST || h == HWND_NOTOPMOST;
-}
-
-// The direct child widgets that are windows of ours. WndWidget has no meta-object of its own, so
-// findChildren<WndWidget*> would hand back every child widget (a web view's among them).
-std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {
-    std::vector<WndWidget*> children;
-    for (QObject* o : parent->children())
-        if (auto* w = dynamic_cast<WndWidget*>(o)) children.push_back(w);
-    return children;
-}
-
-// The order in which this program last showed or raised its top-level windows.
-std::uint64_t g_raiseCount = 0;
-
-bool IsXcbPlatform() {
-    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
-    return xcb;
-}
-
-bool IsTopmost(const WndWidget* w) { return w->Wnd() && (w->Wnd()->GetExStyle() & WS_EX_TOPMOST) != 0; }
-
-std::uint64_t RaiseStamp(const WndWidget* w) { return w->Wnd() ? w->Wnd()->RaiseOrder() : 0; }
-
-bool ByRaiseOrder(const WndWidget* a, const WndWidget* b) { return RaiseStamp(a) < RaiseStamp(b); }
-
-// The window's visible owned pop-ups, in the order they were last raised.
-std::vector<WndWidget*> VisibleOwnedPopups(QWidget* owner) {
-    std::vector<WndWidget*> owned;
-    for (WndWidget* w : ChildWndWidgets(owner))
-        if (w->isWindow() && w->isVisible() && w->Wnd()) owned.push_back(w);
-    std::stable_sort(owned.begin(), owned.end(), ByRaiseOrder);
-    return owned;
-}
-
-// Raises the window's visible owned pop-ups above it, each followed by its own.
-void RaiseOwnedPopups(QWidget* owner) {
-    for (WndWidget* w : VisibleOwnedPopups(owner)) {
-        w->raise();
-        RaiseOwnedPopups(w);
-    }
-}
-
-// The visible topmost windows that are not kept above a topmost owner of their own.
-std::vector<WndWidget*> TopmostRoots() {
-    std::vector<WndWidget*> roots;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* w = dynamic_cast<WndWidget*>(top);
-        if (!w || !w->isVisible() || !IsTopmost(w)) continue;
-        auto* owner = w->parentWidget() ? dynamic_cast<WndWidget*>(w->parentWidget()->window()) : nullptr;
-        if (owner && owner->isVisible() && IsTopmost(owner)) continue;
-        roots.push_back(w);
-    }
-    std::stable_sort(roots.begin(), roots.end(), ByRaiseOrder);
-    return roots;
-}
 }  // namespace
 
 CString AfxRegisterWndClass(UINT, void*, HBRUSH, void*) { return CString("CorvaneWnd"); }
@@ -371,7 +315,10 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
         if (QWindow* win = m_widget->windowHandle()) win->setFlag(Qt::WindowStaysOnTopHint, top);
         else m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
     }
-    if (m_widget && ((before ^ m_exStyle) & WS_EX_LAYERED)) m_widget->update();
+    if (m_widget && ((before ^ m_exStyle) & WS_EX_LAYERED)) {
+        if ((m_exStyle & WS_EX_LAYERED) == 0) corvane::win::UnshapeWindow(*m_widget);
+        m_widget->update();
+    }
     return before != m_exStyle;
 }
 
@@ -379,7 +326,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add) {
 
 void CWnd::SetVisible(bool show, bool activate) {
     if (!m_widget) return;
-    if (show == (!m_widget->isHidden() || m_showPending)) return;   // every window starts explicitly hidden
+    if (show == (!m_widget->isHidden() || m_showPending || m_remapping)) return;   // every window starts explicitly hidden
     const HWND self = m_hWnd;
     m_aboutToShow = show;
     SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -415,6 +362,7 @@ void CWnd::SetVisible(bool show, bool activate) {
         }
     } else {
         m_showPending = false;
+        m_remapping = false;
         if (g_capture == m_hWnd) ReleaseCapture();
         // X reports no leave for a window that disappears under the pointer.
         std::vector<QPointer<WndWidget>> under;
@@ -422,25 +370,21 @@ void CWnd::SetVisible(bool show, bool activate) {
             if (auto* w = dynamic_cast<WndWidget*>(child); w && w->PointerInside() && w->window() == m_widget->window())
                 under.emplace_back(w);
         if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
+        const bool wasActive = m_widget->isWindow() && QApplication::activeWindow() == m_widget;
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();
+        // The activation passes to the nearest owner in view, as it does on hiding the active
+        // window elsewhere; X would leave the keyboard with no window of the program.
+        if (wasActive && IsWindow(self))
+            for (CWnd* owner = GetParent(); owner && owner->m_widget; owner = owner->GetParent())
+                if (owner->m_widget->isVisible()) {
+                    owner->GetTopLevelParent()->Activate();
+                    break;
+                }
         // Pop-ups that stay in view while their main window is hidden go with another window.
         if (IsWindow(self) && m_widget && m_widget->isWindow() && !m_widget->parentWidget() && IsXcbPlatform())
             RestackOwnedPopups();
-    }
-}
-
-void CWnd::ShowPendingPopups() {
-    const std::vector<HWND> pending = std::move(m_pendingPopups);
-    m_pendingPopups.clear();
-    for (const HWND h : pending) {
-        CWnd* popup = FromHandle(h);
-        if (!popup || !popup->m_widget || !popup->m_showPending) continue;
-        popup->m_showPending = false;
-        popup->ChooseTransientParent();
-        popup->m_widget->show();
-        popup->KeepStackingRules();
     }
 }
 
@@ -472,6 +416,11 @@ BOOL CWnd::ShowWindow(int command) {
         break;
     default: SetVisible(true, top); break;
     }
+    // The commands that show a window active activate one already shown as well.
+    const bool activates = command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                           command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    if (activates && was && top && m_widget && m_widget->isVisible() && QApplication::activeWindow() != m_widget)
+        Activate();
     return was;
 }
 
@@ -616,91 +565,16 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         ApplyGeometry(wp.x, wp.y, wp.cx, wp.cy, (flags & SWP_NOMOVE) == 0, (flags & SWP_NOSIZE) == 0);
     if (!IsWindow(self) || !m_widget) return FALSE;
-    if (flags & SWP_SHOWWINDOW) SetVisible(true, (flags & SWP_NOACTIVATE) == 0 && m_widget->isWindow());
+    const bool activate = (flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) == 0 && m_widget->isWindow();
+    const bool wasShown = m_widget->isVisible();
+    if (flags & SWP_SHOWWINDOW) SetVisible(true, activate);
     else if (flags & SWP_HIDEWINDOW) SetVisible(false, false);
+    // A window already in view is activated too, unless SWP_NOACTIVATE says otherwise.
+    if (activate && wasShown && IsWindow(self) && m_widget && m_widget->isVisible() &&
+        QApplication::activeWindow() != m_widget)
+        Activate();
     if (IsWindow(self) && (flags & SWP_NOREDRAW) == 0 && (flags & SWP_NOSIZE) == 0) Invalidate();
     return TRUE;
-}
-
-void CWnd::ApplyZOrder(HWND after) {
-    const bool top = m_widget->isWindow();
-    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-        if (top) ModifyStyleEx(after == HWND_TOPMOST ? 0 : WS_EX_TOPMOST, after == HWND_TOPMOST ? WS_EX_TOPMOST : 0);
-        if (after == HWND_TOPMOST) Raise();
-    } else if (after == HWND_TOP) {
-        Raise();
-    } else if (after == HWND_BOTTOM) {
-        m_widget->lower();
-    } else if (!IsSpecialInsertAfter(after)) {
-        if (CWnd* other = FromHandle(after); other && other->m_widget && other != this) {
-            if (!top && m_widget->parentWidget() == other->m_widget->parentWidget()) {
-                m_widget->stackUnder(other->m_widget);
-            } else if (top && other->m_widget->isWindow()) {
-                Raise();            // just behind the other window
-                other->Raise();
-            }
-        }
-    }
-}
-
-void CWnd::Raise() {
-    m_widget->raise();
-    if (m_widget->isWindow()) KeepStackingRules();
-}
-
-bool CWnd::ChooseTransientParent() {
-    // A window manager keeps a pop-up with the window it is transient for, in that window's
-    // layer (a monitor-filling window may have a layer above every other). While its owner, a
-    // main window, is hidden, the pop-up goes with the program's window raised last, the one
-    // in view.
-    QWidget* owner = m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr;
-    if (!owner) return false;
-    QWidget* with = owner;
-    if (!owner->isVisible() && !owner->parentWidget()) {
-        std::uint64_t latest = 0;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* w = dynamic_cast<WndWidget*>(top);
-            if (!w || w == m_widget || !w->isVisible() || IsTopmost(w) || RaiseStamp(w) <= latest) continue;
-            if (m_widget->isAncestorOf(w)) continue;
-            latest = RaiseStamp(w);
-            with = w;
-        }
-    }
-    if (with != owner) m_widget->winId();   // the native window, to tell before it is mapped
-    QWindow* win = m_widget->windowHandle();
-    QWindow* target = with->windowHandle();
-    if (!win || !target || win->transientParent() == target) return false;
-    win->setTransientParent(target);
-    return true;
-}
-
-void CWnd::RestackOwnedPopups() {
-    // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
-    // with another window anew, each followed by its own.
-    const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
-        popup->hide();
-        popup->show();
-        for (WndWidget* w : VisibleOwnedPopups(popup)) remap(w);
-    };
-    for (WndWidget* w : VisibleOwnedPopups(m_widget)) {
-        if (!w->Wnd()->ChooseTransientParent()) continue;
-        remap(w);
-        if (w->Wnd()) w->Wnd()->KeepStackingRules();
-    }
-}
-
-void CWnd::KeepStackingRules() {
-    // X stacks by the last raise alone (and a window manager by its own layers); keep the
-    // rules windows follow here: owned pop-ups above their owner, topmost windows above the
-    // others.
-    if (!m_widget || !m_widget->isVisible()) return;
-    m_raiseOrder = ++g_raiseCount;
-    RaiseOwnedPopups(m_widget);
-    if ((m_exStyle & WS_EX_TOPMOST) != 0) return;
-    for (WndWidget* w : TopmostRoots()) {
-        w->raise();
-        RaiseOwnedPopups(w);
-    }
 }
 
 void CWnd::GetClientRect(RECT* rect) const {
@@ -833,6 +707,7 @@ BOOL CWnd::UpdateLayeredWindow(CDC*, const POINT* dstPos, const SIZE* size, CDC*
     }
     m_layered = std::move(picture);
     m_layeredAlpha = blend ? blend->SourceConstantAlpha : 255;
+    if (m_widget->isWindow()) corvane::win::ShapeLayeredWindow(*m_widget, m_layered);
     if (dstPos || size) {
         const QRect g = m_widget->geometry();
         ApplyGeometry(dstPos ? dstPos->x : g.x(), dstPos ? dstPos->y : g.y(), cx, cy, dstPos != nullptr, size != nullptr);

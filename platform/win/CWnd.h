@@ -24,6 +24,9 @@
 // - Input, timers, WM_PAINT and WM_ACTIVATE come from Qt events. Size and position
 //   changes made through this class send WM_SIZE / WM_MOVE at once, also while hidden.
 //   ShowWindow and SetWindowPos send WM_SHOWWINDOW when visibility changes.
+// - Activation: showing a top-level window activates it unless told not to (SW_SHOWNA,
+//   SWP_NOACTIVATE), and SetWindowPos without SWP_NOACTIVATE activates one already shown.
+//   Hiding the active window passes the activation to its nearest owner in view.
 // - WM_MOUSEACTIVATE is asked when a click reaches an inactive window, and also when the
 //   pointer enters an owned pop-up, so that a pop-up answering MA_NOACTIVATE is kept from
 //   taking the focus before it is clicked.
@@ -35,7 +38,8 @@
 //   region. A CClientDC (or GetDC/ReleaseDC) draws on the surface directly and shows the
 //   result when released. UpdateWindow paints a pending region at once.
 // - A window with WS_EX_LAYERED shows the picture given to UpdateLayeredWindow, with its
-//   per-pixel alpha, instead of its surface.
+//   per-pixel alpha, instead of its surface; on an X server without a compositing manager it
+//   is cut to the picture's shape instead (LayeredShape.h).
 //
 // Threads: windows belong to the UI thread (the one that made the QApplication). Only
 // PostMessage/SendMessage (and the ::PostMessage/::SendMessage handle forms) may be used
@@ -268,6 +272,7 @@ private:
     void NotifyGeometry();
     void ApplyZOrder(HWND insertAfter);
     void Raise();
+    void Activate();
     void KeepStackingRules();
     bool ChooseTransientParent();   // true when the window manager's relation changed
     void RestackOwnedPopups();
@@ -297,6 +302,7 @@ private:
     std::uint64_t m_raiseOrder = 0;
     bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
     bool m_showPending = false;              // shown, mapped once the owner is
+    bool m_remapping = false;                // unmapped for a moment, to be mapped again
     std::vector<HWND> m_pendingPopups;       // owned pop-ups shown while this was about to show
     MSG m_current;
     std::map<UINT_PTR, int> m_timers;   // our id -> Qt timer id

@@ -31,6 +31,20 @@ struct MouseTargetScope {
 
 WndWidget* WndWidget::MouseTarget() { return g_mouseTarget.data(); }
 
+// WndWidget has no meta-object of its own, so findChildren<WndWidget*> would hand back every
+// child widget (a web view's among them).
+std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {
+    std::vector<WndWidget*> children;
+    for (QObject* o : parent->children())
+        if (auto* w = dynamic_cast<WndWidget*>(o)) children.push_back(w);
+    return children;
+}
+
+bool IsXcbPlatform() {
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb;
+}
+
 namespace {
 int g_inputDepth = 0;
 Qt::KeyboardModifiers g_inputModifiers;

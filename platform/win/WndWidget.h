@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class CWnd;
 
 namespace corvane::win {
@@ -62,6 +64,11 @@ private:
     bool m_trackHover = false;
     CPoint m_lastPoint;
 };
+
+// The direct child widgets that are windows of ours.
+std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent);
+// Whether the program runs on an X server (xcb), where window order needs the window layer's care.
+bool IsXcbPlatform();
 
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 // The modifiers of the key or mouse message being handled now, if any (for GetKeyState).

@@ -303,7 +303,8 @@ void CCorvaneDlg::TogglePanel(CWnd& panel, UINT popupId, int width, int height) 
     GetPopupPos(popupId, p);
     panel.SetWindowPos(HWND_TOPMOST, p.x, p.y, width, height, SWP_NOACTIVATE);
     if (&panel == &m_briSpd) m_briSpd.UpdateLayout();
-    panel.ShowWindow(SW_SHOWNA);
+    // Shown active: a click anywhere else deactivates the panel, which then hides itself.
+    panel.ShowWindow(SW_SHOW);
 }
 
 void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
@@ -319,7 +320,7 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
         GetPopupPos(name == u"ScrSize" ? ID_POPUP_SCRSIZE : ID_POPUP_SCRSIZE02, p);
         box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         box->ResetHover();
-        box->ShowWindow(SW_SHOWNA);
+        box->ShowWindow(SW_SHOW);
         return;
     }
     if (name == u"FileList") {
@@ -332,7 +333,7 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
     anchor->GetWindowRect(&rc);
     box->CWnd::SetWindowPos(HWND_TOPMOST, rc.left - 4, rc.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     box->ResetHover();
-    box->ShowWindow(SW_SHOWNA);
+    box->ShowWindow(SW_SHOW);   // active, like the panels
 }
 
 void CCorvaneDlg::ShowChannelTab(UINT id) {

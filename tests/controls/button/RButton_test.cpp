@@ -221,3 +221,25 @@ TEST_F(RButtonTest, TooltipShowsBelowAndStaysOnTheMonitor) {
     EXPECT_TRUE(button.Balloon().IsWindowVisible());
     EXPECT_EQ(t.right, screenWidth);
 }
+
+TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
+    MakeButton();
+    button.SetTooltipText(CString(u"Zoom In"));
+    button.ShowWindow(SW_HIDE);
+    input.MoveTo(Inside());       // over the hidden button: the move reaches its parent
+    button.ShowWindow(SW_SHOW);   // shown under the pointer, as play is in place of pause
+    input.LeftDown();             // a click with no move over the button before it
+    input.LeftUp();
+    input.MoveTo(Screen(button, CPoint(12, 12)));
+    ProcessEvents();
+    ASSERT_EQ(button.GetState(), 1);
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+
+    button.ShowWindow(SW_HIDE);   // hidden under the pointer
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    button.ShowWindow(SW_SHOW);
+    ProcessEvents();
+    EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);   // no hover ring when it comes back
+}

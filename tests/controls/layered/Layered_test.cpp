@@ -212,3 +212,24 @@ TEST_F(TButtonTest, CaptionIsDrawnInTheStateColour) {
     EXPECT_GT(count(1), 5);
     EXPECT_EQ(count(0), 0);
 }
+
+TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
+    button.SetTooltipText(CString(u"Zoom In"));
+    button.ShowWindow(SW_HIDE);
+    input.MoveTo(Centre());         // over the hidden button: the move reaches the window under it
+    button.ShowWindow(SW_SHOWNA);   // shown under the pointer
+    input.LeftDown();               // a click with no move over the button before it
+    input.LeftUp();
+    input.MoveTo(Screen(button, CPoint(45, 45)));
+    ProcessEvents();
+    ASSERT_EQ(button.GetState(), 1);
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+
+    button.ShowWindow(SW_HIDE);     // as the full-screen box hides its buttons
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    button.ShowWindow(SW_SHOWNA);
+    ProcessEvents();
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+}

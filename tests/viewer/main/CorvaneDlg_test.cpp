@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -324,6 +325,44 @@ TEST_F(MainDialog, MenusOpenAndCloseAndLanguageSwitches) {
     });
     LoadConfig();
     EXPECT_EQ(GetInstallValue(u"language"), CString(u"english"));
+}
+
+TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        CRect list;
+        dlg.Playlist().GetWindowRect(&list);
+        const struct {
+            UINT button;
+            CWnd* popup;
+        } cases[] = {{ID_BTN_SETTING, dlg.Popup(u"Setting")},
+                     {ID_BTN_FILE_LIST, dlg.Popup(u"FileList")},
+                     {ID_BTN_VOLUME, &dlg.VolumePanel()}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.popup->GetWindowText().ToQString().toStdString());
+            dlg.SendMessage(WM_COMMAND, c.button);
+            ASSERT_TRUE(c.popup->IsWindowVisible());
+            ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == c.popup; }));
+            input.LeftClick(CPoint(list.left + 40, list.top + 30));   // the playlist closes nothing itself
+            EXPECT_TRUE(WaitUntil([&] { return !c.popup->IsWindowVisible(); }));
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
+        }
+
+        // A choice hides the menu, and the dialog has the keyboard again.
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
+        ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; }));
+        const auto& items = setting->GetItems();
+        const auto mirror = std::find_if(items.begin(), items.end(),
+                                         [](const DropBoxItem& i) { return i.id == static_cast<int>(ID_BOX_SETTING_MIRROR_REAR); });
+        ASSERT_NE(mirror, items.end());
+        POINT at{mirror->rect.CenterPoint().x, mirror->rect.CenterPoint().y};
+        setting->ClientToScreen(&at);
+        input.MoveTo(CPoint(at));
+        input.LeftClick(CPoint(at));
+        EXPECT_TRUE(WaitUntil([&] { return !setting->IsWindowVisible() && CWnd::GetActiveWindow() == &dlg; }));
+    });
 }
 
 TEST_F(MainDialog, PlayerControlsFollowTheCard) {

@@ -11,20 +11,9 @@ namespace {
 
 const auto* const g_xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-using videotest::MonitorRect;
-
 class StackingTest : public videotest::PaneTest {
 protected:
-    // What the main dialog does to expand the video.
-    void ExpandAsTheDialogDoes()
-    {
-        const CRect monitor = MonitorRect();
-        mainPane.ModifyStyle(WS_CHILD, WS_POPUP);
-        mainPane.SetParent(nullptr);
-        mainPane.SetWindowPos(HWND_TOP, monitor.left, monitor.top, monitor.Width(), monitor.Height(),
-                              SWP_SHOWWINDOW);
-        dialog.ShowWindow(SW_HIDE);
-    }
+    void ExpandAsTheDialogDoes() { stackingtest::ExpandAsTheDialogDoes(mainPane, dialog); }
     std::vector<const CWnd*> VisibleBoxParts()
     {
         std::vector<const CWnd*> parts;

@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "platform/win/Input.h"
+#include "platform/win/Monitor.h"
 #include "tests/support/EventWait.h"
 
 #include <QGuiApplication>
@@ -147,6 +149,19 @@ xcb_window_t TransientFor(xcb_window_t window)
     if (!property || xcb_get_property_value_length(property.get()) < 4)
         return 0;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+}
+
+void ExpandAsTheDialogDoes(CWnd& pane, CWnd& dialog)
+{
+    CRect monitor(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    POINT origin{0, 0};
+    MONITORINFO info;
+    if (HMONITOR m = MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST); m && GetMonitorInfo(m, &info))
+        monitor = info.rcMonitor;
+    pane.ModifyStyle(WS_CHILD, WS_POPUP);
+    pane.SetParent(nullptr);
+    pane.SetWindowPos(HWND_TOP, monitor.left, monitor.top, monitor.Width(), monitor.Height(), SWP_SHOWWINDOW);
+    dialog.ShowWindow(SW_HIDE);
 }
 
 ::testing::AssertionResult WaitMapped(const std::vector<const CWnd*>& windows, bool shown)

@@ -34,6 +34,10 @@ bool IsViewable(xcb_window_t window);
 // The window a window manager keeps the window with (WM_TRANSIENT_FOR), 0 when none.
 xcb_window_t TransientFor(xcb_window_t window);
 
+// What the main dialog does to expand the video: the pane becomes a pop-up over the monitor,
+// the dialog hides.
+void ExpandAsTheDialogDoes(CWnd& pane, CWnd& dialog);
+
 // Runs events until every window is viewable on the server (or none is, with shown false).
 ::testing::AssertionResult WaitMapped(const std::vector<const CWnd*>& windows, bool shown = true);
 // upper lies above lower on the screen.
