@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace corvane::media {
 
@@ -73,50 +74,56 @@ struct ConverterFree {
     void operator()(GstVideoConverter* c) const { if (c) gst_video_converter_free(c); }
 };
 
-// One converter per thread, rebuilt when the input or output geometry changes.
-struct ConverterCache {
+// A few converters per thread, one for each geometry in use (the two panes paint in turn),
+// the least recently used rebuilt for a new one: building one allocates its scaling tables.
+struct CachedConverter {
     std::unique_ptr<GstVideoConverter, ConverterFree> converter;
     GstVideoInfo in{};
     GstVideoInfo out{};
+    unsigned long long used = 0;
 };
 
 GstVideoConverter* ConverterFor(const GstVideoInfo& in, const GstVideoInfo& out)
 {
-    thread_local ConverterCache cache;
-    if (!cache.converter || !gst_video_info_is_equal(&cache.in, &in) || !gst_video_info_is_equal(&cache.out, &out)) {
-        cache.converter.reset(gst_video_converter_new(const_cast<GstVideoInfo*>(&in), const_cast<GstVideoInfo*>(&out), nullptr));
-        cache.in = in;
-        cache.out = out;
+    thread_local std::array<CachedConverter, 4> cache;
+    thread_local unsigned long long uses = 0;
+    ++uses;
+    for (CachedConverter& c : cache) {
+        if (c.converter && gst_video_info_is_equal(&c.in, &in) && gst_video_info_is_equal(&c.out, &out)) {
+            c.used = uses;
+            return c.converter.get();
+        }
     }
-    return cache.converter.get();
+    CachedConverter& slot =
+        *std::min_element(cache.begin(), cache.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
+    slot.converter.reset(gst_video_converter_new(const_cast<GstVideoInfo*>(&in), const_cast<GstVideoInfo*>(&out), nullptr));
+    slot.in = in;
+    slot.out = out;
+    slot.used = uses;
+    return slot.converter.get();
 }
 
 }  // namespace
 
-QImage VideoFrame::ToImage(QSize size) const
+// Converts the picture, scaled to size, into `bits`: rows of `stride` bytes in `format`.
+bool VideoFrame::ConvertTo(int format, uchar* bits, int stride, QSize size) const
 {
-    if (!m_data)
-        return {};
-    if (size.isEmpty())
-        size = QSize(Width(), Height());
-    QImage image(size, QImage::Format_RGB32);   // B, G, R, x in memory on little-endian: BGRx
-    if (image.isNull())
-        return {};
-
     GstVideoInfo outInfo;
-    gst_video_info_set_format(&outInfo, GST_VIDEO_FORMAT_BGRx, size.width(), size.height());
+    gst_video_info_set_format(&outInfo, static_cast<GstVideoFormat>(format), size.width(), size.height());
     // The converter wants the timing and field layout of both sides to agree.
     outInfo.fps_n = GST_VIDEO_INFO_FPS_N(&m_data->info);
     outInfo.fps_d = GST_VIDEO_INFO_FPS_D(&m_data->info);
     GST_VIDEO_INFO_INTERLACE_MODE(&outInfo) = GST_VIDEO_INFO_INTERLACE_MODE(&m_data->info);
-    outInfo.stride[0] = static_cast<gint>(image.bytesPerLine());
-    outInfo.size = static_cast<gsize>(image.sizeInBytes());
+    outInfo.stride[0] = stride;
+    // The last row ends at the picture's right edge, which may be inside a larger surface.
+    outInfo.size = static_cast<gsize>(stride) * static_cast<gsize>(size.height() - 1) +
+                   static_cast<gsize>(size.width()) * 4;
 
     GstVideoFrame in;
     if (!gst_video_frame_map(&in, const_cast<GstVideoInfo*>(&m_data->info), m_data->buffer, GST_MAP_READ))
-        return {};
+        return false;
     GstMiniPtr<GstBuffer> outBuffer(gst_buffer_new_wrapped_full(
-        static_cast<GstMemoryFlags>(0), image.bits(), outInfo.size, 0, outInfo.size, nullptr, nullptr));
+        static_cast<GstMemoryFlags>(0), bits, outInfo.size, 0, outInfo.size, nullptr, nullptr));
     GstVideoFrame out;
     bool ok = gst_video_frame_map(&out, &outInfo, outBuffer.get(), GST_MAP_WRITE);
     if (ok) {
@@ -127,7 +134,37 @@ QImage VideoFrame::ToImage(QSize size) const
         gst_video_frame_unmap(&out);
     }
     gst_video_frame_unmap(&in);
-    return ok ? image : QImage();
+    return ok;
+}
+
+QImage VideoFrame::ToImage(QSize size) const
+{
+    if (!m_data)
+        return {};
+    if (size.isEmpty())
+        size = QSize(Width(), Height());
+    QImage image(size, QImage::Format_RGB32);   // B, G, R, x in memory on little-endian: BGRx
+    if (image.isNull())
+        return {};
+    return ConvertTo(GST_VIDEO_FORMAT_BGRx, image.bits(), static_cast<int>(image.bytesPerLine()), size) ? image
+                                                                                                       : QImage();
+}
+
+bool VideoFrame::ConvertInto(QImage& surface, const QRect& target) const
+{
+    if (!m_data || target.isEmpty() || !surface.rect().contains(target))
+        return false;
+    GstVideoFormat format = GST_VIDEO_FORMAT_UNKNOWN;
+    switch (surface.format()) {
+    case QImage::Format_RGB32: format = GST_VIDEO_FORMAT_BGRx; break;
+    // Opaque: alpha 255, the same premultiplied or not.
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: format = GST_VIDEO_FORMAT_BGRA; break;
+    default: return false;
+    }
+    const auto stride = static_cast<int>(surface.bytesPerLine());
+    uchar* bits = surface.bits() + static_cast<qsizetype>(target.top()) * stride + target.left() * 4;
+    return ConvertTo(format, bits, stride, target.size());
 }
 
 QRect PictureRect(QSize picture, const QRect& dest, bool letterbox)
@@ -156,6 +193,10 @@ void ComposeVideo(QImage& surface, const VideoFrame& frame, const VideoPlacement
     const QRect target = PictureRect(frame.DisplaySize(), dest, placement.letterbox);
     const QRect visible = target.intersected(surface.rect());
     if (visible.isEmpty())
+        return;
+    // Straight into the surface where the picture lies inside it: no picture-sized block to
+    // allocate and fault in at every frame.
+    if (!placement.mirrored && frame.ConvertInto(surface, target))
         return;
     // Convert only at the size shown; a zoomed picture larger than the pane is cut by the painter.
     QImage picture = frame.ToImage(target.size());

@@ -30,8 +30,13 @@ public:
     double Rate() const;
     // The picture converted to RGB32, scaled to size (its own size when empty).
     QImage ToImage(QSize size = {}) const;
+    // Converts the picture, scaled to the target's size, into that part of an RGB32 or ARGB32
+    // surface; false (nothing written) for another format or a target not inside the surface.
+    bool ConvertInto(QImage& surface, const QRect& target) const;
 
 private:
+    bool ConvertTo(int format, uchar* bits, int stride, QSize size) const;
+
     struct Data;
     std::shared_ptr<const Data> m_data;
 };

@@ -108,3 +108,22 @@ TEST(VideoFrame, DisplaySizeTakesOnlyPlausiblePixelAspectRatios)
     for (const auto& c : cases)
         EXPECT_EQ(HalfWhiteFrame(160, 96, c.parN, c.parD).DisplaySize(), c.expected) << c.parN << ":" << c.parD;
 }
+
+TEST(VideoFrame, ComposedStraightIntoTheSurfaceAsWhenConvertedApart)
+{
+    // The panes' surfaces: a picture inside them is converted in place; it must look as the
+    // picture converted on its own and drawn there, in either surface format.
+    const VideoFrame f = HalfWhiteFrame(64, 36);
+    const QImage apart = f.ToImage(QSize(40, 20));
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage pane(100, 60, format);
+        const QRect target(30, 25, 40, 20);   // inside, off the corner
+        ComposeVideo(pane, f, VideoPlacement{target, false, false});
+        for (int y = 0; y < pane.height(); ++y)
+            for (int x = 0; x < pane.width(); ++x) {
+                const QRgb want = target.contains(x, y) ? apart.pixel(x - target.left(), y - target.top()) : qRgb(0, 0, 0);
+                ASSERT_EQ(pane.pixel(x, y) | 0xff000000u, want | 0xff000000u) << format << " at " << x << "," << y;
+                ASSERT_EQ(qAlpha(pane.pixel(x, y)), 255) << format << " at " << x << "," << y;
+            }
+    }
+}
