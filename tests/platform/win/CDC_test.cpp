@@ -19,6 +19,19 @@ struct MemDC {
 };
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
+// A text in one face, for cases over scripts.
+struct FaceText {
+    const char* face;
+    const char16_t* text;
+};
+
+void CreateFace(CFont& font, const char* face) {
+    LOGFONT lf;
+    lf.lfHeight = 13;
+    lf.lfFaceName = CString(face);
+    font.CreateFontIndirect(lf);
+}
+
 }  // namespace
 
 using CDCTest = WinTest;
@@ -130,20 +143,14 @@ TEST_F(CDCTest, DrawTextMeasuresLinesAndAligns) {
 // between characters; English breaks between words and keeps them whole.
 TEST_F(CDCTest, WordBreakWrapsTextsWithoutSpaces) {
     MemDC dc(200, 100, 0xFF000000);
-    const struct {
-        const char* face;
-        const char16_t* text;
-    } cases[] = {
+    const FaceText cases[] = {
         {"Noto Sans CJK JP", u"インストールしてから、ビューアーを再起動してください。"},
         {"Noto Sans CJK SC", u"内置浏览器无法启动，因此无法显示地图。"},
         {"Noto Sans", u"Install the package and restart the viewer."},
     };
     for (const auto& c : cases) {
         CFont font;
-        LOGFONT lf;
-        lf.lfHeight = 13;
-        lf.lfFaceName = CString(c.face);
-        font.CreateFontIndirect(lf);
+        CreateFace(font, c.face);
         CFont* old = dc.dc.SelectObject(&font);
         CRect line(0, 0, 0, 0);
         const int one = dc.dc.DrawText(CString(c.text), &line, DT_CALCRECT | DT_SINGLELINE);
@@ -190,20 +197,14 @@ TEST_F(CDCTest, ALineInALowBoxKeepsItsDescendersInsideTheBox) {
                 }
         return rows;
     };
-    const struct {
-        const char* face;
-        const char16_t* text;
-    } cases[] = {
+    const FaceText cases[] = {
         {"Noto Sans", u"Safety Camera Version"},
         {"Noto Sans Arabic", u"\u0633\u0639\u0629 \u0627\u0644\u0630\u0627\u0643\u0631\u0629"},
         {"Noto Sans Hebrew", u"\u05D2\u05E8\u05E1\u05EA \u05E7\u05D5\u05E9\u05D7\u05D4"},
     };
     for (const auto& c : cases) {
         CFont font;
-        LOGFONT lf;
-        lf.lfHeight = 13;
-        lf.lfFaceName = CString(c.face);
-        font.CreateFontIndirect(lf);
+        CreateFace(font, c.face);
         // Unclipped, in a box tall enough: the letters' own rows.
         MemDC tall(300, 60, 0xFF000000);
         CFont* old = tall.dc.SelectObject(&font);
