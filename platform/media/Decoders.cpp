@@ -43,9 +43,7 @@ const char* RoleName(DecoderRole role)
 constexpr double kThreadedSpanSeconds = 0.25;
 constexpr int kMostThreads = 16;   // what the decoders choose at most on their own
 
-struct ThreadPlan {
-    int threads;
-};
+std::atomic<int> g_processorOverride{0};
 
 GstPadProbeReturn OnDecoderCaps(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
@@ -59,7 +57,7 @@ GstPadProbeReturn OnDecoderCaps(GstPad* pad, GstPadProbeInfo* info, gpointer dat
     if (caps && gst_caps_get_size(caps) > 0 &&
         gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &num, &den) && num > 0 && den > 0)
         fps = static_cast<double>(num) / den;
-    const int threads = DecoderFilter::ThreadsForRate(static_cast<const ThreadPlan*>(data)->threads, fps);
+    const int threads = DecoderFilter::ThreadsForRate(GPOINTER_TO_INT(data), fps);
     GstElement* decoder = GST_ELEMENT(gst_pad_get_parent(pad));
     if (decoder) {
         g_object_set(decoder, "max-threads", threads, nullptr);
@@ -125,10 +123,6 @@ int DecoderFilter::ThreadsForRate(int threads, double fps)
     return std::clamp(threads, 1, kMostThreads);
 }
 
-namespace {
-std::atomic<int> g_processorOverride{0};
-}
-
 void DecoderFilter::OverrideUsableProcessors(int count) { g_processorOverride = std::max(count, 0); }
 
 int DecoderFilter::UsableProcessors()
@@ -183,8 +177,7 @@ HRESULT DecoderFilter::PrepareInput(Pin&, const Pin& upstream)
     if (IsVideo(m_role) && g_object_class_find_property(G_OBJECT_GET_CLASS(m_chain.back()), "max-threads")) {
         GstPad* decoderIn = gst_element_get_static_pad(m_chain.back(), "sink");
         gst_pad_add_probe(decoderIn, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &OnDecoderCaps,
-                          new ThreadPlan{m_threads > 0 ? m_threads : ThreadsFor(1)},
-                          [](gpointer data) { delete static_cast<ThreadPlan*>(data); });
+                          GINT_TO_POINTER(m_threads > 0 ? m_threads : ThreadsFor(1)), nullptr);
         gst_object_unref(decoderIn);
     }
     GstPad* in = gst_element_get_static_pad(m_chain.front(), "sink");

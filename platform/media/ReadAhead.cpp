@@ -108,7 +108,7 @@ void Started(Chain& chain)
     Group& group = *chain.group;
     Settings settings;
     {
-        std::unique_lock lock(group.mutex);
+        std::lock_guard lock(group.mutex);
         if (chain.started)
             return;
         chain.started = true;
