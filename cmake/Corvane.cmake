@@ -17,6 +17,8 @@ endfunction()
 #   One GoogleTest program test_<name> from the *.cpp files of the calling test folder.
 #   tests/support/TestEnvironment.cpp gives every test program its environment (offscreen
 #   widgets, fake audio sink, test hooks) and the sanitizer's leak suppressions.
+#   Every parameterised suite names its cases (a name generator), so that CTest's names read
+#   well and stay the same from build to build.
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -26,7 +28,10 @@ function(corvane_add_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
+  # The printed parameter stays out of the names: for a plain struct it is its raw bytes,
+  # addresses among them.
   gtest_discover_tests(test_${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT})

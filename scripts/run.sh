@@ -15,7 +15,7 @@ case "$DEMO_CARD" in
 esac
 if [ "${1:-}" != "--prebuilt" ]; then
   ./scripts/install-deps.sh
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ./scripts/configure.sh "$BUILD_DIR"
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 fi
 

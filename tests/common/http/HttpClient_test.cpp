@@ -128,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HttpClientBufferTest,
                                            BufferCase{8191, 8191, false, false}, BufferCase{8191, 8190, false, true},
                                            BufferCase{8192, 8191, true, true}, BufferCase{8192, 8192, true, false},
                                            BufferCase{8191, 8191, true, false}, BufferCase{8192, 0, false, true},
-                                           BufferCase{8192, 20000, false, false}));
+                                           BufferCase{8192, 20000, false, false}),
+                         [](const ::testing::TestParamInfo<BufferCase>& info) {
+                             const BufferCase& c = info.param;
+                             return std::string(c.post ? "Post" : "Get") + std::to_string(c.bodySize) + "BytesInto" +
+                                    std::to_string(c.capacity);
+                         });
 
 TEST_F(HttpClientTest, ZeroByteInsideTheAnswerArrivesWhole)
 {

@@ -241,6 +241,7 @@ TEST(IniFile, TruncatedUtf16FileIsReadAsFarAsItGoes) {
 // ---- numbers -------------------------------------------------------------------------------
 
 struct IntCase {
+    const char* name;
     const char* text;
     int radix;
     std::uint32_t expected;
@@ -255,16 +256,20 @@ TEST_P(IniNumbers, GetIntConvertsLikeWcstoul) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniNumbers,
-                         ::testing::Values(IntCase{"42", 10, 42}, IntCase{"  13px", 10, 13},
-                                           IntCase{"0x1F", 16, 31}, IntCase{"1F", 16, 31},
-                                           IntCase{"0x10", 0, 16}, IntCase{"010", 0, 8},
-                                           IntCase{"-1", 10, 0xFFFFFFFFu}, IntCase{"+7", 10, 7},
-                                           IntCase{"4294967295", 10, 0xFFFFFFFFu},
-                                           IntCase{"99999999999", 10, 0xFFFFFFFFu}, IntCase{"abc", 10, 0},
-                                           IntCase{"", 10, 0}, IntCase{"12", 1, 0}),
-                         [](const ::testing::TestParamInfo<IntCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         ::testing::Values(IntCase{"Decimal", "42", 10, 42},
+                                           IntCase{"LeadingBlanksAndTrailingText", "  13px", 10, 13},
+                                           IntCase{"HexWithPrefix", "0x1F", 16, 31},
+                                           IntCase{"HexWithoutPrefix", "1F", 16, 31},
+                                           IntCase{"AutoRadixHex", "0x10", 0, 16},
+                                           IntCase{"AutoRadixOctal", "010", 0, 8},
+                                           IntCase{"MinusWrapsAround", "-1", 10, 0xFFFFFFFFu},
+                                           IntCase{"PlusSign", "+7", 10, 7},
+                                           IntCase{"Largest", "4294967295", 10, 0xFFFFFFFFu},
+                                           IntCase{"OverflowSaturates", "99999999999", 10, 0xFFFFFFFFu},
+                                           IntCase{"NoDigits", "abc", 10, 0},
+                                           IntCase{"Empty", "", 10, 0},
+                                           IntCase{"InvalidRadix", "12", 1, 0}),
+                         [](const ::testing::TestParamInfo<IntCase>& info) { return std::string(info.param.name); });
 
 TEST(IniFile, QueryIntReportsMissingKey) {
     CIniFile ini;

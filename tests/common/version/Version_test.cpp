@@ -53,6 +53,7 @@ private:
 // ---- the split rules -----------------------------------------------------------------------
 
 struct SplitCase {
+    const char* name;
     const char16_t* fileVersion;
     const char* expected;
 };
@@ -64,16 +65,20 @@ TEST_P(VersionSplit, FormatsFourNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionSplit,
-                         ::testing::Values(SplitCase{u"1.5.2.0", "1.5.2.0"}, SplitCase{u"2.1", "2.1.0.0"},
-                                           SplitCase{u"1.2.3.4.5", "1.2.3.4"}, SplitCase{u"1..2", "1.2.0.0"},
-                                           SplitCase{u"1, 5, 2, 0", "1.0.0.0"}, SplitCase{u"..3.4", "3.4.0.0"},
-                                           SplitCase{u" 1 . 2 .3", "1.2.3.0"}, SplitCase{u"1. .3", "1.0.0.0"},
-                                           SplitCase{u"v1.2", "0.2.0.0"}, SplitCase{u"12abc.7", "12.7.0.0"},
-                                           SplitCase{u"", "0.0.0.0"}, SplitCase{u"...", "0.0.0.0"},
-                                           SplitCase{u"99999999999.1", "2147483647.1.0.0"}),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         ::testing::Values(SplitCase{"FourNumbers", u"1.5.2.0", "1.5.2.0"},
+                                           SplitCase{"TwoNumbersPadded", u"2.1", "2.1.0.0"},
+                                           SplitCase{"FifthNumberDropped", u"1.2.3.4.5", "1.2.3.4"},
+                                           SplitCase{"EmptyFieldSkipped", u"1..2", "1.2.0.0"},
+                                           SplitCase{"CommasAreNotSeparators", u"1, 5, 2, 0", "1.0.0.0"},
+                                           SplitCase{"LeadingDotsSkipped", u"..3.4", "3.4.0.0"},
+                                           SplitCase{"BlanksAroundNumbers", u" 1 . 2 .3", "1.2.3.0"},
+                                           SplitCase{"BlankFieldEndsTheNumbers", u"1. .3", "1.0.0.0"},
+                                           SplitCase{"LetterBeforeDigits", u"v1.2", "0.2.0.0"},
+                                           SplitCase{"LettersAfterDigits", u"12abc.7", "12.7.0.0"},
+                                           SplitCase{"Empty", u"", "0.0.0.0"},
+                                           SplitCase{"OnlyDots", u"...", "0.0.0.0"},
+                                           SplitCase{"OverflowSaturates", u"99999999999.1", "2147483647.1.0.0"}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 // ---- the record in program files -----------------------------------------------------------
 

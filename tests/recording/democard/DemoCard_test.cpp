@@ -3,6 +3,7 @@
 #include "recording/extract/Extract.h"
 #include "recording/mp4core/Probes.h"
 #include "recording/scan/RecordingIndex.h"
+#include "tests/support/FixtureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,34 @@ namespace {
 
 class DemoCard : public ::testing::Test {
 protected:
+    // The card is made once for each build of the generator; the tests only read it.
     static void SetUpTestSuite() {
-        std::string tmpl = (fs::temp_directory_path() / "corvane-card-XXXXXX").string();
-        parent = mkdtemp(tmpl.data());
+        const fs::path maker = fs::path(CORVANE_BIN_DIR) / "make_demo_card";
+        parent = corvane::testsupport::CachedFixture(
+            "demo-card",
+            [&](const fs::path& folder, std::string* why) {
+                QProcess p;
+                p.start(QString::fromStdString(maker.string()), {QString::fromStdString((folder / "card").string())});
+                if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+                *why = "make_demo_card failed: " + p.readAllStandardError().toStdString();
+                return false;
+            },
+            &error, {maker});
         card = parent / "card";
-        QProcess p;
-        p.start(QString(CORVANE_BIN_DIR) + "/make_demo_card", {QString::fromStdString(card.string())});
-        ok = p.waitForFinished(120000) && p.exitCode() == 0;
+        ok = !parent.empty();
     }
-    static void TearDownTestSuite() { fs::remove_all(parent); }
     RecordingMap Scan(const char* folder) {
         RecordingMap map;
         CRecordingAnalyzer().ScanFolder(CString((card / folder).string()), map);
         return map;
     }
     static inline fs::path parent, card;
+    static inline std::string error;
     static inline bool ok = false;
 };
 
 TEST_F(DemoCard, LayoutAndDescription) {
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(ok) << error;
     for (const char* f : {"cont_rec", "sos_rec", "Driving", "evt_rec", "Driving_Shock", "Driving_Event", "DUALSAVE",
                           "manual_rec", "Manual", "motion_rec", "motion_timelapse_rec", "Parking", "parking_rec",
                           "Parking_Shock", "Parking_Event", "Safety_Box", "Saved_Videos"})
@@ -51,7 +60,7 @@ TEST_F(DemoCard, LayoutAndDescription) {
 }
 
 TEST_F(DemoCard, CategoriesHoldTheRecordingKinds) {
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(ok) << error;
     const RecordingMap cont = Scan("cont_rec");
     EXPECT_EQ(cont.size(), 8u);  // four pairs, two in a date folder; the zero-byte file is passed over
     for (const auto& [key, e] : cont) EXPECT_NE(e.channel, 0) << key.ToUtf8();
@@ -79,7 +88,7 @@ TEST_F(DemoCard, CategoriesHoldTheRecordingKinds) {
 }
 
 TEST_F(DemoCard, EveryRecordingCarriesAMovingTrack) {
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(ok) << error;
     for (const char* folder : {"cont_rec", "evt_rec", "manual_rec", "motion_rec", "motion_timelapse_rec", "parking_rec",
                                "sos_rec", "DUALSAVE"}) {
         for (const auto& [key, e] : Scan(folder)) {

@@ -102,6 +102,7 @@ TEST(AviRoundTrip, BlockTimesFollowTheTimeZone) {
 }
 
 struct TextMode {
+    const char* label;
     recgen::AviTelemetry mode;
     const char* name;
 };
@@ -140,10 +141,10 @@ TEST_P(AviTextRoundTrip, LinesAndCombinedChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AviTextRoundTrip,
-                         ::testing::Values(TextMode{recgen::AviTelemetry::Lines, "EVT_lines.avi"},
-                                           TextMode{recgen::AviTelemetry::Combined, "EVT_combined.avi"},
-                                           TextMode{recgen::AviTelemetry::Legacy, "Rec_20261214_080000.avi"}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, 4) == "Rec_" ? "Legacy" : std::string(info.param.name).substr(4, std::string(info.param.name).size() - 8); });
+                         ::testing::Values(TextMode{"Lines", recgen::AviTelemetry::Lines, "EVT_lines.avi"},
+                                           TextMode{"Combined", recgen::AviTelemetry::Combined, "EVT_combined.avi"},
+                                           TextMode{"Legacy", recgen::AviTelemetry::Legacy, "Rec_20261214_080000.avi"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AviRoundTrip, LegacyLinesNeedTheLegacyName) {
     TempDir dir;

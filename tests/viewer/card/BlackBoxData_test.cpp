@@ -8,6 +8,7 @@ namespace fs = std::filesystem;
 using namespace cardtest;
 
 struct ModelCase {
+    const char* name;
     const char* written;
     const char* shown;
 };
@@ -20,12 +21,16 @@ TEST_P(SetupCfgModel, ModelNameIsCutAndRenamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SetupCfgModel,
-                         ::testing::Values(ModelCase{"QA20(2CH)", "QA20"}, ModelCase{"QA20", "QA20"},
-                                           ModelCase{"umbra_k7", "K_Series"}, ModelCase{"UMBRA_K7(1CH)", "K_Series"},
-                                           ModelCase{"Umbra_K70", "Umbra_K70"}, ModelCase{"(X)", ""},
+                         ::testing::Values(ModelCase{"ChannelSuffixCut", "QA20(2CH)", "QA20"},
+                                           ModelCase{"PlainName", "QA20", "QA20"},
+                                           ModelCase{"K7Renamed", "umbra_k7", "K_Series"},
+                                           ModelCase{"K7WithSuffixRenamed", "UMBRA_K7(1CH)", "K_Series"},
+                                           ModelCase{"K70Kept", "Umbra_K70", "Umbra_K70"},
+                                           ModelCase{"OnlySuffixGivesEmpty", "(X)", ""},
                                            // 16 bytes without a terminator end at the field.
-                                           ModelCase{"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                                           ModelCase{"FullFieldWithoutTerminator", "ABCDEFGHIJKLMNOP",
+                                                     "ABCDEFGHIJKLMNOP"}),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
 
 TEST(BlackBoxData, FieldsOfSetupCfg) {
     const auto data = BlackBoxFromSetupCfg(SetupCfg("QA20", "1.04.12", 45));

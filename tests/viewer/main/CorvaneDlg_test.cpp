@@ -9,6 +9,7 @@
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/platform/media/GstTestUtil.h"
+#include "tests/support/FixtureCache.h"
 #include "tests/support/ModalScript.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
@@ -826,63 +827,83 @@ private:
     QTimer m_timer;
 };
 
-TEST_F(MainDialog, HevcNoticeOnlyForHevcPairsWithTheSettingExactlyTrue) {
-    const struct {
-        const char* label;
-        recgen::VideoCodec codec;
-        bool pair;
-        const char16_t* setting;
-        bool singleView;
-        bool tick;
-        int shownOnTwoPlays;
-        const char16_t* settingAfter;
-    } cases[] = {
-        {"ticked: once, then saved off", recgen::VideoCodec::HEVC, true, u"true", false, true, 1, u"false"},
-        {"not ticked: every time", recgen::VideoCodec::HEVC, true, u"true", false, false, 2, u"true"},
-        {"setting not exactly true", recgen::VideoCodec::HEVC, true, u"True", false, false, 0, u"True"},
-        {"setting off", recgen::VideoCodec::HEVC, true, u"false", false, false, 0, u"false"},
-        {"single view", recgen::VideoCodec::HEVC, true, u"true", true, false, 0, u"true"},
-        {"H.264 pair", recgen::VideoCodec::H264, true, u"true", false, false, 0, u"true"},
-        {"HEVC without companion", recgen::VideoCodec::HEVC, false, u"true", false, false, 0, u"true"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        fs::remove_all(card);
-        WriteSetupCfg(card, "QA20");
-        recgen::Mp4Options o;
-        o.audio = false;
-        o.codec = c.codec;
-        std::string front, rear, err;
-        const auto drive = recgen::MakeDrive(1797235200, 2);
-        if (c.pair) {
-            ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
-        } else {
-            // Two single recordings: the list's key navigation needs two entries.
-            fs::create_directories(card / "cont_rec");
-            for (const int64_t start : {drive.startUtc, drive.startUtc + 60})
-                ASSERT_TRUE(recgen::WriteMp4((card / "cont_rec" / recgen::RecordingName("REC", start, "F", "mp4", false)).string(),
-                                             drive, o, &err)) << err;
-        }
-        LoadConfig();
-        SetInstallValue(u"hevc_alert", c.setting);
-        ASSERT_TRUE(SaveConfig());
-        HevcNoticeWatcher watcher(c.tick);
-        Run([&](CCorvaneDlg& dlg) {
-            if (c.singleView) dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
-            ASSERT_EQ(dlg.IsSingleView(), c.singleView);
-            ASSERT_TRUE(dlg.Playlist().SelectNext());
-            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);   // the notice does not stop playback
-            EXPECT_EQ(dlg.VideoMgr().IsHEVC(), c.codec == recgen::VideoCodec::HEVC);
-            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);   // opens the recording again
-            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-            dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
-        });
-        EXPECT_EQ(watcher.Shown(), c.shownOnTwoPlays);
-        LoadConfig();
-        EXPECT_EQ(GetInstallValue(u"hevc_alert"), CString(c.settingAfter));
+struct HevcNoticeCase {
+    const char* name;
+    recgen::VideoCodec codec;
+    bool pair;
+    const char16_t* setting;
+    bool singleView;
+    bool tick;
+    int shownOnTwoPlays;
+    const char16_t* settingAfter;
+};
+
+class HevcNotice : public MainDialog, public ::testing::WithParamInterface<HevcNoticeCase> {
+protected:
+    // The case's recordings, made once for the build: a pair, or two recordings without a
+    // companion (the list's key navigation needs two entries).
+    static fs::path Recordings(recgen::VideoCodec codec, bool pair, std::string* err) {
+        const bool hevc = codec == recgen::VideoCodec::HEVC;
+        const std::string key = std::string(hevc ? "notice-hevc" : "notice-h264") + (pair ? "-pair" : "-singles");
+        return corvane::testsupport::CachedFixture(
+            key,
+            [&](const fs::path& folder, std::string* error) {
+                recgen::Mp4Options o;
+                o.audio = false;
+                o.codec = codec;
+                const auto drive = recgen::MakeDrive(1797235200, 2);
+                if (pair) {
+                    std::string front, rear;
+                    return recgen::WriteMp4Pair(folder.string(), "REC", drive, o, {}, &front, &rear, error);
+                }
+                for (const int64_t start : {drive.startUtc, drive.startUtc + 60})
+                    if (!recgen::WriteMp4((folder / recgen::RecordingName("REC", start, "F", "mp4", false)).string(),
+                                          drive, o, error))
+                        return false;
+                return true;
+            },
+            err);
     }
+};
+
+TEST_P(HevcNotice, OnlyForHevcPairsWithTheSettingExactlyTrue) {
+    const HevcNoticeCase& c = GetParam();
+    std::string err;
+    const fs::path recordings = Recordings(c.codec, c.pair, &err);
+    ASSERT_FALSE(recordings.empty()) << err;
+    WriteSetupCfg(card, "QA20");
+    fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
+    LoadConfig();
+    SetInstallValue(u"hevc_alert", c.setting);
+    ASSERT_TRUE(SaveConfig());
+    HevcNoticeWatcher watcher(c.tick);
+    Run([&](CCorvaneDlg& dlg) {
+        if (c.singleView) dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+        ASSERT_EQ(dlg.IsSingleView(), c.singleView);
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);   // the notice does not stop playback
+        EXPECT_EQ(dlg.VideoMgr().IsHEVC(), c.codec == recgen::VideoCodec::HEVC);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);   // opens the recording again
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+    EXPECT_EQ(watcher.Shown(), c.shownOnTwoPlays);
+    LoadConfig();
+    EXPECT_EQ(GetInstallValue(u"hevc_alert"), CString(c.settingAfter));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HevcNotice,
+    ::testing::Values(
+        HevcNoticeCase{"TickedShowsOnceThenSavedOff", recgen::VideoCodec::HEVC, true, u"true", false, true, 1, u"false"},
+        HevcNoticeCase{"NotTickedShowsEveryTime", recgen::VideoCodec::HEVC, true, u"true", false, false, 2, u"true"},
+        HevcNoticeCase{"SettingNotExactlyTrue", recgen::VideoCodec::HEVC, true, u"True", false, false, 0, u"True"},
+        HevcNoticeCase{"SettingOff", recgen::VideoCodec::HEVC, true, u"false", false, false, 0, u"false"},
+        HevcNoticeCase{"SingleView", recgen::VideoCodec::HEVC, true, u"true", true, false, 0, u"true"},
+        HevcNoticeCase{"H264Pair", recgen::VideoCodec::H264, true, u"true", false, false, 0, u"true"},
+        HevcNoticeCase{"HevcWithoutCompanion", recgen::VideoCodec::HEVC, false, u"true", false, false, 0, u"true"}),
+    [](const ::testing::TestParamInfo<HevcNoticeCase>& info) { return std::string(info.param.name); });
 
 // An AVI whose video stream is not H.264: the camera's H.264 AVI with another FOURCC.
 bool WriteAviWithHandler(const fs::path& path, const recgen::Drive& drive, const char* handler, std::string* err) {

@@ -30,11 +30,26 @@ TEST_F(ControlBoxTimes, ShowTheCurrentTimesWhenTheControlsReappear)
     const QImage at100 = Shown();
     Box().SetCurrentTime(101);
     Box().UpdateWindow();
-    ASSERT_NE(Shown(), at100);
+    const QImage at101 = Shown();
+    ASSERT_NE(at101, at100);
     ASSERT_NE(at100, zero);
 
-    // The controls hide; the recording goes on, and a size change resets and restores the
-    // position display as the main dialog does.
+    // The controls hide while the recording plays on: only the current time changes.
+    mainPane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);
+    ASSERT_TRUE(WaitMapped({&Box()}, false));
+    Box().SetCurrentTime(100);
+
+    // The mouse moves: the controls come back showing 100 of 125 seconds.
+    mainPane.ShowFullScreenControls(FALSE);
+    ASSERT_TRUE(WaitMapped({&Box()}));
+    EXPECT_TRUE(corvane::testsupport::RunEventsUntil([&] { return Shown() == at100; }, 5000))
+        << "the box did not show 00:01:40 / 00:02:05 after it came back"
+        << (Shown() == at101 ? " (it showed the time from before it hid)" : "");
+
+    // They hide again, and a size change resets and restores the position display as the
+    // main dialog does.
+    Box().SetCurrentTime(101);
+    Box().UpdateWindow();
     mainPane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);
     ASSERT_TRUE(WaitMapped({&Box()}, false));
     Box().SetCurrentTime(99);
@@ -42,7 +57,7 @@ TEST_F(ControlBoxTimes, ShowTheCurrentTimesWhenTheControlsReappear)
     Box().SetTotalTime(125);
     Box().SetCurrentTime(100);
 
-    // The mouse moves: the controls come back showing 100 of 125 seconds.
+    // Back again, showing 100 of 125 seconds.
     mainPane.ShowFullScreenControls(FALSE);
     ASSERT_TRUE(WaitMapped({&Box()}));
     const bool current = corvane::testsupport::RunEventsUntil([&] { return Shown() == at100; }, 5000);

@@ -118,14 +118,25 @@ TEST_F(ControlBoxTest, TimesAreComposedOnceAndShownAtTheNextComposition)
     box().UpdateWindow();
     EXPECT_EQ(box().CompositionCount(), composed);
 
-    // Hidden: stored, not composed.
+    // Visible: the change is composed at the next paint.
+    box().SetCurrentTime(3725);
+    box().UpdateWindow();
+    const QImage at3725 = box().GetLayeredImage().copy();
+    ASSERT_NE(at3725, zero);
+    box().SetCurrentTime(0);
+    box().UpdateWindow();
+    ASSERT_EQ(box().GetLayeredImage(), zero);
+    const int shownAtZero = box().CompositionCount();
+
+    // Hidden: stored, not composed; the next show composes it, though nothing else changed.
     Hide();
     box().SetCurrentTime(3725);
-    EXPECT_EQ(box().CompositionCount(), composed);
+    EXPECT_EQ(box().CompositionCount(), shownAtZero);
     EXPECT_EQ(box().GetCurrentTime(), 3725);
-
-    // Visible: the change is composed at the next paint, and only the time area changes.
     Show();
+    EXPECT_TRUE(box().GetLayeredImage() == at3725) << "the box came back showing the time it had before it hid";
+
+    // Only the time area changes.
     box().SetTotalTime(7200);
     box().UpdateWindow();
     EXPECT_GT(box().CompositionCount(), composed);

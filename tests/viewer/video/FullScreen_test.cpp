@@ -4,6 +4,8 @@
 
 #include "VideoTestSupport.h"
 
+#include "tests/support/EventWait.h"
+
 namespace videotest {
 namespace {
 
@@ -104,7 +106,10 @@ TEST_F(FullScreenTest, AutoHideTimerFires)
 {
     // The pane's own timer this time, not a WM_TIMER sent by the test.
     ASSERT_TRUE(mainPane.IsAutoHideRunning());
-    ProcessEvents(static_cast<int>(CVideoMainWnd::kAutoHideMs) + 300);
+    ASSERT_TRUE(mainPane.ControlBox().IsWindowVisible());
+    const bool hidden = corvane::testsupport::RunEventsUntil(
+        [&] { return !mainPane.ControlBox().IsWindowVisible(); }, static_cast<int>(CVideoMainWnd::kAutoHideMs) + 4000);
+    ASSERT_TRUE(hidden) << "the controls were still shown " << CVideoMainWnd::kAutoHideMs + 4000 << " ms after they showed";
     EXPECT_FALSE(mainPane.Caption().IsWindowVisible());
     EXPECT_FALSE(mainPane.ControlBox().IsWindowVisible());
     EXPECT_FALSE(mainPane.IsCursorShown());
