@@ -128,16 +128,24 @@ function(corvane_image_build)
               ENTRIES ${_entries} DEPENDS ${_deps})
 endfunction()
 
-# corvane_add_xcb_test(<name> <gtest filter>)
+# corvane_add_xcb_test(<name> <gtest filter> [<ctest name>])
 #   Runs tests of test_<name> again on the xcb platform under a virtual X server, where the X
-#   server, not the test, decides which window lies on top. Skipped when xvfb-run is missing.
+#   server, not the test, decides which window lies on top, and where windows can be composed
+#   through OpenGL (the server's GLX with Mesa's software renderer). Skipped when xvfb-run is
+#   missing.
+#   The CTest name is <name>_xcb unless given.
 #   One at a time: xvfb-run -a picks its display by looking, which two starts at once can share.
 function(corvane_add_xcb_test name filter)
   find_program(CORVANE_XVFB_RUN xvfb-run)
   if(NOT CORVANE_XVFB_RUN)
     return()
   endif()
-  add_test(NAME ${name}_xcb COMMAND ${CORVANE_XVFB_RUN} -a $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
-  set_tests_properties(${name}_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${CORVANE_TEST_TIMEOUT}
+  set(_test ${name}_xcb)
+  if(ARGC GREATER 2)
+    set(_test ${ARGV2})
+  endif()
+  add_test(NAME ${_test} COMMAND ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
+                                     $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
+  set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT ${CORVANE_TEST_TIMEOUT}
                                               RESOURCE_LOCK xvfb_run)
 endfunction()

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QThread>
 
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace corvane::web {
@@ -54,7 +57,39 @@ HRESULT ProbeWebEngine() {
     }
     const QFileInfo info(helper);
     if (!info.isFile() || !info.isExecutable()) return E_RUNTIME_NOT_FOUND;
-    return S_OK;
+    return ProbeOpenGL();
+}
+
+HRESULT ProbeOpenGL(std::string* why) {
+    struct Answer {
+        HRESULT result;
+        std::string why;
+    };
+    static std::optional<Answer> answer;
+    if (!answer) {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+            answer = Answer{S_OK, {}};
+        } else {
+            QOpenGLContext context;
+            QOffscreenSurface surface;
+            if (!context.create()) {
+                answer = Answer{E_NO_OPENGL, "no OpenGL context can be created"};
+            } else {
+                surface.setFormat(context.format());
+                surface.create();
+                if (!surface.isValid())
+                    answer = Answer{E_NO_OPENGL, "no OpenGL surface can be created"};
+                else if (!context.makeCurrent(&surface))
+                    answer = Answer{E_NO_OPENGL, "no OpenGL context can be made current"};
+                else
+                    answer = Answer{S_OK, {}};
+                if (QOpenGLContext::currentContext() == &context) context.doneCurrent();
+            }
+        }
+    }
+    if (why) *why = answer->why;
+    return answer->result;
 }
 
 }  // namespace corvane::web

@@ -3,6 +3,8 @@
 
 #include "platform/web/WebResult.h"
 
+#include <string>
+
 namespace corvane::web {
 
 // Call before the QApplication is made. Shares OpenGL contexts (WebEngine needs that before
@@ -15,9 +17,17 @@ namespace corvane::web {
 void PrepareWebEngineProcess();
 
 // Whether an embedded browser can be made in this process: S_OK when a GUI application
-// exists, this is its thread and the WebEngine helper process is installed;
-// E_RUNTIME_NOT_FOUND without the helper; E_UNEXPECTED without a GUI application;
-// E_WRONG_THREAD off the UI thread.
+// exists, this is its thread, the WebEngine helper process is installed and OpenGL can be
+// used (ProbeOpenGL); E_RUNTIME_NOT_FOUND without the helper; E_NO_OPENGL without OpenGL;
+// E_UNEXPECTED without a GUI application; E_WRONG_THREAD off the UI thread.
 HRESULT ProbeWebEngine();
+
+// Whether OpenGL can be used for a window holding the browser. The browser's view makes Qt
+// compose its whole top-level window through OpenGL wherever windows are composed on the
+// GPU, and without OpenGL the first flush of that window fails. S_OK when an OpenGL context
+// can be made current on an offscreen surface, or on a platform that composes windows in
+// memory (offscreen, minimal); otherwise E_NO_OPENGL, with what failed in *why. Call after
+// the application exists and before any web view; the answer holds for the process.
+HRESULT ProbeOpenGL(std::string* why = nullptr);
 
 }  // namespace corvane::web

@@ -281,6 +281,12 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
     const bool visible = !m_widget->isHidden();
     const QPoint pos = m_widget->pos();
     if (newParent) {
+        // A top-level becomes a plain child again, without a native window of its own: that
+        // window was made for the old top-level's surface (raster or OpenGL) and could not be
+        // flushed by the new one's. (Cleared only without a parent widget: Qt makes every
+        // child of the parent native on any change of the mark.)
+        if (m_widget->isWindow() && !m_widget->parentWidget())
+            m_widget->setAttribute(Qt::WA_NativeWindow, false);
         m_widget->setParent(newParent->m_widget, Qt::Widget);
         m_parentHwnd = newParent->m_hWnd;
     } else {

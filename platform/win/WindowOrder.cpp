@@ -106,7 +106,7 @@ bool CWnd::ChooseTransientParent() {
             with = w;
         }
     }
-    if (with != owner) m_widget->winId();   // the native window, to tell before it is mapped
+    if (with != owner) m_widget->CreateNativeWindow();   // to tell before it is mapped
     QWindow* win = m_widget->windowHandle();
     QWindow* target = with->windowHandle();
     if (!win || !target || win->transientParent() == target) return false;

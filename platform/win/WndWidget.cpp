@@ -31,6 +31,10 @@ struct MouseTargetScope {
 
 WndWidget* WndWidget::MouseTarget() { return g_mouseTarget.data(); }
 
+void WndWidget::CreateNativeWindow() {
+    if (isWindow()) create();
+}
+
 // WndWidget has no meta-object of its own, so findChildren<WndWidget*> would hand back every
 // child widget (a web view's among them).
 std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent) {

@@ -33,6 +33,12 @@ public:
 
     static WndWidget* MouseTarget();   // the widget handling mouse input now, if any
 
+    // Makes the native window of a top-level before it is mapped. Unlike QWidget::winId(), it
+    // does not mark the widget native: a widget marked so makes Qt turn every child of its
+    // parent (for a pop-up, its owner) into a native window too, and a native child keeps the
+    // surface type it was made with, which an OpenGL-composed window cannot flush.
+    void CreateNativeWindow();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -4,12 +4,15 @@
 // test commands.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -54,6 +57,39 @@ protected:
         std::error_code ec;
         fs::remove_all(base, ec);
     }
+
+    struct CheckedRun {
+        corvane::testsupport::ChildRun run;
+        std::vector<std::string> lines;   // the viewer's run-check report
+        std::string seen;                 // the report and the output, for failure messages
+    };
+    // Runs argv with the viewer's run check, settings and runtime folder of this test, and
+    // the given variables on top.
+    CheckedRun RunChecked(std::vector<std::string> argv,
+                          const std::map<std::string, std::optional<std::string>>& environment) {
+        const fs::path report = base / "report.txt", output = base / "output.txt";
+        ChildOptions o;
+        o.argv = std::move(argv);
+        o.folder = base / "elsewhere";
+        o.output = output;
+        o.deadline = std::chrono::seconds(25);
+        o.environment = {
+            {"XDG_CONFIG_HOME", (base / "config").string()},
+            {"XDG_RUNTIME_DIR", (base / "run").string()},
+            {"CORVANE_TEST", "1"},
+            {"CORVANE_RUN_CHECK", report.string()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            // Sanitizer builds: the viewer's browser engine frees with a mismatched size and keeps
+            // caches until exit, neither of it ours (the test programs suppress the same).
+            {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
+        };
+        for (const auto& [name, value] : environment) o.environment[name] = value;
+        CheckedRun r;
+        r.run = RunChild(o);
+        r.lines = Lines(report);
+        r.seen = "report:\n" + Text(report) + "output:\n" + Text(output);
+        return r;
+    }
     fs::path base;
 };
 
@@ -62,30 +98,13 @@ TEST_F(RunScript, ShowsTheDemoCardPlaysAPairAndCloses) {
     // The build folder as the README names it: relative to the repository.
     const fs::path buildDir = fs::path(CORVANE_BUILD_DIR).lexically_proximate(source);
     ASSERT_TRUE(buildDir.is_relative()) << buildDir;
-    const fs::path report = base / "report.txt", output = base / "output.txt";
-    ChildOptions o;
-    o.argv = {"/bin/bash", (source / "scripts" / "run.sh").string(), "--prebuilt"};
-    o.folder = base / "elsewhere";
-    o.output = output;
-    o.deadline = std::chrono::seconds(25);
-    o.environment = {
-        {"BUILD_DIR", buildDir.string()},
-        {"XDG_CONFIG_HOME", (base / "config").string()},
-        {"XDG_RUNTIME_DIR", (base / "run").string()},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"CORVANE_TEST", "1"},
-        {"CORVANE_RUN_CHECK", report.string()},
-        {"CORVANE_CARD_ROOTS", std::nullopt},
-        {"DISPLAY", std::nullopt},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        // Sanitizer builds: the viewer's browser engine frees with a mismatched size and keeps
-        // caches until exit, neither of it ours (the test programs suppress the same).
-        {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
-    };
-    const auto run = RunChild(o);
+    const auto [run, lines, seen] =
+        RunChecked({"/bin/bash", (source / "scripts" / "run.sh").string(), "--prebuilt"},
+                   {{"BUILD_DIR", buildDir.string()},
+                    {"QT_QPA_PLATFORM", "offscreen"},
+                    {"CORVANE_CARD_ROOTS", std::nullopt},
+                    {"DISPLAY", std::nullopt}});
     ASSERT_TRUE(run.started);
-    const auto lines = Lines(report);
-    const std::string seen = "report:\n" + Text(report) + "output:\n" + Text(output);
     ASSERT_FALSE(run.timedOut) << "run.sh and the viewer did not end within 25 s\n" << seen;
     EXPECT_EQ(run.exitCode, 0) << seen;
     for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, "timeout ")) << seen;
@@ -120,7 +139,45 @@ TEST_F(RunScript, ShowsTheDemoCardPlaysAPairAndCloses) {
     EXPECT_NE(lines[7].find(" sources 2 paired 1"), std::string::npos) << seen;
     ASSERT_TRUE(StartsWith(lines[8], "speed ")) << seen;
     EXPECT_GE(std::stoi(lines[8].substr(6)), 0) << seen;
-    EXPECT_EQ(lines[9], "closed") << seen;
+    ASSERT_GE(lines.size(), 12u) << seen;
+    EXPECT_TRUE(StartsWith(lines[9], "pictures ")) << seen;
+    EXPECT_TRUE(StartsWith(lines[10], "map ")) << seen;
+    EXPECT_EQ(lines[11], "closed") << seen;
+}
+
+// Where the display offers no OpenGL (a remote X display without GLX), the viewer runs without
+// the map's browser: it plays a pair with pictures in both panes, the map area holds the
+// notice, a line on standard error says why, and it closes normally.
+TEST_F(RunScript, RunsWithoutOpenGLAndShowsTheMapNotice) {
+    corvane::testsupport::VirtualXServer server;
+    std::string error;
+    const std::string display = server.Start("1280x1024x24", {}, &error);
+    ASSERT_FALSE(display.empty()) << error;
+    // The viewer as run.sh starts it, on a demo card and settings of this test's own.
+    const fs::path bin = fs::path(CORVANE_BUILD_DIR) / "bin";
+    ChildOptions make;
+    make.argv = {(bin / "make_demo_card").string(), (base / "card").string()};
+    ASSERT_EQ(RunChild(make).exitCode, 0);
+    fs::create_directories(base / "config" / "corvane");
+    fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "resources" / "corvane.ini", base / "config" / "corvane" / "corvane.ini");
+    const auto [run, lines, seen] = RunChecked({(bin / "Corvane_Main").string()},
+                                               {{"CORVANE_CARD_ROOTS", (base / "card").string()},
+                                                {"DISPLAY", display},
+                                                {"QT_QPA_PLATFORM", "xcb"},
+                                                {"QT_XCB_GL_INTEGRATION", "none"}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << "the viewer did not end within 25 s\n" << seen;
+    EXPECT_EQ(run.exitCode, 0) << seen;
+    for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, "timeout ")) << seen;
+    ASSERT_EQ(lines.size(), 12u) << seen;
+    EXPECT_NE(lines[7].find(" sources 2 paired 1"), std::string::npos) << seen;
+    std::istringstream pictures(lines[9].substr(std::min<std::size_t>(lines[9].size(), 9)));
+    std::uint64_t main = 0, sub = 0;
+    pictures >> main >> sub;
+    EXPECT_TRUE(StartsWith(lines[9], "pictures ") && main > 0 && sub > 0) << seen;
+    EXPECT_EQ(lines[10], "map notice no-opengl") << seen;
+    EXPECT_EQ(lines[11], "closed") << seen;
+    EXPECT_NE(seen.find("the map is not shown: this display offers no OpenGL"), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -119,11 +119,14 @@ public:
                                                corvane::media::MessageLParam lParam) override;
     CVideoMgr& VideoMgr() { return m_video; }
     CVideoMainWnd& MainVideo() { return m_wndMain; }
+    CVideoSubWnd& SubVideo() { return m_wndSub; }
     const CString& CurrentName() const { return m_strCurrentName; }
     BOOL IsContinuousPlay() const { return m_bContinuousPlay; }
     const CTextData* CurrentTextData() const { return m_pCurTextData; }
     // What the map page was asked to do, newest last (kept short; for tests and diagnostics).
     const std::vector<CString>& MapScripts() const { return m_mapScripts; }
+    // The map's browser host (null before the dialog initialises).
+    CWebViewHost* MapHost() const { return m_pWebViewHost.get(); }
     // The dormant IE host and the script object it would publish (for tests).
     WebForm* IeHost() const { return m_pWebForm.get(); }
     JSObject* ScriptObject() const { return m_pJSObject.get(); }

@@ -1,8 +1,11 @@
 #include "viewer/main/RunCheck.h"
 
 #include "controls/statics/RImageNum.h"
+#include "platform/media/VideoRenderer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/CorvaneDlg.h"
+#include "viewer/map/WebViewHost.h"
+#include "viewer/video/VideoPicture.h"
 
 #include <cstdlib>
 
@@ -16,6 +19,26 @@ constexpr UINT kCategoryMenus[] = {ID_BOX_LIST_CONTINUOUS, ID_BOX_LIST_C_INCIDEN
 int ShownSpeed(CCorvaneDlg& dlg) {
     const auto* digits = dynamic_cast<const CRImageNum*>(dlg.GetDlgItem(ID_SPEED_DIGITS));
     return digits ? digits->GetValue() : -1;
+}
+
+// The pictures a pane has been given by its renderer.
+std::uint64_t PicturesShown(CCorvaneDlg& dlg, const corvane::media::IVideoWindow& pane) {
+    const auto* renderer = corvane::video::RendererOf(&dlg.VideoMgr(), &pane);
+    return renderer ? renderer->FramesPresented() : 0;
+}
+
+// What the map area holds: "browser", "notice <reason>", or "nothing" while the browser is on its way.
+std::string MapState(CCorvaneDlg& dlg) {
+    CWebViewHost* host = dlg.MapHost();
+    if (!host) return "nothing";
+    if (host->HasWebView()) return "browser";
+    if (!host->GetFallbackWindow().GetSafeHwnd()) return "nothing";
+    switch (host->GetFallbackWindow().GetReason()) {
+    case CAlternativeWebView::Reason::RuntimeMissing: return "notice runtime-missing";
+    case CAlternativeWebView::Reason::NoOpenGL: return "notice no-opengl";
+    case CAlternativeWebView::Reason::StartFailed: break;
+    }
+    return "notice start-failed";
 }
 
 }  // namespace
@@ -44,16 +67,21 @@ CRunCheck::CRunCheck(CCorvaneDlg& dlg, const std::string& reportPath, int stepTi
              m_dlg.Playlist().SelectNext();
              m_dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY, 0);
          }},
-        {"a front/rear pair playing with the speed shown",
+        {"a front/rear pair playing with the speed and pictures in both panes shown",
          [this] {
              CVideoMgr& video = m_dlg.VideoMgr();
-             return video.GetState() == STATE_PLAY && video.IsPaired() && video.GetPosition() > 0 && ShownSpeed(m_dlg) >= 0;
+             return video.GetState() == STATE_PLAY && video.IsPaired() && video.GetPosition() > 0 &&
+                    ShownSpeed(m_dlg) >= 0 && PicturesShown(m_dlg, m_dlg.MainVideo()) > 0 &&
+                    PicturesShown(m_dlg, m_dlg.SubVideo()) > 0;
          },
          [this] {
              CVideoMgr& video = m_dlg.VideoMgr();
              Note("playing " + m_dlg.CurrentName().ToUtf8() + " sources " + std::to_string(video.GetSourceCount()) +
                   " paired " + std::to_string(video.IsPaired() ? 1 : 0));
              Note("speed " + std::to_string(ShownSpeed(m_dlg)));
+             Note("pictures " + std::to_string(PicturesShown(m_dlg, m_dlg.MainVideo())) + " " +
+                  std::to_string(PicturesShown(m_dlg, m_dlg.SubVideo())));
+             Note("map " + MapState(m_dlg));
              m_dlg.SendMessage(WM_COMMAND, ID_ACCEL_EXIT, 0);
          }},
     };

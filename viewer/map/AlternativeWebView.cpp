@@ -5,7 +5,12 @@
 CAlternativeWebView::~CAlternativeWebView() { DestroyWindow(); }
 
 CString CAlternativeWebView::NoticeText() const {
-    return GetLangText(CString(m_reason == Reason::RuntimeMissing ? "IDS_STRING_K_360" : "IDS_STRING_K_361"));
+    switch (m_reason) {
+    case Reason::RuntimeMissing: return GetLangText(CString("IDS_STRING_K_360"));
+    case Reason::NoOpenGL: return GetLangText(CString("IDS_STRING_K_362"));
+    case Reason::StartFailed: break;
+    }
+    return GetLangText(CString("IDS_STRING_K_361"));
 }
 
 void CAlternativeWebView::OnPaint() {

@@ -10,6 +10,7 @@ public:
     enum class Reason {
         RuntimeMissing,   // the Qt WebEngine package is not installed
         StartFailed,      // it is installed but the browser could not be made
+        NoOpenGL,         // the display offers no OpenGL, which the browser's window needs
     };
 
     CAlternativeWebView() = default;

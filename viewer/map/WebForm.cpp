@@ -1,5 +1,6 @@
 #include "viewer/map/WebForm.h"
 
+#include "platform/web/WebEngineSetup.h"
 #include "platform/win/MessageBox.h"
 
 #include <QJsonArray>
@@ -42,7 +43,10 @@ BOOL WebForm::create(CWnd* parent, const RECT& rect, int id, BOOL scrollBarsAllo
 int WebForm::OnCreate(CREATESTRUCT* cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
     EmbedBrowser();
-    if (!m_browser) MessageBox(GetSafeHwnd(), CString("web->ibrowser is NULL"), CString("WM_CREATE"), MB_OK);
+    // Without OpenGL no browser can be made at all; the map's notice already says so, and a
+    // box at every start would stop a viewer that otherwise works.
+    if (!m_browser && corvane::web::ProbeOpenGL() != corvane::web::E_NO_OPENGL)
+        MessageBox(GetSafeHwnd(), CString("web->ibrowser is NULL"), CString("WM_CREATE"), MB_OK);
     return 0;
 }
 

@@ -1,9 +1,13 @@
 #include "viewer/map/WebViewHost.h"
 
 #include "common/config/Config.h"
+#include "platform/web/WebEngineSetup.h"
 #include "platform/win/MessageBox.h"
 #include "viewer/map/MapScripts.h"
 #include "viewer/map/MapSettings.h"
+
+#include <cstdio>
+#include <string>
 
 using namespace corvane::web;
 
@@ -38,6 +42,15 @@ void CWebViewHost::Create() {
     // The capability probe. A missing runtime is left to the environment creation below,
     // which reports it the quiet way.
     const HRESULT probe = m_platform.Probe();
+    if (probe == E_NO_OPENGL) {
+        // Not a fault of the program: the notice says why, with no box to dismiss at each start.
+        std::string why;
+        ProbeOpenGL(&why);
+        std::fprintf(stderr, "Corvane: the map is not shown: this display offers no OpenGL%s%s%s, which the map's browser needs.\n",
+                     why.empty() ? "" : " (", why.c_str(), why.empty() ? "" : ")");
+        CreateFallbackWindow(CAlternativeWebView::Reason::NoOpenGL);
+        return;
+    }
     if (Failed(probe) && probe != E_RUNTIME_NOT_FOUND) {
         CreateFallbackWindow(CAlternativeWebView::Reason::StartFailed);
         AfxMessageBox(CString(kProbeFailedText), MB_OK);

@@ -24,7 +24,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1701,5 +1704,112 @@ const StepRow kStepRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PlaylistStep, ::testing::ValuesIn(kStepRows),
                          [](const ::testing::TestParamInfo<StepRow>& info) { return std::string(info.param.what); });
+
+// The map's browser makes Qt compose the whole dialog through OpenGL. The video pane leaves
+// for a top-level window of its own in full screen and comes back; the dialog's controls must
+// be painted afterwards as before, whatever was zoomed or swapped on the way. Runs on a virtual
+// X server with GLX (the real-X-server group); elsewhere nothing composes through OpenGL.
+enum class Route { ZoomInFullScreen, ZoomBeforeFullScreen, SwapInFullScreen };
+
+struct RouteRow {
+    const char* what;
+    Route route;
+};
+
+class ComposedDialog : public MainDialog, public ::testing::WithParamInterface<RouteRow> {};
+
+// Share of the dialog, as the X server shows it, that is black, leaving out the given
+// rectangles (screen coordinates). The skin's darkest colours are well above the threshold;
+// a window Qt fails to flush stays black.
+double BlackShare(CWnd& dlg, const std::vector<CRect>& leftOut) {
+    CRect window;
+    dlg.GetWindowRect(&window);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, window.left, window.top, window.Width(), window.Height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull()) return 1.0;
+    long counted = 0, black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const POINT p{window.left + x, window.top + y};
+            if (std::any_of(leftOut.begin(), leftOut.end(), [&](const CRect& r) { return r.PtInRect(p); })) continue;
+            const QRgb c = shot.pixel(x, y);
+            ++counted;
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 8) ++black;
+        }
+    return counted ? static_cast<double>(black) / static_cast<double>(counted) : 1.0;
+}
+
+TEST_P(ComposedDialog, ControlsArePaintedAfterFullScreenAsBefore) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform on a virtual X server with GLX";
+    const RouteRow& row = GetParam();
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        // Stands in for the browser's view: a texture-based child, which makes Qt compose
+        // the dialog through OpenGL. Owned by the dialog's widget.
+        auto* view = new QOpenGLWidget(dlg.GetQWidget());
+        view->setGeometry(700, 150, 120, 90);
+        view->show();
+        ASSERT_TRUE(WaitUntil([&] {
+            const QWindow* w = dlg.GetQWidget()->windowHandle();
+            return w && w->surfaceType() == QSurface::OpenGLSurface;
+        })) << "the dialog is not composed through OpenGL (the X server needs GLX and Mesa)";
+        PlayFirstEntry(dlg);
+        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+
+        CVideoMainWnd& pane = dlg.MainVideo();
+        CWnd* sub = dlg.GetDlgItem(IDC_VIDEO_SUB);
+        ASSERT_NE(sub, nullptr);
+        // The pictures change as they play; the controls around them do not.
+        const auto leftOut = [&] {
+            CRect main, rear, stand(700, 150, 820, 240);
+            pane.GetWindowRect(&main);
+            sub->GetWindowRect(&rear);
+            dlg.ClientToScreen(&stand);
+            return std::vector<CRect>{main, rear, stand};
+        };
+        double before = 1.0;
+        ASSERT_TRUE(WaitUntil([&] { return (before = BlackShare(dlg, leftOut())) < 0.2; }))
+            << "the dialog was not painted before full screen: " << before << " of it is black";
+
+        const auto zoom = [&] {
+            dlg.SendMessage(WM_COMMAND, SCRSIZE_04);
+            return WaitUntil([&] { return pane.GetZoom() > 1.9f && pane.VerticalBar().IsWindowVisible(); });
+        };
+        if (row.route == Route::ZoomBeforeFullScreen) {
+            ASSERT_TRUE(zoom()) << "zoom 2.0";
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        if (row.route != Route::ZoomBeforeFullScreen) {
+            ASSERT_TRUE(zoom()) << "zoom 2.0";
+        }
+        if (row.route == Route::SwapInFullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+            ASSERT_TRUE(zoom()) << "zoom 2.0 after the swap";
+        }
+        ProcessEvents();
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 0);
+        ASSERT_EQ(pane.GetParent(), &dlg);
+
+        double after = 1.0;
+        EXPECT_TRUE(WaitUntil([&] { return (after = BlackShare(dlg, leftOut())) <= before + 0.02; }))
+            << "after full screen " << after << " of the dialog is black, before " << before;
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+const RouteRow kRouteRows[] = {
+    {"ZoomInFullScreen", Route::ZoomInFullScreen},
+    {"ZoomBeforeFullScreen", Route::ZoomBeforeFullScreen},
+    {"SwapInFullScreen", Route::SwapInFullScreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, ComposedDialog, ::testing::ValuesIn(kRouteRows),
+                         [](const ::testing::TestParamInfo<RouteRow>& info) { return std::string(info.param.what); });
 
 }  // namespace

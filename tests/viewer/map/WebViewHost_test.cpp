@@ -187,6 +187,12 @@ TEST_F(WebViewHostTest, FailuresShowTheFallbackAndTheirNotices) {
          "Current OS may not support DComp.\r\nCreate with Windowless DComp Visual Failed"},
         {"environment refused", S_OK, E_FAIL, "Failed to create webview environment"},
         {"runtime missing at the probe", E_RUNTIME_NOT_FOUND, E_RUNTIME_NOT_FOUND, nullptr},
+        {"no OpenGL", E_NO_OPENGL, S_OK, nullptr},
+    };
+    const auto reasonOf = [](const Case& c) {
+        if (c.probe == E_NO_OPENGL) return CAlternativeWebView::Reason::NoOpenGL;
+        return c.create == E_RUNTIME_NOT_FOUND ? CAlternativeWebView::Reason::RuntimeMissing
+                                               : CAlternativeWebView::Reason::StartFailed;
     };
     for (const Case& c : cases) {
         corvane::wintest::TestMessageBoxes local;
@@ -196,17 +202,15 @@ TEST_F(WebViewHostTest, FailuresShowTheFallbackAndTheirNotices) {
         CWebViewHost host(&dialog, p);
         host.Create();
         EXPECT_TRUE(host.GetFallbackWindow().GetSafeHwnd()) << c.what;
-        EXPECT_EQ(c.create == E_RUNTIME_NOT_FOUND ? CAlternativeWebView::Reason::RuntimeMissing
-                                                  : CAlternativeWebView::Reason::StartFailed,
-                  host.GetFallbackWindow().GetReason())
-            << c.what;
+        EXPECT_EQ(reasonOf(c), host.GetFallbackWindow().GetReason()) << c.what;
         if (c.box) {
             ASSERT_EQ(1u, local.Shown().size()) << c.what;
             EXPECT_EQ(CString(c.box), local.Shown()[0].text) << c.what;
         } else {
             EXPECT_TRUE(local.Shown().empty()) << c.what;
         }
-        EXPECT_EQ(c.probe == E_FAIL ? 0 : 1, p.environmentRequests) << c.what;
+        // A probe that fails for a reason of its own starts no browser.
+        EXPECT_EQ(c.probe == E_FAIL || c.probe == E_NO_OPENGL ? 0 : 1, p.environmentRequests) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 // the application exists, and reads the stacking order back from the server.
 
 #include "platform/win/CWnd.h"
+#include "tests/support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ public:
     void TearDown() override;
 
 private:
-    int m_pid = -1;
+    corvane::testsupport::VirtualXServer m_server;
 };
 
 // The top-level X window of a window, 0 when it has none.

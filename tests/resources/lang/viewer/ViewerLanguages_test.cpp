@@ -35,7 +35,7 @@ KeySet TextKeys(std::initializer_list<std::pair<int, int>> ranges) {
 // notices and the playback messages.
 KeySet EnglishTextKeys() {
     return TextKeys({{1, 111}, {307, 307}, {310, 310}, {312, 313}, {315, 316}, {320, 336}, {338, 344},
-                     {350, 358}, {360, 361}, {370, 371}, {410, 412}});
+                     {350, 358}, {360, 362}, {370, 371}, {410, 412}});
 }
 
 KeySet ExpectedTextKeys(const std::string& name) {
