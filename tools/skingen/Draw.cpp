@@ -80,6 +80,9 @@ QImage Small(int w, int h, const QString& icon, const QString& state) {
     QPainter p(&img);
     Begin(p);
     const QRectF r(1, 1, w - 2, h - 2);
+    // A faint plate behind the line icon: where windows do not blend, a layered button is cut
+    // to its half-opaque pixels and a click between the strokes would fall through it.
+    if (state == "normal" || state == "dis") RoundRect(p, r, 4, QColor(0x14, 0x18, 0x1D, 160));
     if (state == "over") RoundRect(p, r, 4, QColor(0x2F, 0x37, 0x41), QColor(0x3D, 0x46, 0x52));
     if (state == "press") RoundRect(p, r, 4, kAccentDeep, kAccent);
     if (state == "selected") RoundRect(p, r, 4, QColor(0x22, 0x3A, 0x50));
