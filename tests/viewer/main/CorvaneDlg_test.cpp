@@ -365,6 +365,76 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
     });
 }
 
+TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        CTDropBox* lang = dlg.Popup(u"Lang");
+        ASSERT_TRUE(setting && lang);
+        // The dialog is on the screen before its menus open over it.
+        ASSERT_TRUE(WaitUntil([&] { return dlg.GetQWidget()->windowHandle()->isExposed(); }));
+        const auto screenPoint = [](CWnd& wnd, CPoint client) {
+            POINT p = client;
+            wnd.ClientToScreen(&p);
+            return CPoint(p);
+        };
+        // Setting open and active, its language sub-menu opened by hovering its item.
+        const auto openLanguages = [&] {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; }));
+            const auto& items = setting->GetItems();
+            const auto item = std::find_if(items.begin(), items.end(), [](const DropBoxItem& i) {
+                return i.id == static_cast<int>(ID_BOX_SETTING_LANG);
+            });
+            ASSERT_NE(item, items.end());
+            const CPoint at = screenPoint(*setting, item->rect.CenterPoint());
+            ASSERT_TRUE(WaitUntil([&] {
+                return corvane::wintest::SyntheticInput::WindowAt(at) == setting->GetQWidget()->windowHandle();
+            }));
+            input.MoveTo(at);
+            ASSERT_TRUE(WaitUntil([&] { return lang->IsWindowVisible(); }));
+        };
+        const auto bothClosed = [&] { return !setting->IsWindowVisible() && !lang->IsWindowVisible(); };
+        CRect list, tab;
+        dlg.Playlist().GetWindowRect(&list);
+        dlg.Button(ID_BTN_LIST_FRONTFILE)->GetWindowRect(&tab);
+        const struct {
+            const char* what;
+            CPoint at;
+        } clicks[] = {{"a playlist row", CPoint(list.left + 40, list.top + 30)}, {"a dialog button", tab.CenterPoint()}};
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(c.what);
+            openLanguages();
+            input.MoveTo(c.at);
+            input.LeftClick(c.at);
+            EXPECT_TRUE(WaitUntil(bothClosed));
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
+        }
+
+        // A click in the sub-menu (not on an item) takes the activation there and keeps both.
+        openLanguages();
+        const CPoint inLang = screenPoint(*lang, CPoint(3, 3));
+        ASSERT_TRUE(WaitUntil([&] {
+            return corvane::wintest::SyntheticInput::WindowAt(inLang) == lang->GetQWidget()->windowHandle();
+        }));
+        input.MoveTo(inLang);
+        input.LeftClick(inLang);
+        EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == lang; }));
+        ProcessEvents();   // what the activation's arrival brings
+        EXPECT_TRUE(setting->IsWindowVisible());
+        EXPECT_TRUE(lang->IsWindowVisible());
+        // Escape closes the innermost menu, then the menu.
+        EXPECT_TRUE(input.Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitUntil([&] { return !lang->IsWindowVisible(); }));
+        EXPECT_TRUE(setting->IsWindowVisible());
+        EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; }));
+        EXPECT_TRUE(input.Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitUntil(bothClosed));
+        EXPECT_EQ(GetLanguageName(), CString(u"english"));
+    });
+}
+
 TEST_F(MainDialog, PlayerControlsFollowTheCard) {
     fs::create_directories(card);
     Run([&](CCorvaneDlg& dlg) {
