@@ -477,17 +477,17 @@ void CRListCtrl::PaintHint() {
 }
 
 void CRListCtrl::SelectAt(CPoint point, bool press) {
+    // The marks follow the selection: a click that selects nothing (below the last entry)
+    // leaves every row plain.
     m_nSelectedItem = -1;
+    for (PlaylistEntry& e : m_entries) e.selected = 0;
     for (int i = 0; i < Rows(); ++i) {
         CPlaylistRow& row = *m_rows[static_cast<size_t>(i)];
-        if (row.HitTest(point)) {
+        const int e = m_firstVisible + i;
+        if (row.HitTest(point) && Exists(e)) {
             row.SetSelected(1);
-            for (PlaylistEntry& e : m_entries) e.selected = 0;
-            const int e = m_firstVisible + i;
-            if (Exists(e)) {
-                m_entries[static_cast<size_t>(e)].selected = 1;
-                m_nSelectedItem = e;
-            }
+            m_entries[static_cast<size_t>(e)].selected = 1;
+            m_nSelectedItem = e;
             if (press) row.SetMouseState(2);
         } else {
             row.SetSelected(0);
