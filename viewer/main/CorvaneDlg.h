@@ -172,6 +172,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override { (void)dc; return TRUE; }
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
     void OnGetMinMaxInfo(MINMAXINFO* info) override;
@@ -261,6 +262,7 @@ private:
     BOOL m_bMapCentred = FALSE;
     int m_nLastTickPos = 0;
     int m_nViewMode = 0;
+    UINT m_nDragHit = 0;   // what the left press on the dialog drags: HTBOTTOMRIGHT, HTCAPTION or nothing
     int m_nPanelLayout = 1;
     int m_nSavedViewMode = 0;
     BOOL m_bDualAvailable = FALSE;

@@ -435,6 +435,59 @@ TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape
     });
 }
 
+// Records what the dialog asks of the window manager when dragged, instead of asking it.
+class DragRequestsDlg : public CCorvaneDlg {
+public:
+    using CCorvaneDlg::CCorvaneDlg;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_NCLBUTTONDOWN) return CCorvaneDlg::WindowProc(message, wParam, lParam);
+        requests.push_back(static_cast<UINT>(wParam));
+        return 0;
+    }
+    std::vector<UINT> requests;
+};
+
+TEST_F(MainDialog, ADragKeepsWhatItsPressChoseWhereverThePointerGoes) {
+    MakeCard();
+    DragRequestsDlg dlg(nullptr, &web);
+    QTimer::singleShot(0, [&] {
+        corvane::wintest::SyntheticInput input;
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        // The grip is the bottom-right 18-pixel square; just above it is bare background.
+        const CPoint grip(rc.right - 5, rc.bottom - 5), background(rc.right - 5, rc.bottom - 19);
+        const struct {
+            const char* what;
+            CPoint press, to;
+            UINT expected;
+        } drags[] = {{"from the grip off it", grip, background, HTBOTTOMRIGHT},
+                     {"from the background onto the grip", background, grip, HTCAPTION}};
+        for (const auto& d : drags) {
+            SCOPED_TRACE(d.what);
+            dlg.requests.clear();
+            input.MoveTo(d.press);
+            input.LeftDown();
+            input.MoveTo(CPoint(d.press.x - 1, d.press.y));
+            input.MoveTo(d.to);
+            input.MoveTo(CPoint(d.to.x - 200, d.to.y - 100));
+            ProcessEvents();   // the move request is posted
+            input.LeftUp();
+            ASSERT_FALSE(dlg.requests.empty());
+            EXPECT_EQ(std::count(dlg.requests.begin(), dlg.requests.end(), d.expected),
+                      static_cast<std::ptrdiff_t>(dlg.requests.size()));
+        }
+        // Moves with the button up ask for nothing.
+        dlg.requests.clear();
+        input.MoveTo(grip);
+        input.MoveTo(background);
+        ProcessEvents();
+        EXPECT_TRUE(dlg.requests.empty());
+        dlg.SendMessage(WM_CLOSE);
+    });
+    const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
+    dlg.DoModal();
+}
+
 TEST_F(MainDialog, PlayerControlsFollowTheCard) {
     fs::create_directories(card);
     Run([&](CCorvaneDlg& dlg) {
