@@ -94,6 +94,8 @@ public:
     // Display of the play position.
     void OnPlayTimer();
     BOOL ShowDataAtTime();
+    // The speed digits of the current record again, in the current unit.
+    void ShowSpeedInUnit();
     void SetCurrentTimeText();
     void SetTotalTimeText();
     void ResetMap();
@@ -146,6 +148,7 @@ public:
     BOOL IsInitDone() const { return m_bInitDone; }
     BOOL IsDualAvailable() const { return m_bDualAvailable; }
     int SpeedUnit() const { return m_nSpeedUnit; }
+    const CRImageNum& SpeedDigits() const { return m_speedDigits; }
     CWnd* Text(UINT id);
     CRButton* Button(UINT id);
     // The pop-up menus by name: "File", "Setting", "Lang", "Unit", "FileList", "ScrSize", "ScrSize02".

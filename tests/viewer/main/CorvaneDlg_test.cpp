@@ -596,6 +596,34 @@ TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
     });
 }
 
+TEST_F(MainDialog, SpeedDigitsFollowTheUnitWhilePaused) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string front, rear, err;
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;
+    d.hardBrake = false;
+    const auto drive = recgen::MakeDrive(1797235200, 10, d);
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        PlayFirstEntry(dlg);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.SpeedDigits().GetValue() >= 8; }, 10000)) << "no speed shown";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        const int kmh = dlg.SpeedDigits().GetValue();
+        const int mph = static_cast<int>(kmh * 0.621371192 + 0.5);
+        ASSERT_NE(mph, kmh);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_MPH);
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), mph);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_KMH);
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), kmh);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_MPH);   // nothing open: the digits stay blank
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), -1);
+    });
+}
+
 TEST_F(MainDialog, ContinuousPlayMovesToTheNextRecordingAtTheEnd) {
     WriteSetupCfg(card, "QA20");
     recgen::Mp4Options o;
