@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -919,6 +920,7 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
     const fs::path other = files / "evt_rec" / "EVT_2026_12_14_09_00_00_F.avi";
     Touch(other);
     corvane::wintest::TestFileDialogs dialogs;
+    corvane::wintest::TestMessageBoxes boxes;
     Run([&](CCorvaneDlg& dlg) {
         dialogs.QueueAnswer({corvane::FromPath(clip), corvane::FromPath(other)});
         dlg.SendMessage(WM_COMMAND, ID_ACCEL_OPEN);
@@ -945,6 +947,40 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         EXPECT_FALSE(dialogs.Shown()[1].open);
         EXPECT_EQ(dialogs.Shown()[1].fileName, dlg.CurrentName());
         EXPECT_EQ(fs::file_size(copy), fs::file_size(clip));
+        EXPECT_TRUE(boxes.Shown().empty());
+
+        // A copy that cannot be made is told, naming the target and the system's reason, and
+        // leaves nothing behind (also when the temporary copy was already written).
+        fs::create_directories(base / "out" / "taken.mp4");
+        std::ofstream(base / "out" / "plain", std::ios::binary) << "a file, not a folder";
+        const struct {
+            const char* what;
+            fs::path target;
+            int error;
+        } failures[] = {
+            {"a folder that is not there", base / "out" / "gone" / "copy.mp4", ENOENT},
+            {"a file taken for a folder", base / "out" / "plain" / "copy.mp4", ENOTDIR},
+            {"a folder of that name", base / "out" / "taken.mp4", EISDIR},
+        };
+        const auto listing = [&] {
+            std::vector<fs::path> all;
+            for (const auto& e : fs::recursive_directory_iterator(base / "out")) all.push_back(e.path());
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const auto before = listing();
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.what);
+            const std::size_t shown = boxes.Shown().size();
+            dialogs.QueueAnswer({corvane::FromPath(f.target)});
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            const CString text = boxes.Shown().back().text;
+            EXPECT_GE(text.Find(corvane::FromPath(f.target)), 0) << text.ToUtf8();
+            EXPECT_GE(text.Find(CString(QString::fromLocal8Bit(std::strerror(f.error)))), 0) << text.ToUtf8();
+            EXPECT_EQ(boxes.Shown().back().caption, GetLangText(u"IDS_STRING_K_008"));
+            EXPECT_EQ(listing(), before);
+        }
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
