@@ -9,6 +9,7 @@
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 
 using corvane::controls::BlendBitmap;
 
@@ -211,7 +212,15 @@ void CTDropBox::OpenSubMenu(const DropBoxItem& item) {
     POINT corner{S(item.rect.right), S(item.rect.top)};
     ClientToScreen(&corner);
     corner.y -= S(3);
-    sub->CWnd::SetWindowPos(this, corner.x, corner.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+    // Without room on the right it opens on the left of this box; without room below, it ends
+    // at the item's foot.
+    CRect box, size;
+    GetWindowRect(&box);
+    sub->GetWindowRect(&size);
+    POINT foot{0, S(item.rect.bottom)};
+    ClientToScreen(&foot);
+    const POINT at = FitPopupOnMonitor(corner, POINT{box.left, foot.y + S(3)}, SIZE{size.Width(), size.Height()});
+    sub->CWnd::SetWindowPos(this, at.x, at.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 void CTDropBox::OnMouseMove(UINT, CPoint point) {

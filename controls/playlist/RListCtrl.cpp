@@ -5,6 +5,7 @@
 #include "controls/common/ControlMessages.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 
 #include <algorithm>
 
@@ -541,6 +542,9 @@ void CRListCtrl::OnRButtonUp(UINT, CPoint point) {
         ClientToScreen(&screen);
         if (m_contextMenu.GetSafeHwnd()) {
             m_contextMenu.ResetHover();
+            CRect menu;
+            m_contextMenu.GetWindowRect(&menu);
+            screen = FitPopupOnMonitor(screen, screen, SIZE{menu.Width(), menu.Height()});
             m_contextMenu.CWnd::SetWindowPos(HWND_TOPMOST, screen.x, screen.y, 0, 0, SWP_NOSIZE);
             m_contextMenu.ShowWindow(SW_SHOW);
         }

@@ -6,6 +6,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/ControlStyles.h"
@@ -260,6 +261,16 @@ void CCorvaneDlg::HidePopups() {
         if (panel->GetSafeHwnd()) panel->ShowWindow(SW_HIDE);
 }
 
+namespace {
+
+// The panels and the zoom pop-ups open above their buttons; whatever would leave the monitor
+// there is pushed back onto it.
+POINT FitInMonitor(POINT p, int width, int height) {
+    return FitPopupOnMonitor(p, POINT{p.x + width, p.y + height}, SIZE{width, height});
+}
+
+}  // namespace
+
 BOOL CCorvaneDlg::GetPopupPos(UINT id, POINT& point) {
     // Normal view: client point above the player buttons, which follow the right edge.
     // Expanded view: above the full-screen control bar, centred over its button.
@@ -301,6 +312,7 @@ void CCorvaneDlg::TogglePanel(CWnd& panel, UINT popupId, int width, int height) 
     HidePopups();
     POINT p{};
     GetPopupPos(popupId, p);
+    p = FitInMonitor(p, width, height);
     panel.SetWindowPos(HWND_TOPMOST, p.x, p.y, width, height, SWP_NOACTIVATE);
     if (&panel == &m_briSpd) m_briSpd.UpdateLayout();
     // Shown active: a click anywhere else deactivates the panel, which then hides itself.
@@ -318,6 +330,9 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
     if (name == u"ScrSize" || name == u"ScrSize02") {
         POINT p{};
         GetPopupPos(name == u"ScrSize" ? ID_POPUP_SCRSIZE : ID_POPUP_SCRSIZE02, p);
+        CRect size;
+        box->GetWindowRect(&size);
+        p = FitInMonitor(p, size.Width(), size.Height());
         box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         box->ResetHover();
         box->ShowWindow(SW_SHOW);
@@ -329,9 +344,13 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
             box->SetItemDisabled(static_cast<int>(c.id),
                                  m_library.Count(corvane::viewer::CategoryOfTab(c.id)) == 0 ? 1 : 0);
     }
-    CRect rc;
+    CRect rc, size;
     anchor->GetWindowRect(&rc);
-    box->CWnd::SetWindowPos(HWND_TOPMOST, rc.left - 4, rc.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    box->GetWindowRect(&size);
+    // Below its button; above it, or ending at its right edge, where the monitor ends first.
+    const POINT p = FitPopupOnMonitor(POINT{rc.left - 4, rc.bottom + 4}, POINT{rc.right + 4, rc.top - 4},
+                                      SIZE{size.Width(), size.Height()});
+    box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     box->ResetHover();
     box->ShowWindow(SW_SHOW);   // active, like the panels
 }
