@@ -345,7 +345,9 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
             dlg.SendMessage(WM_COMMAND, c.button);
             ASSERT_TRUE(c.popup->IsWindowVisible());
             ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == c.popup; }));
-            input.LeftClick(CPoint(list.left + 40, list.top + 30));   // the playlist closes nothing itself
+            // The playlist closes nothing itself. (On a screen smaller than the dialog the
+            // pop-ups are pushed onto it, over the list's top.)
+            input.LeftClick(CPoint(list.left + 40, list.bottom - 10));
             EXPECT_TRUE(WaitUntil([&] { return !c.popup->IsWindowVisible(); }));
             EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
         }
