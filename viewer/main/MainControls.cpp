@@ -193,12 +193,14 @@ void CCorvaneDlg::PlaceMenuButtons() {
 }
 
 void CCorvaneDlg::CreateDropBoxs() {
-    auto make = [&](const CString& name, CWnd* owner, int width, int height) -> CTDropBox& {
+    // A box draws the first background it is given, so each gets its own at once.
+    auto make = [&](const CString& name, CWnd* owner, int width, int height,
+                    const CString& background = u"bg_rightclick.9.png") -> CTDropBox& {
         auto& box = m_popups[name];
         box = std::make_unique<CTDropBox>();
         box->CDPIWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), name,
                                WS_POPUP, 0, 0, width, height, owner, 0);
-        box->SetItemImages(u"bg_rightclick.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        box->SetItemImages(background, u"list_bg_press.9.png", u"list_bg_over.9.png");
         return *box;
     };
     CTDropBox& file = make(u"File", this, GetMenuValue(u"SIZE_BOX_FILE_WIDTH"), GetMenuHeight(3));
@@ -236,8 +238,7 @@ void CCorvaneDlg::CreateDropBoxs() {
 
     for (const char16_t* name : {u"ScrSize", u"ScrSize02"}) {
         const bool second = CString(name) == u"ScrSize02";
-        CTDropBox& size = make(name, this, second ? 100 : 67, second ? 123 : 102);
-        size.SetItemImages(u"play_setting_bg.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        CTDropBox& size = make(name, this, second ? 100 : 67, second ? 123 : 102, u"play_setting_bg.9.png");
         size.SetTextColors(RGB(178, 193, 222), RGB(255, 255, 255));
         if (second) size.AddItem(GetLangText(u"IDS_STRING_K_065"), CString(), SCRSIZE_00, nullptr);
         size.AddItem(u"x 0.5", CString(), SCRSIZE_01, nullptr);
