@@ -113,6 +113,17 @@ protected:
         const auto drive = recgen::MakeDrive(1797235200, 4);
         return recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, err);
     }
+    // A QA20 card holding one front and rear pair of a drive of that many seconds, without sound.
+    ::testing::AssertionResult MakeFixedDriveCard(int seconds, const recgen::DriveOptions& options) {
+        WriteSetupCfg(card, "QA20");
+        recgen::Mp4Options o;
+        o.audio = false;
+        std::string front, rear, err;
+        const auto drive = recgen::MakeDrive(1797235200, seconds, options);
+        if (recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << err;
+    }
     // Plays the first entry of the list (the pair's front file on a playable card).
     static void PlayFirstEntry(CCorvaneDlg& dlg) {
         ASSERT_TRUE(dlg.Playlist().SelectNext());
@@ -563,14 +574,9 @@ TEST_F(MainDialog, TransportButtonsMoveTogetherOnResize) {
 namespace {
 
 TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
-    WriteSetupCfg(card, "QA20");
-    recgen::Mp4Options o;
-    o.audio = false;
-    std::string front, rear, err;
     recgen::DriveOptions d;
     d.noFixSeconds = 0;
-    const auto drive = recgen::MakeDrive(1797235200, 4, d);
-    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    ASSERT_TRUE(MakeFixedDriveCard(4, d));
     Run([&](CCorvaneDlg& dlg) {
         ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
         ASSERT_TRUE(dlg.Playlist().SelectNext());
@@ -600,15 +606,10 @@ TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
 }
 
 TEST_F(MainDialog, SpeedDigitsFollowTheUnitWhilePaused) {
-    WriteSetupCfg(card, "QA20");
-    recgen::Mp4Options o;
-    o.audio = false;
-    std::string front, rear, err;
     recgen::DriveOptions d;
     d.noFixSeconds = 0;
     d.hardBrake = false;
-    const auto drive = recgen::MakeDrive(1797235200, 10, d);
-    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    ASSERT_TRUE(MakeFixedDriveCard(10, d));
     Run([&](CCorvaneDlg& dlg) {
         PlayFirstEntry(dlg);
         ASSERT_TRUE(WaitUntil([&] { return dlg.SpeedDigits().GetValue() >= 8; }, 10000)) << "no speed shown";

@@ -279,30 +279,13 @@ protected:
         for (const char16_t* name : {u"ScrSize", u"ScrSize02"}) {
             CTDropBox* menu = dlg.Popup(name);
             ASSERT_NE(menu, nullptr);
-            menu->ResetHover();
-            menu->ShowWindow(SW_SHOWNA);
-            ProcessEvents();
-            const std::vector<DropBoxItem> items = menu->GetItems();
-            ASSERT_FALSE(items.empty());
-            const QImage shown = menu->GetLayeredImage().copy();
-            for (const DropBoxItem& item : items) menu->SetItemText(item.id, CString(), CString());
-            menu->RefreshFont();
-            const QImage background = menu->GetLayeredImage().copy();
-            for (const DropBoxItem& item : items) menu->SetItemText(item.id, item.text, item.shortcut);
-            menu->RefreshFont();
-            menu->ShowWindow(SW_HIDE);
-            ASSERT_EQ(shown.size(), background.size());
+            const MenuGrab grab = GrabMenu(*menu);
+            ASSERT_FALSE(grab.items.empty());
             const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
-            for (const DropBoxItem& item : items) {
-                const QRect all(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height());
-                Ink ink = InkAgainst(shown.copy(all), background.copy(all));
-                if (ink.top >= 0) {
-                    ink.top += item.rect.top;
-                    ink.bottom += item.rect.top;
-                }
-                ExpectLegible("zoom item", ink, item.text, font, Rows{item.rect.top, CTDropBox::kRowHeight});
+            for (const DropBoxItem& item : grab.items) {
+                ExpectLegible("zoom item", grab.ItemInk(item), item.text, font, Rows{item.rect.top, CTDropBox::kRowHeight});
                 // The row's background, taken where no text is drawn: opaque, and dark enough.
-                const QRgb under = background.pixel(all.center());
+                const QRgb under = grab.background.pixel(item.rect.CenterPoint().x, item.rect.CenterPoint().y);
                 EXPECT_EQ(qAlpha(under), 255) << "zoom item \"" << item.text.ToUtf8() << "\": the row shows through";
                 const double text = Luminance(kItemText), row = Luminance(under);
                 const double ratio = (std::max(text, row) + 0.05) / (std::min(text, row) + 0.05);
@@ -312,32 +295,48 @@ protected:
         }
     }
 
-    // The video pane's context menu: each item's texts on its own 20-pixel row, above the
-    // separator that runs through the first one's row.
-    void CheckVideoContextMenu(CCorvaneDlg& dlg) {
-        CTDropBox& menu = dlg.MainVideo().ContextMenu();
-        menu.ResetHover();
-        menu.ShowWindow(SW_SHOWNA);
-        ProcessEvents();
-        const std::vector<DropBoxItem> items = menu.GetItems();
-        ASSERT_FALSE(items.empty());
-        const QImage shown = menu.GetLayeredImage().copy();
-        for (const DropBoxItem& item : items) menu.SetItemText(item.id, CString(), CString());
-        menu.RefreshFont();
-        const QImage background = menu.GetLayeredImage().copy();
-        for (const DropBoxItem& item : items) menu.SetItemText(item.id, item.text, item.shortcut);
-        menu.RefreshFont();
-        menu.ShowWindow(SW_HIDE);
-        ASSERT_EQ(shown.size(), background.size());
-        const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
-        for (const DropBoxItem& item : items) {
-            // The item's whole rectangle, separator rows included, so that ink there counts.
+    // A menu as shown, and without its texts.
+    struct MenuGrab {
+        std::vector<DropBoxItem> items;
+        QImage shown, background;
+        // The ink of an item's texts in menu coordinates, over its whole rectangle (separator
+        // rows included, so that ink there counts).
+        Ink ItemInk(const DropBoxItem& item) const {
             const QRect all(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height());
             Ink ink = InkAgainst(shown.copy(all), background.copy(all));
             if (ink.top >= 0) {
                 ink.top += item.rect.top;
                 ink.bottom += item.rect.top;
             }
+            return ink;
+        }
+    };
+    static MenuGrab GrabMenu(CTDropBox& menu) {
+        MenuGrab grab;
+        menu.ResetHover();
+        menu.ShowWindow(SW_SHOWNA);
+        ProcessEvents();
+        grab.items = menu.GetItems();
+        grab.shown = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : grab.items) menu.SetItemText(item.id, CString(), CString());
+        menu.RefreshFont();
+        grab.background = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : grab.items) menu.SetItemText(item.id, item.text, item.shortcut);
+        menu.RefreshFont();
+        menu.ShowWindow(SW_HIDE);
+        EXPECT_EQ(grab.shown.size(), grab.background.size());
+        return grab;
+    }
+
+    // The video pane's context menu: each item's texts on its own 20-pixel row, above the
+    // separator that runs through the first one's row.
+    void CheckVideoContextMenu(CCorvaneDlg& dlg) {
+        CTDropBox& menu = dlg.MainVideo().ContextMenu();
+        const MenuGrab grab = GrabMenu(menu);
+        ASSERT_FALSE(grab.items.empty());
+        const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
+        for (const DropBoxItem& item : grab.items) {
+            const Ink ink = grab.ItemInk(item);
             int rowHeight = CTDropBox::kRowHeight;
             for (const DropBoxSeparator& separator : menu.GetSeparators())
                 if (separator.y > item.rect.top && separator.y < item.rect.top + rowHeight)
