@@ -9,6 +9,7 @@
 #include "controls/layered/LayeredPopupPaint.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 
 using corvane::controls::BlendBitmap;
 
@@ -174,6 +175,21 @@ BOOL CTDropBox::PreTranslateMessage(MSG* msg) {
         if (CWnd* owner = GetParent()) owner->PostMessage(WM_COMMAND, msg->wParam, msg->lParam);
         return TRUE;
     }
+    // Escape closes the innermost open menu, before the owner's keys could take it.
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && msg->hwnd == GetSafeHwnd()) {
+        CTDropBox* open = this;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (const DropBoxItem& item : open->m_items)
+                if (item.subMenu && item.subMenu->IsWindowVisible()) {
+                    open = item.subMenu;
+                    deeper = true;
+                    break;
+                }
+        }
+        open->ShowWindow(SW_HIDE);
+        return TRUE;
+    }
     return CWnd::PreTranslateMessage(msg);
 }
 
@@ -196,7 +212,15 @@ void CTDropBox::OpenSubMenu(const DropBoxItem& item) {
     POINT corner{S(item.rect.right), S(item.rect.top)};
     ClientToScreen(&corner);
     corner.y -= S(3);
-    sub->CWnd::SetWindowPos(this, corner.x, corner.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+    // Without room on the right it opens on the left of this box; without room below, it ends
+    // at the item's foot.
+    CRect box, size;
+    GetWindowRect(&box);
+    sub->GetWindowRect(&size);
+    POINT foot{0, S(item.rect.bottom)};
+    ClientToScreen(&foot);
+    const POINT at = FitPopupOnMonitor(corner, POINT{box.left, foot.y + S(3)}, SIZE{size.Width(), size.Height()});
+    sub->CWnd::SetWindowPos(this, at.x, at.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 void CTDropBox::OnMouseMove(UINT, CPoint point) {
@@ -246,13 +270,43 @@ void CTDropBox::OnMouseLeave() {
     Repaint();
 }
 
+bool CTDropBox::LeadsTo(const CWnd* wnd) const {
+    for (const DropBoxItem& item : m_items)
+        if (item.subMenu && (item.subMenu == wnd || item.subMenu->LeadsTo(wnd))) return true;
+    return false;
+}
+
+CTDropBox* CTDropBox::RootMenu() {
+    CTDropBox* root = this;
+    while (auto* up = dynamic_cast<CTDropBox*>(root->GetParent())) root = up;
+    return root;
+}
+
 void CTDropBox::OnActivate(UINT state, CWnd* other, BOOL) {
     if (state != WA_INACTIVE) return;
-    if (other) {
-        for (const DropBoxItem& item : m_items)
-            if (item.subMenu && item.subMenu->IsWindowVisible()) return;
+    // The window system may report the activation as going nowhere on its way from one window to
+    // another: whether it left the menu is decided once it has arrived.
+    if (!other) PostMessage(kSettleActivation);
+    else CloseFor(other);
+}
+
+LRESULT CTDropBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kSettleActivation) {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (active != this && IsWindowVisible()) CloseFor(active);
+        return 0;
     }
-    ShowWindow(SW_HIDE);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CTDropBox::CloseFor(const CWnd* active) {
+    // Passing the activation down into one of its own sub-menus keeps the box open.
+    if (active && LeadsTo(active)) return;
+    CTDropBox* root = RootMenu();
+    // Anywhere outside the menu it belongs to, the whole menu closes (hiding a menu hides the
+    // sub-menus it opened); within it, only this box and what it opened.
+    if (!active || (active != root && !root->LeadsTo(active))) root->ShowWindow(SW_HIDE);
+    if (IsWindowVisible()) ShowWindow(SW_HIDE);
 }
 
 void CTDropBox::OnShowWindow(BOOL show, UINT) {

@@ -56,6 +56,7 @@ public:
     void RefreshFont();
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // State, for the owner and for tests.
     const std::vector<DropBoxItem>& GetItems() const { return m_items; }
@@ -79,6 +80,15 @@ private:
     void DrawItems(CDC* dc);
     int TextRowHeight(std::size_t item) const;
     int ItemAt(CPoint clientPoint) const;
+    // Whether the window is one of the sub-menus this box opens, or one they open.
+    bool LeadsTo(const CWnd* wnd) const;
+    // The menu this box belongs to: itself, or the menu that opens it (and so on up).
+    CTDropBox* RootMenu();
+    // The activation went to active (null: to no window of this program): the box closes unless
+    // that is one of its sub-menus, and the whole menu closes unless it stays within the menu.
+    void CloseFor(const CWnd* active);
+    // Posted to itself to look at the activation again once the window system has moved it.
+    static constexpr UINT kSettleActivation = WM_USER + 0x3D6;
     void OpenSubMenu(const DropBoxItem& item);
     // Sets one mark of the first item with the id, repainting only when it changes.
     void SetItemMark(int id, int DropBoxItem::*mark, int value);

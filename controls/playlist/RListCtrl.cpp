@@ -5,6 +5,7 @@
 #include "controls/common/ControlMessages.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 
 #include <algorithm>
 
@@ -477,17 +478,17 @@ void CRListCtrl::PaintHint() {
 }
 
 void CRListCtrl::SelectAt(CPoint point, bool press) {
+    // The marks follow the selection: a click that selects nothing (below the last entry)
+    // leaves every row plain.
     m_nSelectedItem = -1;
+    for (PlaylistEntry& e : m_entries) e.selected = 0;
     for (int i = 0; i < Rows(); ++i) {
         CPlaylistRow& row = *m_rows[static_cast<size_t>(i)];
-        if (row.HitTest(point)) {
+        const int e = m_firstVisible + i;
+        if (row.HitTest(point) && Exists(e)) {
             row.SetSelected(1);
-            for (PlaylistEntry& e : m_entries) e.selected = 0;
-            const int e = m_firstVisible + i;
-            if (Exists(e)) {
-                m_entries[static_cast<size_t>(e)].selected = 1;
-                m_nSelectedItem = e;
-            }
+            m_entries[static_cast<size_t>(e)].selected = 1;
+            m_nSelectedItem = e;
             if (press) row.SetMouseState(2);
         } else {
             row.SetSelected(0);
@@ -541,6 +542,9 @@ void CRListCtrl::OnRButtonUp(UINT, CPoint point) {
         ClientToScreen(&screen);
         if (m_contextMenu.GetSafeHwnd()) {
             m_contextMenu.ResetHover();
+            CRect menu;
+            m_contextMenu.GetWindowRect(&menu);
+            screen = FitPopupOnMonitor(screen, screen, SIZE{menu.Width(), menu.Height()});
             m_contextMenu.CWnd::SetWindowPos(HWND_TOPMOST, screen.x, screen.y, 0, 0, SWP_NOSIZE);
             m_contextMenu.ShowWindow(SW_SHOW);
         }

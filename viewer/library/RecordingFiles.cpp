@@ -2,6 +2,8 @@
 
 #include "platform/sys/Paths.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ bool CopyContents(int in, int out) {
         if (n < 0) return false;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w == 0) errno = ENOSPC;   // nothing written, nothing said: the disk is full
             if (w <= 0) return false;
             done += w;
         }
@@ -32,31 +35,42 @@ bool CopyContents(int in, int out) {
 
 }  // namespace
 
-bool CopyRecordingFile(const CString& source, const CString& target) {
+bool CopyRecordingFile(const CString& source, const CString& target, std::error_code* error) {
     const fs::path from = ToPath(source);
     const fs::path to = ToPath(target);
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) return false;
-    if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return false;
+    const auto fail = [error](std::error_code why) {
+        if (error) *error = why;
+        return false;
+    };
+    const auto failErrno = [&fail] { return fail(std::error_code(errno, std::generic_category())); };
+    if (!fs::is_regular_file(from, ec)) return fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return fail(std::make_error_code(std::errc::file_exists));
 
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return failErrno();
     std::string tmpl = (to.parent_path() / ("." + to.filename().string() + ".part-XXXXXX")).string();
     const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (out < 0) {
+        const int why = errno;
         ::close(in);
-        return false;
+        return fail(std::error_code(why, std::generic_category()));
     }
-    bool ok = CopyContents(in, out);
-    ok = ::fchmod(out, 0644) == 0 && ok;   // as a new file would be, not the temporary's 0600
-    ok = ::fsync(out) == 0 && ok;
+    // The first failure is the one to tell.
+    int why = 0;
+    const auto step = [&why](bool ok) {
+        if (!ok && why == 0) why = errno != 0 ? errno : EIO;
+    };
+    errno = 0;
+    step(CopyContents(in, out));
+    step(::fchmod(out, 0644) == 0);   // as a new file would be, not the temporary's 0600
+    step(::fsync(out) == 0);
     ::close(in);
-    ok = ::close(out) == 0 && ok;
-    if (ok) {
-        ok = ::rename(tmpl.c_str(), to.c_str()) == 0;
-    }
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    step(::close(out) == 0);
+    if (why == 0) step(::rename(tmpl.c_str(), to.c_str()) == 0);
+    if (why == 0) return true;
+    ::unlink(tmpl.c_str());
+    return fail(std::error_code(why, std::generic_category()));
 }
 
 bool DeleteRecordingFile(const CString& path) {

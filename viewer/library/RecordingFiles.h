@@ -3,12 +3,15 @@
 
 #include "platform/sys/CString.h"
 
+#include <system_error>
+
 namespace corvane::viewer {
 
 // Copies a recording to target, replacing a file there. The copy is written beside the target
-// and renamed into place, so a failure leaves the target as it was. Copying a file onto itself
-// does nothing (and reports FALSE) instead of destroying it.
-bool CopyRecordingFile(const CString& source, const CString& target);
+// and renamed into place, so a failure leaves the target as it was and nothing else behind.
+// Copying a file onto itself does nothing (and reports FALSE) instead of destroying it. On a
+// failure, error (when given) says why, in the system's terms.
+bool CopyRecordingFile(const CString& source, const CString& target, std::error_code* error = nullptr);
 
 // Deletes a recording file. Only a regular file or a link is removed (a link, not its target);
 // FALSE when there is nothing such to delete or it cannot be deleted.

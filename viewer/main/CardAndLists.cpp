@@ -191,8 +191,15 @@ void CCorvaneDlg::SaveRecordingAs() {
     CFileDialog dialog(FALSE, mp4 ? u"*.mp4" : u"*.avi", m_strCurrentName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        mp4 ? u"mp4 (*.mp4)|*.mp4||" : u"avi (*.avi)|*.avi||");
     if (dialog.DoModal() != IDOK) return;
-    if (const auto source = m_library.PathOf(m_nCategory, m_strCurrentName))
-        CopyRecordingFile(*source, dialog.GetPathName());
+    const auto source = m_library.PathOf(m_nCategory, m_strCurrentName);
+    if (!source) return;
+    // A copy that failed must not look like one that worked: say where and why.
+    const CString target = dialog.GetPathName();
+    std::error_code error;
+    if (CopyRecordingFile(*source, target, &error)) return;
+    const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" +
+                         CString(QString::fromLocal8Bit(error.message().c_str()));
+    MessageBox(GetSafeHwnd(), text, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONERROR);
 }
 
 void CCorvaneDlg::DeleteFocusedItem() {

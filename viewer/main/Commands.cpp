@@ -217,6 +217,7 @@ void CCorvaneDlg::SetSpeedUnit(int unit) {
         box->SetItemCheck(ID_BOX_UNIT_MPH, unit == 1 ? 1 : 0);
     }
     SetSpeedUnitPicture();
+    ShowSpeedInUnit();   // also while paused, when no tick comes to redraw it
     SetInstallValue(u"unit", unit == 1 ? CString(u"mph") : CString(u"km/h"));
     SaveConfig();
 }

@@ -306,16 +306,24 @@ CRect CCorvaneDlg::GripRect() const {
 }
 
 void CCorvaneDlg::OnMouseMove(UINT flags, CPoint point) {
+    // What the press chose holds for the whole drag, wherever the pointer goes before the
+    // window manager takes it over.
     if (flags & MK_LBUTTON) {
-        if (GripRect().PtInRect(point)) SendMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
-        else if (m_nViewMode == 0) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        if (m_nDragHit == HTBOTTOMRIGHT) SendMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
+        else if (m_nDragHit == HTCAPTION) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     CDialog::OnMouseMove(flags, point);
 }
 
 void CCorvaneDlg::OnLButtonDown(UINT flags, CPoint point) {
     HidePopups();
+    m_nDragHit = GripRect().PtInRect(point) ? HTBOTTOMRIGHT : (m_nViewMode == 0 ? HTCAPTION : 0);
     CDialog::OnLButtonDown(flags, point);
+}
+
+void CCorvaneDlg::OnLButtonUp(UINT flags, CPoint point) {
+    m_nDragHit = 0;
+    CDialog::OnLButtonUp(flags, point);
 }
 
 void CCorvaneDlg::OnRButtonUp(UINT flags, CPoint point) {

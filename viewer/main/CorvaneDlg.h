@@ -94,6 +94,8 @@ public:
     // Display of the play position.
     void OnPlayTimer();
     BOOL ShowDataAtTime();
+    // The speed digits of the current record again, in the current unit.
+    void ShowSpeedInUnit();
     void SetCurrentTimeText();
     void SetTotalTimeText();
     void ResetMap();
@@ -149,6 +151,7 @@ public:
     BOOL IsInitDone() const { return m_bInitDone; }
     BOOL IsDualAvailable() const { return m_bDualAvailable; }
     int SpeedUnit() const { return m_nSpeedUnit; }
+    const CRImageNum& SpeedDigits() const { return m_speedDigits; }
     CWnd* Text(UINT id);
     CRButton* Button(UINT id);
     // The pop-up menus by name: "File", "Setting", "Lang", "Unit", "FileList", "ScrSize", "ScrSize02".
@@ -175,6 +178,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override { (void)dc; return TRUE; }
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
     void OnGetMinMaxInfo(MINMAXINFO* info) override;
@@ -264,6 +268,7 @@ private:
     BOOL m_bMapCentred = FALSE;
     int m_nLastTickPos = 0;
     int m_nViewMode = 0;
+    UINT m_nDragHit = 0;   // what the left press on the dialog drags: HTBOTTOMRIGHT, HTCAPTION or nothing
     int m_nPanelLayout = 1;
     int m_nSavedViewMode = 0;
     BOOL m_bDualAvailable = FALSE;

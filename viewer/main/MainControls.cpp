@@ -6,6 +6,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/PopupPlacement.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/ControlStyles.h"
@@ -192,12 +193,14 @@ void CCorvaneDlg::PlaceMenuButtons() {
 }
 
 void CCorvaneDlg::CreateDropBoxs() {
-    auto make = [&](const CString& name, CWnd* owner, int width, int height) -> CTDropBox& {
+    // A box draws the first background it is given, so each gets its own at once.
+    auto make = [&](const CString& name, CWnd* owner, int width, int height,
+                    const CString& background = u"bg_rightclick.9.png") -> CTDropBox& {
         auto& box = m_popups[name];
         box = std::make_unique<CTDropBox>();
         box->CDPIWnd::CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), name,
                                WS_POPUP, 0, 0, width, height, owner, 0);
-        box->SetItemImages(u"bg_rightclick.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        box->SetItemImages(background, u"list_bg_press.9.png", u"list_bg_over.9.png");
         return *box;
     };
     CTDropBox& file = make(u"File", this, GetMenuValue(u"SIZE_BOX_FILE_WIDTH"), GetMenuHeight(3));
@@ -235,8 +238,7 @@ void CCorvaneDlg::CreateDropBoxs() {
 
     for (const char16_t* name : {u"ScrSize", u"ScrSize02"}) {
         const bool second = CString(name) == u"ScrSize02";
-        CTDropBox& size = make(name, this, second ? 100 : 67, second ? 123 : 102);
-        size.SetItemImages(u"play_setting_bg.9.png", u"list_bg_press.9.png", u"list_bg_over.9.png");
+        CTDropBox& size = make(name, this, second ? 100 : 67, second ? 123 : 102, u"play_setting_bg.9.png");
         size.SetTextColors(RGB(178, 193, 222), RGB(255, 255, 255));
         if (second) size.AddItem(GetLangText(u"IDS_STRING_K_065"), CString(), SCRSIZE_00, nullptr);
         size.AddItem(u"x 0.5", CString(), SCRSIZE_01, nullptr);
@@ -259,6 +261,16 @@ void CCorvaneDlg::HidePopups() {
     for (CWnd* panel : {static_cast<CWnd*>(&m_briSpd), static_cast<CWnd*>(&m_vol)})
         if (panel->GetSafeHwnd()) panel->ShowWindow(SW_HIDE);
 }
+
+namespace {
+
+// The panels and the zoom pop-ups open above their buttons; whatever would leave the monitor
+// there is pushed back onto it.
+POINT FitInMonitor(POINT p, int width, int height) {
+    return FitPopupOnMonitor(p, POINT{p.x + width, p.y + height}, SIZE{width, height});
+}
+
+}  // namespace
 
 BOOL CCorvaneDlg::GetPopupPos(UINT id, POINT& point) {
     // Normal view: client point above the player buttons, which follow the right edge.
@@ -301,6 +313,7 @@ void CCorvaneDlg::TogglePanel(CWnd& panel, UINT popupId, int width, int height) 
     HidePopups();
     POINT p{};
     GetPopupPos(popupId, p);
+    p = FitInMonitor(p, width, height);
     panel.SetWindowPos(HWND_TOPMOST, p.x, p.y, width, height, SWP_NOACTIVATE);
     if (&panel == &m_briSpd) m_briSpd.UpdateLayout();
     // Shown active: a click anywhere else deactivates the panel, which then hides itself.
@@ -318,6 +331,9 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
     if (name == u"ScrSize" || name == u"ScrSize02") {
         POINT p{};
         GetPopupPos(name == u"ScrSize" ? ID_POPUP_SCRSIZE : ID_POPUP_SCRSIZE02, p);
+        CRect size;
+        box->GetWindowRect(&size);
+        p = FitInMonitor(p, size.Width(), size.Height());
         box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         box->ResetHover();
         box->ShowWindow(SW_SHOW);
@@ -329,9 +345,13 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
             box->SetItemDisabled(static_cast<int>(c.id),
                                  m_library.Count(corvane::viewer::CategoryOfTab(c.id)) == 0 ? 1 : 0);
     }
-    CRect rc;
+    CRect rc, size;
     anchor->GetWindowRect(&rc);
-    box->CWnd::SetWindowPos(HWND_TOPMOST, rc.left - 4, rc.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    box->GetWindowRect(&size);
+    // Below its button; above it, or ending at its right edge, where the monitor ends first.
+    const POINT p = FitPopupOnMonitor(POINT{rc.left - 4, rc.bottom + 4}, POINT{rc.right + 4, rc.top - 4},
+                                      SIZE{size.Width(), size.Height()});
+    box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     box->ResetHover();
     box->ShowWindow(SW_SHOW);   // active, like the panels
 }

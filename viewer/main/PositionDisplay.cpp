@@ -68,6 +68,16 @@ BOOL CCorvaneDlg::ShowDataAtTime() {
     return TRUE;
 }
 
+void CCorvaneDlg::ShowSpeedInUnit() {
+    // Only the digits depend on the unit; the gauge is on the km/h scale.
+    const int dur = m_video.GetDuration();
+    if (!IsVideoOpened() || !m_pCurTextData || dur == 0) return;
+    const auto index = GpsRecordAt(*m_pCurTextData, m_video.GetPosition(), dur);
+    if (!index) return;
+    const CGPSData& r = m_pCurTextData->GPS()[*index];
+    if (r.valid) m_speedDigits.SetValue(SpeedFor(r.speed, m_nSpeedUnit == 1).digits);
+}
+
 void CCorvaneDlg::SetCurrentTimeText() {
     const int pos = IsVideoOpened() ? m_video.GetPosition() : 0;
     if (m_wndMain.GetSafeHwnd()) m_wndMain.ControlBox().SetCurrentTime(pos);

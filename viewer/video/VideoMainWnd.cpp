@@ -7,6 +7,7 @@
 #include "controls/skin/SkinPainter.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
+#include "platform/win/PopupPlacement.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/video/VideoPaneHost.h"
 #include "viewer/video/VideoPicture.h"
@@ -384,7 +385,9 @@ void CVideoMainWnd::OnRButtonUp(UINT flags, CPoint point)
     Notify(WM_VIDEO_RBUTTONUP, 0, 0);
     CPoint screen = point;
     ClientToScreen(&screen);
-    m_contextMenu.CWnd::MoveWindow(screen.x, screen.y, g_DPIScale.Scale(256), g_DPIScale.Scale(78));
+    const SIZE size{g_DPIScale.Scale(256), g_DPIScale.Scale(78)};
+    screen = FitPopupOnMonitor(screen, screen, size);
+    m_contextMenu.CWnd::MoveWindow(screen.x, screen.y, size.cx, size.cy);
     m_contextMenu.ShowWindow(SW_SHOW);
     CWnd::OnRButtonUp(flags, point);
 }

@@ -6,6 +6,9 @@
 #include "controls/dropbox/TDropBox.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/SyntheticInput.h"
+#include "tests/support/EventWait.h"
+
+#include <QApplication>
 
 using corvane::wintest::CSpyWnd;
 using corvane::wintest::ProcessEvents;
@@ -174,32 +177,87 @@ TEST_F(DropBoxTest, SubMenuOpensBesideItsItemAndItsChoiceReachesTheMainDialogThr
     EXPECT_FALSE(lang.IsWindowVisible());
 }
 
-TEST_F(DropBoxTest, LosingActivationHidesTheMenuUnlessItsSubMenuTakesOver) {
+TEST_F(DropBoxTest, LosingActivationClosesTheMenuUnlessItStaysWithinIt) {
+    // Setting opens Lang, Lang opens Region: one menu.
+    CTDropBox setting, lang, region;
+    MakeMenu(setting, &dialog, "Setting", 100, 100, 200, 100);
+    MakeMenu(lang, &setting, "Lang", 0, 0, 150, 80);
+    MakeMenu(region, &lang, "Region", 0, 0, 150, 80);
+    region.AddItem(CString("Europe"), CString(), 1090, nullptr);
+    lang.AddItem(CString("English"), CString(), 1069, &region);
+    setting.AddItem(CString("Tool"), CString(), 1030, nullptr);
+    setting.AddItem(CString("Language"), CString(), 1032, &lang);
+    const HWND outside = dialog.GetSafeHwnd();
+    const struct {
+        const char* what;
+        CTDropBox* losing;
+        HWND gaining;   // null: a window of another program takes it
+        bool settingShown, langShown, regionShown;
+    } cases[] = {
+        {"menu to its sub-menu", &setting, lang.GetSafeHwnd(), true, true, true},
+        {"menu to its sub-menu's sub-menu", &setting, region.GetSafeHwnd(), true, true, true},
+        {"sub-menu to its own sub-menu", &lang, region.GetSafeHwnd(), true, true, true},
+        {"sub-menu back to the menu", &lang, setting.GetSafeHwnd(), true, false, false},
+        {"innermost back to the menu", &region, setting.GetSafeHwnd(), true, true, false},
+        {"innermost back to its opener", &region, lang.GetSafeHwnd(), true, true, false},
+        {"menu with open sub-menus to the dialog", &setting, outside, false, false, false},
+        {"sub-menu to the dialog", &lang, outside, false, false, false},
+        {"innermost to the dialog", &region, outside, false, false, false},
+        {"menu to no window of this program", &setting, nullptr, false, false, false},
+        {"innermost to no window of this program", &region, nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting.ResetHover();   // as owners open their menus
+        setting.ShowWindow(SW_SHOWNA);
+        input.MoveTo(ItemPoint(setting, 1));
+        input.MoveTo(ItemPoint(lang, 0));
+        ASSERT_TRUE(lang.IsWindowVisible());
+        ASSERT_TRUE(region.IsWindowVisible());
+        if (c.gaining) {
+            c.losing->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(c.gaining));
+        } else {
+            // Which of the menu's windows holds the activation then is the window system's affair.
+            ASSERT_TRUE(corvane::wintest::SyntheticInput::Activate(c.losing));
+            QWidget stranger;
+            stranger.setGeometry(500, 500, 50, 50);
+            stranger.show();
+            stranger.activateWindow();
+            ASSERT_TRUE(corvane::testsupport::RunEventsUntil([&] { return QApplication::activeWindow() == &stranger; }, 5000));
+            ProcessEvents();
+        }
+        EXPECT_EQ(setting.IsWindowVisible(), c.settingShown);
+        EXPECT_EQ(lang.IsWindowVisible(), c.langShown);
+        EXPECT_EQ(region.IsWindowVisible(), c.regionShown);
+        setting.ShowWindow(SW_HIDE);
+        input.MoveTo(CPoint(20, 20));
+    }
+
+    // Without an open sub-menu any other window takes it away; activation itself changes nothing.
+    setting.ShowWindow(SW_SHOWNA);
+    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(outside));
+    EXPECT_FALSE(setting.IsWindowVisible());
+    setting.ShowWindow(SW_SHOWNA);
+    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    EXPECT_TRUE(setting.IsWindowVisible());
+}
+
+TEST_F(DropBoxTest, EscapeClosesTheInnermostOpenMenu) {
     CTDropBox setting, lang;
     MakeMenu(setting, &dialog, "Setting", 100, 100, 200, 100);
     MakeMenu(lang, &setting, "Lang", 0, 0, 150, 80);
     lang.AddItem(CString("English"), CString(), 1069, nullptr);
     setting.AddItem(CString("Language"), CString(), 1032, &lang);
-    setting.ShowWindow(SW_SHOWNA);
+    setting.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(SyntheticInput::Activate(&setting));
     input.MoveTo(ItemPoint(setting, 0));
     ASSERT_TRUE(lang.IsWindowVisible());
-
-    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(lang.GetSafeHwnd()));
-    EXPECT_TRUE(setting.IsWindowVisible());
-    EXPECT_TRUE(lang.IsWindowVisible());
-    // Activation going nowhere in this program hides it, and its sub-menu with it.
-    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
-    EXPECT_FALSE(setting.IsWindowVisible());
+    ASSERT_TRUE(input.Key(Qt::Key_Escape));
     EXPECT_FALSE(lang.IsWindowVisible());
-
-    // Without an open sub-menu any other window takes it away.
-    setting.ShowWindow(SW_SHOWNA);
-    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(dialog.GetSafeHwnd()));
-    EXPECT_FALSE(setting.IsWindowVisible());
-    // Activation itself changes nothing.
-    setting.ShowWindow(SW_SHOWNA);
-    setting.SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     EXPECT_TRUE(setting.IsWindowVisible());
+    ASSERT_TRUE(input.Key(Qt::Key_Escape));
+    EXPECT_FALSE(setting.IsWindowVisible());
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(DropBoxTest, CommandsPostedToTheMenuGoOnToItsOwner) {

@@ -6,6 +6,8 @@
 
 #include "platform/win/testing/TestApp.h"
 
+#include <functional>
+
 
 namespace {
 
@@ -175,6 +177,42 @@ TEST_F(PlaylistTest, ALeftClickSelectsTheRowsEntryAndTellsNobody) {
     input.LeftClick(RowPoint(7));
     EXPECT_EQ(list.GetSelectedIndex(), -1);
     EXPECT_TRUE(Marked(&PlaylistEntry::selected).empty());
+}
+
+TEST_F(PlaylistTest, AClickBelowTheLastEntryLeavesEveryRowPlain) {
+    Fill(3);
+    // Row 7 shows no entry: its shade by position (parity 1 on even rows: the odd picture).
+    const auto shade = [&](int row) {
+        list.UpdateWindow();
+        return ctltest::Rgb(list.GetSurfaceImage(), 200, row * 20 + 1);
+    };
+    const auto plain = [](int row) { return (row % 2 == 0 ? kOdd : kEven) & 0xFFFFFF; };
+    const struct {
+        const char* what;
+        std::function<void()> click;
+    } clicks[] = {
+        {"left press", [&] { input.MoveTo(RowPoint(7)); input.LeftDown(); }},
+        {"left click", [&] { input.LeftClick(RowPoint(7)); }},
+        {"right click", [&] { input.MoveTo(RowPoint(7)); input.RightDown(); input.RightUp(); }},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        input.LeftClick(RowPoint(1));
+        ASSERT_EQ(list.GetSelectedIndex(), 1);
+        ASSERT_EQ(shade(1), kOver & 0xFFFFFF);
+        c.click();
+        EXPECT_EQ(list.GetSelectedIndex(), -1);
+        EXPECT_EQ(list.GetRow(7).GetEntry().selected, 0);
+        EXPECT_EQ(list.GetRow(7).GetMouseState(), 0);
+        EXPECT_EQ(shade(7), plain(7));
+        EXPECT_EQ(shade(1), plain(1));   // the earlier selection's look went with it
+        input.LeftUp();
+        list.GetContextMenu().ShowWindow(SW_HIDE);
+        // A relayout shows the same: no entry keeps a stale mark.
+        list.Redraw();
+        EXPECT_TRUE(Marked(&PlaylistEntry::selected).empty());
+        EXPECT_EQ(shade(1), plain(1));
+    }
 }
 
 TEST_F(PlaylistTest, ADoubleClickPlaysTheEntryAndSendsPlayForce) {

@@ -49,6 +49,29 @@ TEST_F(RecordingFilesTest, FailedCopyLeavesTargetAndNoTrace) {
     EXPECT_EQ(FileCount(), 2u);
 }
 
+TEST_F(RecordingFilesTest, FailedCopySaysWhyAndLeavesNoTemporary) {
+    const auto src = Touch(dir / "a.mp4", "recording bytes");
+    fs::create_directories(dir / "taken.mp4");
+    const struct {
+        const char* what;
+        fs::path target;
+        std::errc why;
+    } cases[] = {
+        {"no such folder", dir / "no" / "copy.mp4", std::errc::no_such_file_or_directory},
+        {"a file as folder", src / "copy.mp4", std::errc::not_a_directory},
+        {"a folder in the way, found at the rename", dir / "taken.mp4", std::errc::is_a_directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        EXPECT_FALSE(CopyRecordingFile(T(src), T(c.target), &error));
+        EXPECT_EQ(error, std::make_error_code(c.why)) << error.message();
+        EXPECT_EQ(FileCount(), 2u);
+    }
+    std::error_code error;
+    EXPECT_TRUE(CopyRecordingFile(T(src), T(dir / "b.mp4"), &error));
+}
+
 TEST_F(RecordingFilesTest, DeleteRemovesFilesAndLinksOnly) {
     const auto file = Touch(dir / "a.mp4");
     EXPECT_TRUE(DeleteRecordingFile(T(file)));

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,17 @@ protected:
         std::string front, rear;
         const auto drive = recgen::MakeDrive(1797235200, 4);
         return recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, err);
+    }
+    // A QA20 card holding one front and rear pair of a drive of that many seconds, without sound.
+    ::testing::AssertionResult MakeFixedDriveCard(int seconds, const recgen::DriveOptions& options) {
+        WriteSetupCfg(card, "QA20");
+        recgen::Mp4Options o;
+        o.audio = false;
+        std::string front, rear, err;
+        const auto drive = recgen::MakeDrive(1797235200, seconds, options);
+        if (recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << err;
     }
     // Plays the first entry of the list (the pair's front file on a playable card).
     static void PlayFirstEntry(CCorvaneDlg& dlg) {
@@ -348,7 +360,9 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
             dlg.SendMessage(WM_COMMAND, c.button);
             ASSERT_TRUE(c.popup->IsWindowVisible());
             ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == c.popup; }));
-            input.LeftClick(CPoint(list.left + 40, list.top + 30));   // the playlist closes nothing itself
+            // The playlist closes nothing itself. (On a screen smaller than the dialog the
+            // pop-ups are pushed onto it, over the list's top.)
+            input.LeftClick(CPoint(list.left + 40, list.bottom - 10));
             EXPECT_TRUE(WaitUntil([&] { return !c.popup->IsWindowVisible(); }));
             EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
         }
@@ -367,6 +381,129 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
         input.LeftClick(CPoint(at));
         EXPECT_TRUE(WaitUntil([&] { return !setting->IsWindowVisible() && CWnd::GetActiveWindow() == &dlg; }));
     });
+}
+
+TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        CTDropBox* lang = dlg.Popup(u"Lang");
+        ASSERT_TRUE(setting && lang);
+        // The dialog is on the screen before its menus open over it.
+        ASSERT_TRUE(WaitUntil([&] { return dlg.GetQWidget()->windowHandle()->isExposed(); }));
+        const auto screenPoint = [](CWnd& wnd, CPoint client) {
+            POINT p = client;
+            wnd.ClientToScreen(&p);
+            return CPoint(p);
+        };
+        // Setting open and active, its language sub-menu opened by hovering its item.
+        const auto openLanguages = [&] {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; }));
+            const auto& items = setting->GetItems();
+            const auto item = std::find_if(items.begin(), items.end(), [](const DropBoxItem& i) {
+                return i.id == static_cast<int>(ID_BOX_SETTING_LANG);
+            });
+            ASSERT_NE(item, items.end());
+            const CPoint at = screenPoint(*setting, item->rect.CenterPoint());
+            ASSERT_TRUE(WaitUntil([&] {
+                return corvane::wintest::SyntheticInput::WindowAt(at) == setting->GetQWidget()->windowHandle();
+            }));
+            input.MoveTo(at);
+            ASSERT_TRUE(WaitUntil([&] { return lang->IsWindowVisible(); }));
+        };
+        const auto bothClosed = [&] { return !setting->IsWindowVisible() && !lang->IsWindowVisible(); };
+        CRect list, tab;
+        dlg.Playlist().GetWindowRect(&list);
+        dlg.Button(ID_BTN_LIST_FRONTFILE)->GetWindowRect(&tab);
+        const struct {
+            const char* what;
+            CPoint at;
+        } clicks[] = {{"a playlist row", CPoint(list.left + 40, list.top + 30)}, {"a dialog button", tab.CenterPoint()}};
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(c.what);
+            openLanguages();
+            input.MoveTo(c.at);
+            input.LeftClick(c.at);
+            EXPECT_TRUE(WaitUntil(bothClosed));
+            EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
+        }
+
+        // A click in the sub-menu (not on an item) takes the activation there and keeps both.
+        openLanguages();
+        const CPoint inLang = screenPoint(*lang, CPoint(3, 3));
+        ASSERT_TRUE(WaitUntil([&] {
+            return corvane::wintest::SyntheticInput::WindowAt(inLang) == lang->GetQWidget()->windowHandle();
+        }));
+        input.MoveTo(inLang);
+        input.LeftClick(inLang);
+        EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == lang; }));
+        ProcessEvents();   // what the activation's arrival brings
+        EXPECT_TRUE(setting->IsWindowVisible());
+        EXPECT_TRUE(lang->IsWindowVisible());
+        // Escape closes the innermost menu, then the menu.
+        EXPECT_TRUE(input.Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitUntil([&] { return !lang->IsWindowVisible(); }));
+        EXPECT_TRUE(setting->IsWindowVisible());
+        EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; }));
+        EXPECT_TRUE(input.Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitUntil(bothClosed));
+        EXPECT_EQ(GetLanguageName(), CString(u"english"));
+    });
+}
+
+// Records what the dialog asks of the window manager when dragged, instead of asking it.
+class DragRequestsDlg : public CCorvaneDlg {
+public:
+    using CCorvaneDlg::CCorvaneDlg;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_NCLBUTTONDOWN) return CCorvaneDlg::WindowProc(message, wParam, lParam);
+        requests.push_back(static_cast<UINT>(wParam));
+        return 0;
+    }
+    std::vector<UINT> requests;
+};
+
+TEST_F(MainDialog, ADragKeepsWhatItsPressChoseWhereverThePointerGoes) {
+    MakeCard();
+    DragRequestsDlg dlg(nullptr, &web);
+    QTimer::singleShot(0, [&] {
+        corvane::wintest::SyntheticInput input;
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        // The grip is the bottom-right 18-pixel square; just above it is bare background.
+        const CPoint grip(rc.right - 5, rc.bottom - 5), background(rc.right - 5, rc.bottom - 19);
+        const struct {
+            const char* what;
+            CPoint press, to;
+            UINT expected;
+        } drags[] = {{"from the grip off it", grip, background, HTBOTTOMRIGHT},
+                     {"from the background onto the grip", background, grip, HTCAPTION}};
+        for (const auto& d : drags) {
+            SCOPED_TRACE(d.what);
+            dlg.requests.clear();
+            input.MoveTo(d.press);
+            input.LeftDown();
+            input.MoveTo(CPoint(d.press.x - 1, d.press.y));
+            input.MoveTo(d.to);
+            input.MoveTo(CPoint(d.to.x - 200, d.to.y - 100));
+            ProcessEvents();   // the move request is posted
+            input.LeftUp();
+            ASSERT_FALSE(dlg.requests.empty());
+            EXPECT_EQ(std::count(dlg.requests.begin(), dlg.requests.end(), d.expected),
+                      static_cast<std::ptrdiff_t>(dlg.requests.size()));
+        }
+        // Moves with the button up ask for nothing.
+        dlg.requests.clear();
+        input.MoveTo(grip);
+        input.MoveTo(background);
+        ProcessEvents();
+        EXPECT_TRUE(dlg.requests.empty());
+        dlg.SendMessage(WM_CLOSE);
+    });
+    const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
+    dlg.DoModal();
 }
 
 TEST_F(MainDialog, PlayerControlsFollowTheCard) {
@@ -441,14 +578,9 @@ TEST_F(MainDialog, TransportButtonsMoveTogetherOnResize) {
 namespace {
 
 TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
-    WriteSetupCfg(card, "QA20");
-    recgen::Mp4Options o;
-    o.audio = false;
-    std::string front, rear, err;
     recgen::DriveOptions d;
     d.noFixSeconds = 0;
-    const auto drive = recgen::MakeDrive(1797235200, 4, d);
-    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", drive, o, {}, &front, &rear, &err)) << err;
+    ASSERT_TRUE(MakeFixedDriveCard(4, d));
     Run([&](CCorvaneDlg& dlg) {
         ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
         ASSERT_TRUE(dlg.Playlist().SelectNext());
@@ -474,6 +606,29 @@ TEST_F(MainDialog, PlaysTheSelectedPairAndFollowsThePosition) {
         EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
         EXPECT_TRUE(dlg.CurrentName().IsEmpty());
         EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText(), CString(u"00:00:00 /"));
+    });
+}
+
+TEST_F(MainDialog, SpeedDigitsFollowTheUnitWhilePaused) {
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;
+    d.hardBrake = false;
+    ASSERT_TRUE(MakeFixedDriveCard(10, d));
+    Run([&](CCorvaneDlg& dlg) {
+        PlayFirstEntry(dlg);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.SpeedDigits().GetValue() >= 8; }, 10000)) << "no speed shown";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        const int kmh = dlg.SpeedDigits().GetValue();
+        const int mph = static_cast<int>(kmh * 0.621371192 + 0.5);
+        ASSERT_NE(mph, kmh);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_MPH);
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), mph);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_KMH);
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), kmh);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_UNIT_MPH);   // nothing open: the digits stay blank
+        EXPECT_EQ(dlg.SpeedDigits().GetValue(), -1);
     });
 }
 
@@ -772,6 +927,7 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
     const fs::path other = files / "evt_rec" / "EVT_2026_12_14_09_00_00_F.avi";
     Touch(other);
     corvane::wintest::TestFileDialogs dialogs;
+    corvane::wintest::TestMessageBoxes boxes;
     Run([&](CCorvaneDlg& dlg) {
         dialogs.QueueAnswer({corvane::FromPath(clip), corvane::FromPath(other)});
         dlg.SendMessage(WM_COMMAND, ID_ACCEL_OPEN);
@@ -798,6 +954,40 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         EXPECT_FALSE(dialogs.Shown()[1].open);
         EXPECT_EQ(dialogs.Shown()[1].fileName, dlg.CurrentName());
         EXPECT_EQ(fs::file_size(copy), fs::file_size(clip));
+        EXPECT_TRUE(boxes.Shown().empty());
+
+        // A copy that cannot be made is told, naming the target and the system's reason, and
+        // leaves nothing behind (also when the temporary copy was already written).
+        fs::create_directories(base / "out" / "taken.mp4");
+        std::ofstream(base / "out" / "plain", std::ios::binary) << "a file, not a folder";
+        const struct {
+            const char* what;
+            fs::path target;
+            int error;
+        } failures[] = {
+            {"a folder that is not there", base / "out" / "gone" / "copy.mp4", ENOENT},
+            {"a file taken for a folder", base / "out" / "plain" / "copy.mp4", ENOTDIR},
+            {"a folder of that name", base / "out" / "taken.mp4", EISDIR},
+        };
+        const auto listing = [&] {
+            std::vector<fs::path> all;
+            for (const auto& e : fs::recursive_directory_iterator(base / "out")) all.push_back(e.path());
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const auto before = listing();
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.what);
+            const std::size_t shown = boxes.Shown().size();
+            dialogs.QueueAnswer({corvane::FromPath(f.target)});
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            const CString text = boxes.Shown().back().text;
+            EXPECT_GE(text.Find(corvane::FromPath(f.target)), 0) << text.ToUtf8();
+            EXPECT_GE(text.Find(CString(QString::fromLocal8Bit(std::strerror(f.error)))), 0) << text.ToUtf8();
+            EXPECT_EQ(boxes.Shown().back().caption, GetLangText(u"IDS_STRING_K_008"));
+            EXPECT_EQ(listing(), before);
+        }
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }

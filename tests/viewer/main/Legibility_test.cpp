@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -257,35 +258,85 @@ protected:
         ExpectLegible("playlist row", InkAgainst(named, empty), list.GetEntries()[2].name, Font{rowSize, {}}, Rows{0, kRow});
 
         CheckVideoContextMenu(dlg);
+        CheckZoomMenus(dlg);
         CheckCameraInformation();
     }
 
-    // The video pane's context menu: each item's texts on its own 20-pixel row, above the
-    // separator that runs through the first one's row.
-    void CheckVideoContextMenu(CCorvaneDlg& dlg) {
-        CTDropBox& menu = dlg.MainVideo().ContextMenu();
-        menu.ResetHover();
-        menu.ShowWindow(SW_SHOWNA);
-        ProcessEvents();
-        const std::vector<DropBoxItem> items = menu.GetItems();
-        ASSERT_FALSE(items.empty());
-        const QImage shown = menu.GetLayeredImage().copy();
-        for (const DropBoxItem& item : items) menu.SetItemText(item.id, CString(), CString());
-        menu.RefreshFont();
-        const QImage background = menu.GetLayeredImage().copy();
-        for (const DropBoxItem& item : items) menu.SetItemText(item.id, item.text, item.shortcut);
-        menu.RefreshFont();
-        menu.ShowWindow(SW_HIDE);
-        ASSERT_EQ(shown.size(), background.size());
-        const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
-        for (const DropBoxItem& item : items) {
-            // The item's whole rectangle, separator rows included, so that ink there counts.
+    // WCAG relative luminance of an sRGB colour.
+    static double Luminance(QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    }
+
+    // The zoom pop-ups: their items ("x 0.5" to "x 2.0", and "Fit" on the second) at the requested
+    // letter height on their rows, and their text colour readable on the row's background (a
+    // contrast of at least 4.5:1, as for normal text).
+    void CheckZoomMenus(CCorvaneDlg& dlg) {
+        constexpr QRgb kItemText = qRgb(178, 193, 222);   // the zoom items' colour
+        for (const char16_t* name : {u"ScrSize", u"ScrSize02"}) {
+            CTDropBox* menu = dlg.Popup(name);
+            ASSERT_NE(menu, nullptr);
+            const MenuGrab grab = GrabMenu(*menu);
+            ASSERT_FALSE(grab.items.empty());
+            const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
+            for (const DropBoxItem& item : grab.items) {
+                ExpectLegible("zoom item", grab.ItemInk(item), item.text, font, Rows{item.rect.top, CTDropBox::kRowHeight});
+                // The row's background, taken where no text is drawn: opaque, and dark enough.
+                const QRgb under = grab.background.pixel(item.rect.CenterPoint().x, item.rect.CenterPoint().y);
+                EXPECT_EQ(qAlpha(under), 255) << "zoom item \"" << item.text.ToUtf8() << "\": the row shows through";
+                const double text = Luminance(kItemText), row = Luminance(under);
+                const double ratio = (std::max(text, row) + 0.05) / (std::min(text, row) + 0.05);
+                EXPECT_GE(ratio, 4.5) << "zoom item \"" << item.text.ToUtf8() << "\" on rgb(" << qRed(under) << ","
+                                      << qGreen(under) << "," << qBlue(under) << "): contrast " << ratio;
+            }
+        }
+    }
+
+    // A menu as shown, and without its texts.
+    struct MenuGrab {
+        std::vector<DropBoxItem> items;
+        QImage shown, background;
+        // The ink of an item's texts in menu coordinates, over its whole rectangle (separator
+        // rows included, so that ink there counts).
+        Ink ItemInk(const DropBoxItem& item) const {
             const QRect all(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height());
             Ink ink = InkAgainst(shown.copy(all), background.copy(all));
             if (ink.top >= 0) {
                 ink.top += item.rect.top;
                 ink.bottom += item.rect.top;
             }
+            return ink;
+        }
+    };
+    static MenuGrab GrabMenu(CTDropBox& menu) {
+        MenuGrab grab;
+        menu.ResetHover();
+        menu.ShowWindow(SW_SHOWNA);
+        ProcessEvents();
+        grab.items = menu.GetItems();
+        grab.shown = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : grab.items) menu.SetItemText(item.id, CString(), CString());
+        menu.RefreshFont();
+        grab.background = menu.GetLayeredImage().copy();
+        for (const DropBoxItem& item : grab.items) menu.SetItemText(item.id, item.text, item.shortcut);
+        menu.RefreshFont();
+        menu.ShowWindow(SW_HIDE);
+        EXPECT_EQ(grab.shown.size(), grab.background.size());
+        return grab;
+    }
+
+    // The video pane's context menu: each item's texts on its own 20-pixel row, above the
+    // separator that runs through the first one's row.
+    void CheckVideoContextMenu(CCorvaneDlg& dlg) {
+        CTDropBox& menu = dlg.MainVideo().ContextMenu();
+        const MenuGrab grab = GrabMenu(menu);
+        ASSERT_FALSE(grab.items.empty());
+        const Font font{GetFontValue(u"TEXTSIZE_TDROPBOX"), {}};
+        for (const DropBoxItem& item : grab.items) {
+            const Ink ink = grab.ItemInk(item);
             int rowHeight = CTDropBox::kRowHeight;
             for (const DropBoxSeparator& separator : menu.GetSeparators())
                 if (separator.y > item.rect.top && separator.y < item.rect.top + rowHeight)

@@ -1,6 +1,7 @@
 // Drop boxes hide themselves when they lose the activation, which the X server decides: the
 // pane's context menu after a choice that brings another window forward and after a click
-// elsewhere; a menu stays open while its sub-menu takes the activation.
+// elsewhere; a menu stays open while its sub-menu takes the activation, and closes with it when
+// the activation leaves them both.
 
 #include "XServer.h"
 
@@ -117,14 +118,13 @@ TEST_F(DeactivationTest, MenuStaysOpenWhileItsSubMenuTakesTheActivation)
     EXPECT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
     EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_LANG_ENGLISH});
 
-    // A click on the owner takes the activation from the sub-menu, which hides; the menu,
-    // inactive since its sub-menu took over, is left to its owner (the main dialog hides its
-    // menus on a click).
+    // A click on the owner takes the activation from the sub-menu: the activation has left the
+    // menu, so the sub-menu and the menu it opened from both close.
     CRect rc;
     dialog.GetWindowRect(&rc);
     input.LeftClick(CPoint(rc.right - 20, rc.bottom - 20));
-    EXPECT_TRUE(WaitMapped({&sub}, false));
-    menu.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(WaitMapped({&sub, &menu}, false));
+    EXPECT_FALSE(menu.IsWindowVisible());
 }
 
 }  // namespace
