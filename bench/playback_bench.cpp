@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
             ++sessionFailures;
     }
     rss50 = ResidentMb();
+    Pump(1000);   // the last plays on; what the openings before it freed is handed back meanwhile
+    const double rss50Playing = ResidentMb();
     mgr.Close();
     Pump(1000);   // the closed graph is collected and its memory handed back
     const double rssClosed = ResidentMb();
@@ -279,8 +281,9 @@ int main(int argc, char** argv) {
     std::printf("CPU s per played second: ours %.2f, gst-launch-1.0 %.2f, ratio %.2f\n", cpu, baseCpu, cpu / baseCpu);
     std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",
                 (long long)seeks[seeks.size() / 2], (long long)seeks.back(), timeouts, seeks.size());
-    std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB, after closing the last %.0f MB "
-                "(%zu kinds in turn, %d failed)\n", rss5, rss50, rssClosed, session.size(), sessionFailures);
+    std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB (%.0f MB a second later), after "
+                "closing the last %.0f MB (%zu kinds in turn, %d failed)\n", rss5, rss50, rss50Playing, rssClosed,
+                session.size(), sessionFailures);
     if (ownDir) fs::remove_all(dir, ec);
     return first && timeouts == 0 && sessionFailures == 0 ? 0 : 1;
 }
