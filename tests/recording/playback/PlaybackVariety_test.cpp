@@ -110,22 +110,41 @@ protected:
 
 }  // namespace
 
-TEST_P(PlaybackVariety, OpensAndKeepsMovingAtEveryRate)
+namespace {
+
+// Opens the case's recording and plays it until both panes that show it have a picture.
+void OpenAndPlay(Player& p, const Case& c)
 {
-    const Case c = GetParam();
     const std::string path = Recording(c.streams, c.fps);
-    Player p;
     ASSERT_TRUE(p.Open(path)) << path;
     ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK);
     ASSERT_TRUE(PictureAfter(p.mainPane, -1, "at the start"));
     if (c.streams == Streams::PairAac || c.streams == Streams::AviTwoPcm) {
         ASSERT_TRUE(PictureAfter(p.subPane, -1, "in the sub pane"));
     }
-    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "while playing"));
+}
 
+}  // namespace
+
+TEST_P(PlaybackVariety, KeepsMovingAtTheSlowestAndTheFastestRate)
+{
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(p, GetParam()));
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "while playing"));
     p.mgr.SetVideoSpeed(0.2f);
     ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the rate became 0.2"));
+    p.mgr.SetVideoSpeed(4.0f);
+    ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the rate became 4.0"));
+    EXPECT_EQ(p.mgr.GetState(), STATE_PLAY);
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
+}
 
+TEST_P(PlaybackVariety, KeepsMovingAfterASeekAtTheSlowestRate)
+{
+    const Case c = GetParam();
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(p, c));
+    p.mgr.SetVideoSpeed(0.2f);
     p.mgr.SetPosition(50);
     const std::int64_t middle = p.mgr.GetDuration() * 10'000'000LL / 2;
     ASSERT_TRUE(WaitUntil([&] { return p.mainPane.LastTime() >= middle - 10'000'000LL / c.fps; }, 15000))
@@ -135,7 +154,6 @@ TEST_P(PlaybackVariety, OpensAndKeepsMovingAtEveryRate)
     if (c.streams == Streams::PairAac || c.streams == Streams::AviTwoPcm) {
         ASSERT_TRUE(PictureAfter(p.subPane, middle, "in the sub pane after the seek"));
     }
-
     p.mgr.SetVideoSpeed(4.0f);
     ASSERT_TRUE(PictureAfter(p.mainPane, p.mainPane.LastTime(), "after the rate became 4.0"));
     EXPECT_EQ(p.mgr.GetState(), STATE_PLAY);
