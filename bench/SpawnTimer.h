@@ -1,6 +1,8 @@
 #pragma once
-// Times an outside program (the baseline a benchmark compares against) in the same run.
+// Runs an outside program (the baseline a benchmark compares against) in the same run: its
+// times, or what it prints.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -47,6 +49,32 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = 
     run.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
     run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// What the program args[0] (a path, or found on PATH) writes on its output; its error output
+// goes to ours. Empty unless it exited with status 0.
+inline std::string ProgramOutput(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t n; rc == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) != 0;)
+        if (n > 0) output.append(chunk, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    close(pipeFds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return output;
 }
 
 // Wall seconds of RunProgram; -1 when the program cannot be started.

@@ -15,11 +15,6 @@
 #include "recording/playback/VideoMgr.h"
 #include "tools/recgen/RecGen.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -37,6 +32,7 @@ extern "C" {
 #include <vector>
 
 namespace fs = std::filesystem;
+using corvane::bench::ProgramOutput;
 using corvane::bench::ProgramRun;
 using corvane::bench::RunProgram;
 using corvane::bench::Seconds;
@@ -99,37 +95,15 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return ok;
 }
 
-// Milliseconds libavcodec takes, on one thread, from creating the decoder to the first
-// decoded picture of the file's first video key frame; the file is opened and its first key
-// frame read before the clock starts. Negative when it cannot be done.
+// The floor of the first picture from bench_playback_floor, the program beside this one, in a
+// process of its own with the C library's default memory settings (nothing of this process's
+// tuning applies to it). Negative when it cannot be measured.
 double FirstKeyFrameFloorMs(const std::string& path) {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return -1;
-    double ms = -1;
-    AVPacket* packet = av_packet_alloc();
-    const int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    bool found = false;
-    while (stream >= 0 && !found && av_read_frame(fmt, packet) >= 0) {
-        found = packet->stream_index == stream && (packet->flags & AV_PKT_FLAG_KEY);
-        if (!found) av_packet_unref(packet);
-    }
-    const AVCodec* codec = found ? avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id) : nullptr;
-    if (codec) {
-        const auto t0 = std::chrono::steady_clock::now();
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(ctx, fmt->streams[stream]->codecpar);
-        ctx->thread_count = 1;
-        AVFrame* frame = av_frame_alloc();
-        bool decoded = avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_send_packet(ctx, packet) == 0;
-        if (decoded && avcodec_receive_frame(ctx, frame) != 0)   // a decoder that holds the picture back
-            decoded = avcodec_send_packet(ctx, nullptr) == 0 && avcodec_receive_frame(ctx, frame) == 0;
-        if (decoded) ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        av_frame_free(&frame);
-        avcodec_free_context(&ctx);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&fmt);
-    return ms;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return -1;
+    const std::string out = ProgramOutput({(self.parent_path() / "bench_playback_floor").string(), path});
+    return out.empty() ? -1 : std::atof(out.c_str());
 }
 
 // Resident memory of this process in MB.
@@ -186,12 +160,7 @@ int main(int argc, char** argv) {
     const double baseCpu = base.cpu / base.wall;
     std::printf("gst-launch-1.0: %.1f s wall, %.2f CPU s per played second\n", base.wall, baseCpu);
 
-    // The floor: the median of a few runs, as our own figure is.
-    std::vector<double> floors;
-    for (int i = 0; i < 5; ++i)
-        if (const double ms = FirstKeyFrameFloorMs(front); ms >= 0) floors.push_back(ms);
-    std::sort(floors.begin(), floors.end());
-    const double floorMs = floors.empty() ? -1 : floors[floors.size() / 2];
+    const double floorMs = FirstKeyFrameFloorMs(front);
 
     CountingPane mainPane, subPane;
     mgr.SetVideoWindows(&mainPane, &subPane);
@@ -293,6 +262,8 @@ int main(int argc, char** argv) {
             ++sessionFailures;
     }
     rss50 = ResidentMb();
+    Pump(1000);   // the last plays on; what the openings before it freed is handed back meanwhile
+    const double rss50Playing = ResidentMb();
     mgr.Close();
     Pump(1000);   // the closed graph is collected and its memory handed back
     const double rssClosed = ResidentMb();
@@ -301,16 +272,18 @@ int main(int argc, char** argv) {
                 "first opening of the process %lld ms\n",
                 firsts.size(), (long long)openMs, (long long)firstMs, first ? "" : " (TIMEOUT)", (long long)coldFirstMs);
     if (floorMs > 0)
-        std::printf("first key frame with libavcodec alone (one thread, file open): %.1f ms; open to first frame / "
-                    "that: %.1f (first opening: %.1f)\n", floorMs, double(firstMs) / floorMs, double(coldFirstMs) / floorMs);
+        std::printf("floor: first key frame with libavcodec alone (own process, default memory settings, one thread, "
+                    "file open; median of 5 after one): %.1f ms; open to first frame / floor: %.2f (first opening: "
+                    "%.2f)\n", floorMs, double(firstMs) / floorMs, double(coldFirstMs) / floorMs);
     else
         std::printf("first key frame with libavcodec alone: not measured\n");
     std::printf("1x over %.1f s: frames delivered / expected main %.3f, sub %.3f\n", played, mainRatio, subRatio);
     std::printf("CPU s per played second: ours %.2f, gst-launch-1.0 %.2f, ratio %.2f\n", cpu, baseCpu, cpu / baseCpu);
     std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",
                 (long long)seeks[seeks.size() / 2], (long long)seeks.back(), timeouts, seeks.size());
-    std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB, after closing the last %.0f MB "
-                "(%zu kinds in turn, %d failed)\n", rss5, rss50, rssClosed, session.size(), sessionFailures);
+    std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB (%.0f MB a second later), after "
+                "closing the last %.0f MB (%zu kinds in turn, %d failed)\n", rss5, rss50, rss50Playing, rssClosed,
+                session.size(), sessionFailures);
     if (ownDir) fs::remove_all(dir, ec);
     return first && timeouts == 0 && sessionFailures == 0 ? 0 : 1;
 }

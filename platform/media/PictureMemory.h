@@ -7,11 +7,12 @@ namespace corvane::media {
 // freed, and an allocator arena gives back its free top beyond a megabyte. The decoders'
 // threads allocate in arenas of their own; by default each arena would keep up to twice the
 // largest picture freed so far, and a session of openings would keep tens of megabytes per
-// arena for good.
+// arena for good. (GStreamer's picture buffers are kept for reuse apart: PictureBlocks.h.)
 void ReturnPictureMemoryPromptly();
 
 // Hands back the free pages inside every arena as well (what a closed recording freed
-// between blocks still in use). Takes milliseconds; call it off the UI thread.
+// between blocks still in use). Takes milliseconds and each arena's lock in turn: call it off
+// the UI thread, and only while nothing decodes or opens.
 void ReturnFreedMemory();
 
 }  // namespace corvane::media

@@ -3,12 +3,14 @@
 
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
+#include "platform/media/PictureBlocks.h"
 #include "platform/media/PictureMemory.h"
 #include "recording/playback/PlaybackRules.h"
 #include "recording/playback/PlaybackTrace.h"
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,11 @@ void Wait10ms() { QThread::msleep(10); }
 constexpr int kErrAddFilter = -2;
 constexpr int kErrConnect = -3;
 constexpr int kErrConnection = -4;
+
+// How long the player stays without an opening, a closing or a seek before memory goes back.
+// Openings that follow each other closely (a playlist played through, a user stepping
+// through recordings) reuse what the one before freed instead of waiting for a hand-back.
+constexpr int kIdleBeforeGiveBackMs = 500;
 
 // The filters' names in the graph; they also name a filter that cannot be created.
 constexpr const char* kNameMp4Source = "DirectShow VM MP4 Dual Source";
@@ -54,6 +61,10 @@ CVideoMgr::CVideoMgr()
     PreloadElements(std::move(elements));
     ReturnPictureMemoryPromptly();
     m_pCollector = std::make_unique<QObject>();
+    m_pIdle = std::make_unique<QTimer>();
+    m_pIdle->setSingleShot(true);
+    m_pIdle->setInterval(kIdleBeforeGiveBackMs);
+    QObject::connect(m_pIdle.get(), &QTimer::timeout, m_pCollector.get(), [this] { OnIdle(); });
 }
 
 struct CVideoMgr::RetiredGraph {
@@ -66,8 +77,9 @@ CVideoMgr::~CVideoMgr()
 {
     Close();
     CollectRetired(true);
-    if (m_memoryReturned.valid())
-        m_memoryReturned.wait();
+    m_pIdle.reset();
+    ReleaseKeptPictureBlocks();
+    ReturnMemory(true);
 }
 
 void CVideoMgr::SetVideoWindows(IVideoWindow* mainWnd, IVideoWindow* subWnd)
@@ -137,6 +149,7 @@ void CVideoMgr::AddFilter(const std::shared_ptr<Filter>& filter, const CString& 
 
 bool CVideoMgr::BuildGraph(bool mp4)
 {
+    KeepPictureBlocks();
     if (!m_pGraph)
         m_pGraph = std::make_unique<FilterGraph>();
     const Codec videoCodec = mp4 && m_bHEVC ? Codec::HEVC : Codec::H264;
@@ -247,8 +260,12 @@ bool CVideoMgr::OnMovieOpen(const CString& path, bool singleMp4, bool singleAvi)
 {
     Trace(CString("Corvane----->CVideoMgr::OnMovieOpen START"));
     Trace(CString("Corvane----->FilePath: ") + path);
+    MarkBusy();
     if (m_pGraph)
         Close();
+    // A hand-back walks every allocator arena under its lock: the opening does not run beside it.
+    if (m_memoryReturned.valid())
+        m_memoryReturned.wait();
     // Nothing of the previous recording decides this one.
     m_strLastError.Empty();
     m_bPaired = false;
@@ -455,10 +472,14 @@ bool CVideoMgr::Close()
 {
     Trace(CString("Corvane-----> CVideoMgr::Close START"));
     m_state = STATE_STOP;
+    MarkBusy();
     CollectRetired(false);
     if (!m_pGraph)
         return false;
     m_pGraph->SetNotifyWindow(nullptr, 0, 0);
+    // Blocks kept that this graph never took are of no use to the next opening either; what
+    // this graph frees is kept in their place.
+    ReleaseKeptPictureBlocks();
     Trace(CString("CVideoMgr::Stopping"));
     Trace(CString("CVideoMgr::Stopped"));
     m_fZoom = 1.0f;
@@ -514,7 +535,6 @@ void CVideoMgr::RetireGraph()
 
 void CVideoMgr::CollectRetired(bool wait)
 {
-    bool collected = false;
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         RetiredGraph& r = **it;
         if (wait)
@@ -526,16 +546,34 @@ void CVideoMgr::CollectRetired(bool wait)
         for (const auto& f : r.filters)
             r.graph->RemoveFilter(*f);
         it = m_retired.erase(it);
-        collected = true;
     }
-    if (collected)
-        ReturnMemory(wait);
+    if (m_retired.empty() && m_bIdleWaitsForRetired) {
+        m_bIdleWaitsForRetired = false;
+        OnIdle();
+    }
+}
+
+void CVideoMgr::MarkBusy()
+{
+    m_bIdleWaitsForRetired = false;
+    if (m_pIdle)
+        m_pIdle->start();
+}
+
+void CVideoMgr::OnIdle()
+{
+    // What a closed graph holds is freed once it is collected.
+    m_bIdleWaitsForRetired = !m_retired.empty();
+    if (m_bIdleWaitsForRetired)
+        return;
+    ReleaseKeptPictureBlocks();
+    ReturnMemory(false);
 }
 
 void CVideoMgr::ReturnMemory(bool wait)
 {
-    // What the collected graph freed goes back to the system, off this thread unless the
-    // caller waits anyway. One hand-back at a time; a later one covers what an earlier missed.
+    // Off this thread unless the caller waits anyway. One hand-back at a time; a later one
+    // covers what an earlier missed.
     if (m_memoryReturned.valid())
         m_memoryReturned.wait();
     if (wait)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 
 enum VIDEO_STATE { STATE_STOP = 0, STATE_PLAY = 1, STATE_PAUSE = 2 };
 
@@ -133,6 +134,12 @@ private:
     struct RetiredGraph;
     void RetireGraph();
     void CollectRetired(bool wait);
+    void SeekTo(std::int64_t position);
+    // Memory that closed recordings freed goes back once the player has been idle for a
+    // while: no opening, closing or seek in progress. An opening, a closing or a seek restarts
+    // the wait.
+    void MarkBusy();
+    void OnIdle();
     void ReturnMemory(bool wait);
 
     // Members in the order of the manager's data model.
@@ -169,5 +176,7 @@ private:
     CString m_strLastError;
     std::unique_ptr<QObject> m_pCollector;   // this thread's context for collecting retired graphs
     std::vector<std::unique_ptr<RetiredGraph>> m_retired;
+    std::unique_ptr<QTimer> m_pIdle;
+    bool m_bIdleWaitsForRetired = false;
     std::future<void> m_memoryReturned;   // the last hand-back of freed memory
 };

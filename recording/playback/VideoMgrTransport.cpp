@@ -78,11 +78,17 @@ int CVideoMgr::GetPosition()
     return static_cast<int>(GetPosition100ns() / kOneSecond);
 }
 
+void CVideoMgr::SeekTo(std::int64_t position)
+{
+    m_pGraph->SetPositions(position);
+    MarkBusy();   // the seek refills the decoders' pools
+}
+
 void CVideoMgr::SetPosition(int percent)
 {
     std::int64_t d = 0;
     if (m_pGraph && Succeeded(m_pGraph->GetDuration(d)))
-        m_pGraph->SetPositions(static_cast<std::int64_t>(percent) * d / 100);
+        SeekTo(static_cast<std::int64_t>(percent) * d / 100);
     Trace("CVideoMgr::SetPosition");
 }
 
@@ -93,7 +99,7 @@ void CVideoMgr::SeekBackwards()
     if (m_pGraph) {
         std::int64_t cur = 0;
         if (Succeeded(m_pGraph->GetCurrentPosition(cur)))
-            m_pGraph->SetPositions(std::max<std::int64_t>(cur - kTenSeconds, 0));
+            SeekTo(std::max<std::int64_t>(cur - kTenSeconds, 0));
     }
     Trace("CVideoMgr::SeekBackwards");
 }
@@ -110,7 +116,7 @@ void CVideoMgr::SeekForwards()
     std::int64_t next = cur + kTenSeconds;
     if (next > d)
         next = d - kTenthSecond;
-    m_pGraph->SetPositions(next);
+    SeekTo(next);
     Trace("CVideoMgr::SeekForwards");
 }
 

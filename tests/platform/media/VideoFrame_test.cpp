@@ -6,6 +6,11 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <string>
+#include <vector>
+
 using namespace corvane::media;
 
 namespace {
@@ -44,6 +49,12 @@ VideoFrame HalfWhiteFrame(int w, int h, int parN = 1, int parD = 1)
 }
 
 int Gray(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)); }
+
+std::string Text(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.left()) + "," +
+           std::to_string(r.top());
+}
 
 }  // namespace
 
@@ -126,4 +137,49 @@ TEST(VideoFrame, ComposedStraightIntoTheSurfaceAsWhenConvertedApart)
                 ASSERT_EQ(qAlpha(pane.pixel(x, y)), 255) << format << " at " << x << "," << y;
             }
     }
+}
+
+// Zoom and pan rounding put a picture on the pane's edge or a pixel past it. Only a picture
+// wholly inside is converted in place; any other takes the safe path, which looks the same
+// where the pane shows it and writes nothing outside the surface. The surface lies inside a
+// larger block whose margins must stay as they were.
+TEST(VideoFrame, PictureOnOrPastThePaneEdgeWritesNothingOutsideTheSurface)
+{
+    constexpr int kW = 100, kH = 60;
+    constexpr int kStride = kW * 4;
+    constexpr int kMargin = 2 * kStride;
+    constexpr uchar kCanary = 0xA5;
+    const VideoFrame f = HalfWhiteFrame(64, 36);
+    struct Case { QRect target; bool inPlace; };
+    const Case cases[] = {
+        {{0, 0, kW, kH}, true},            // fills the pane exactly
+        {{0, 0, kW + 1, kH + 1}, false},   // one pixel larger than the pane
+        {{0, 0, kW + 1, kH}, false},       // one pixel past the right edge
+        {{0, 0, kW, kH + 1}, false},       // one row past the bottom
+        {{-1, 0, kW, kH}, false},          // panned a pixel past the left edge
+        {{0, -1, kW, kH}, false},          // and past the top
+        {{1, 1, kW, kH}, false},           // past the right and the bottom corner
+        {{-1, -1, kW + 2, kH + 2}, false}, // zoomed: past every edge
+    };
+    for (const auto& c : cases) {
+        std::vector<uchar> block(kMargin + kStride * kH + kMargin, kCanary);
+        QImage pane(block.data() + kMargin, kW, kH, kStride, QImage::Format_RGB32);
+        EXPECT_EQ(f.ConvertInto(pane, c.target), c.inPlace) << Text(c.target);
+        ComposeVideo(pane, f, VideoPlacement{c.target, false, false});
+        for (int i = 0; i < kMargin; ++i) {
+            ASSERT_EQ(block[i], kCanary) << Text(c.target) << ": written " << kMargin - i << " bytes before the surface";
+            ASSERT_EQ(block[block.size() - 1 - i], kCanary) << Text(c.target) << ": written past the surface";
+        }
+        // What the safe path shows: the picture converted apart and drawn clipped.
+        QImage want(kW, kH, QImage::Format_RGB32);
+        want.fill(Qt::black);
+        QPainter(&want).drawImage(c.target.topLeft(), f.ToImage(c.target.size()));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(pane.pixel(x, y), want.pixel(x, y)) << Text(c.target) << " at " << x << "," << y;
+    }
+    // A surface of its own: under the address sanitizer a write past it is reported.
+    QImage own(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    for (const auto& c : cases)
+        ComposeVideo(own, f, VideoPlacement{c.target, false, false});
 }

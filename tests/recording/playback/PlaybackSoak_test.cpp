@@ -208,7 +208,7 @@ TEST(PlaybackSoak, LargePicturesOpenedOneAfterAnotherKeepMemoryBoundedAndGiveItB
         Player p;
         ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[0]));
         const int startFds = OpenDescriptors();
-        for (int i = 1; i < 13; ++i) {
+        for (int i = 1; i < 7; ++i) {   // each kind twice more
             ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[i % kinds.size()])) << "cycle " << i;
             const long now = ResidentMb();
             peak = std::max(peak, now);

@@ -1,0 +1,110 @@
+// Memory that closed recordings freed goes back to the system once the player is idle, while
+// a recording plays on and after the last is closed. Each check hands the player memory the
+// test freed itself, held the way a decoder thread holds it, so the verdict does not depend
+// on what the decoders happened to keep.
+
+#include "PlaybackTestEnv.h"
+
+#include "platform/media/PictureBlocks.h"
+#include "tests/support/ProcessMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace corvane::testing;
+using corvane::testsupport::ResidentKb;
+
+namespace {
+
+constexpr long kFreedKb = 75 * 1024;
+
+// A thread allocates 75 MB in blocks below the mapping threshold in an arena of its own and
+// frees all but the last, which keeps the arena's top: only a hand-back returns the rest.
+// Returns the block kept, for the caller to free.
+void* HoldFreedMemoryInAnArena()
+{
+    constexpr std::size_t kBlock = 96 * 1024;
+    void* last = nullptr;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (long kb = 0; kb < kFreedKb; kb += kBlock / 1024) {
+            blocks.push_back(std::malloc(kBlock));
+            std::memset(blocks.back(), 1, kBlock);
+        }
+        last = blocks.back();
+        blocks.pop_back();
+        for (void* b : blocks)
+            std::free(b);
+    }).join();
+    return last;
+}
+
+// 1280x720 pictures: each takes a picture-sized block.
+const std::string& HdPair()
+{
+    static std::string front;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string dir = Fixtures().dir + "/hd";
+        QDir().mkpath(QString::fromStdString(dir));
+        recgen::Mp4Options hd;
+        hd.width = 1280;
+        hd.height = 720;
+        hd.fps = 5;
+        hd.text = false;
+        std::string rear, err;
+        if (!recgen::WriteMp4Pair(dir, "REC", recgen::MakeDrive(1718100000, 2), hd, {}, &front, &rear, &err))
+            throw std::runtime_error("hd pair: " + err);
+    });
+    return front;
+}
+
+void OpenAndShow(Player& p, const std::string& path)
+{
+    p.mainPane.presented = p.subPane.presented = 0;
+    ASSERT_TRUE(p.Open(path)) << path;
+    ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 0 && p.subPane.presented > 0; }, 8000))
+        << "first pictures of " << path;
+}
+
+// Waits for the memory the test freed to go back; kB still held above `base` when it does not.
+long HeldAfterHandBack(long base)
+{
+    WaitUntil([&] { return ResidentKb() - base < 16 * 1024 && corvane::media::KeptPictureBytes() == 0; }, 5000);
+    return ResidentKb() - base;
+}
+
+}  // namespace
+
+TEST(PlaybackMemory, IdlePlayerHandsBackWhatWasFreedWhilePlayingAndOnceClosed)
+{
+#ifdef CORVANE_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#else
+    Player p;
+    // The second opening frees the first one's pictures while it plays.
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    WaitUntil([] { return corvane::media::KeptPictureBytes() == 0; }, 5000);
+
+    long base = ResidentKb();
+    void* kept = HoldFreedMemoryInAnArena();
+    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
+    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back while playing";
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept while playing";
+    std::free(kept);
+
+    base = ResidentKb();
+    kept = HoldFreedMemoryInAnArena();
+    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
+    p.mgr.Close();
+    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back after closing";
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept after closing";
+    std::free(kept);
+#endif
+}
