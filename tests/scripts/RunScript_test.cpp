@@ -4,6 +4,7 @@
 // test commands.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FixtureCache.h"
 #include "tests/support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
@@ -153,15 +154,26 @@ TEST_F(RunScript, RunsWithoutOpenGLAndShowsTheMapNotice) {
     std::string error;
     const std::string display = server.Start("1280x1024x24", {}, &error);
     ASSERT_FALSE(display.empty()) << error;
-    // The viewer as run.sh starts it, on a demo card and settings of this test's own.
+    // The viewer as run.sh starts it, on a demo card (made once a build: the viewer only reads
+    // it) and settings of this test's own.
     const fs::path bin = fs::path(CORVANE_BUILD_DIR) / "bin";
-    ChildOptions make;
-    make.argv = {(bin / "make_demo_card").string(), (base / "card").string()};
-    ASSERT_EQ(RunChild(make).exitCode, 0);
+    const fs::path maker = bin / "make_demo_card";
+    const fs::path cards = corvane::testsupport::CachedFixture(
+        "demo-card",
+        [&](const fs::path& folder, std::string* why) {
+            ChildOptions make;
+            make.argv = {maker.string(), (folder / "card").string()};
+            make.deadline = std::chrono::seconds(120);
+            if (RunChild(make).exitCode == 0) return true;
+            *why = "make_demo_card failed";
+            return false;
+        },
+        &error, {maker});
+    ASSERT_FALSE(cards.empty()) << error;
     fs::create_directories(base / "config" / "corvane");
     fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "resources" / "corvane.ini", base / "config" / "corvane" / "corvane.ini");
     const auto [run, lines, seen] = RunChecked({(bin / "Corvane_Main").string()},
-                                               {{"CORVANE_CARD_ROOTS", (base / "card").string()},
+                                               {{"CORVANE_CARD_ROOTS", (cards / "card").string()},
                                                 {"DISPLAY", display},
                                                 {"QT_QPA_PLATFORM", "xcb"},
                                                 {"QT_XCB_GL_INTEGRATION", "none"}});
