@@ -570,6 +570,13 @@ void CVideoMgr::OnIdle()
     ReturnMemory(false);
 }
 
+bool CVideoMgr::IsMemoryHandedBack() const
+{
+    return m_retired.empty() && !m_bIdleWaitsForRetired && !(m_pIdle && m_pIdle->isActive()) &&
+           (!m_memoryReturned.valid() ||
+            m_memoryReturned.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+}
+
 void CVideoMgr::ReturnMemory(bool wait)
 {
     // Off this thread unless the caller waits anyway. One hand-back at a time; a later one
