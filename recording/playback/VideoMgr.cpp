@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 using namespace corvane::media;
@@ -71,6 +72,9 @@ struct CVideoMgr::RetiredGraph {
     std::unique_ptr<FilterGraph> graph;   // declared first: outlives its filters
     std::vector<std::shared_ptr<Filter>> filters;
     std::future<void> stopped;
+    // Set by the stopping task before it asks for the collection, which may run before the
+    // task has returned and made `stopped` ready.
+    std::atomic<bool> hasStopped{false};
 };
 
 CVideoMgr::~CVideoMgr()
@@ -522,11 +526,12 @@ void CVideoMgr::RetireGraph()
     m_pSubRenderer.reset();
     retired->graph = std::move(m_pGraph);
 
-    FilterGraph* graph = retired->graph.get();
+    RetiredGraph* r = retired.get();
     QObject* collector = m_pCollector.get();
-    retired->stopped = std::async(std::launch::async, [this, graph, collector] {
-        graph->Stop();
-        graph->Abort();
+    retired->stopped = std::async(std::launch::async, [this, r, collector] {
+        r->graph->Stop();
+        r->graph->Abort();
+        r->hasStopped = true;
         // The manager waits for this task before the collector goes.
         QMetaObject::invokeMethod(collector, [this] { CollectRetired(false); }, Qt::QueuedConnection);
     });
@@ -537,12 +542,11 @@ void CVideoMgr::CollectRetired(bool wait)
 {
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         RetiredGraph& r = **it;
-        if (wait)
-            r.stopped.wait();
-        if (r.stopped.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!wait && !r.hasStopped) {
             ++it;
             continue;
         }
+        r.stopped.wait();   // at most the task's return once it has stopped the graph
         for (const auto& f : r.filters)
             r.graph->RemoveFilter(*f);
         it = m_retired.erase(it);

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -107,4 +112,35 @@ TEST(PlaybackMemory, IdlePlayerHandsBackWhatWasFreedWhilePlayingAndOnceClosed)
     EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept after closing";
     std::free(kept);
 #endif
+}
+
+// Blocks in the event loop as the viewer does, so that a posted call runs the moment it
+// arrives, until the condition holds (checked every millisecond) or the time is up.
+bool WaitBlockingInEventLoop(const std::function<bool()>& condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(1);
+    loop.exec();
+    return condition();
+}
+
+// Every closing is followed by a hand-back once the player is idle: the closed graph is
+// collected however its stop and the collection interleave, and nothing is kept after it.
+TEST(PlaybackMemory, EveryClosingIsHandedBackOnceIdle)
+{
+    Player p;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+        p.mgr.Close();
+        EXPECT_FALSE(p.mgr.IsMemoryHandedBack()) << "round " << round << ": handed back beside the closing";
+        ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000))
+            << "round " << round << ": no hand-back within 5 s of closing";
+        EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "round " << round;
+    }
 }
