@@ -481,9 +481,10 @@ bool CVideoMgr::Close()
     if (!m_pGraph)
         return false;
     m_pGraph->SetNotifyWindow(nullptr, 0, 0);
-    // Blocks kept that this graph never took are of no use to the next opening either; what
-    // this graph frees is kept in their place.
-    ReleaseKeptPictureBlocks();
+    // Picture blocks kept now stay for the next opening: a closed graph stops on a worker
+    // and often frees its blocks only after the next one has taken what it needs, so what is
+    // kept at a closing is mostly what the graph before freed late, of the next one's sizes.
+    // They go back once the player is idle.
     Trace(CString("CVideoMgr::Stopping"));
     Trace(CString("CVideoMgr::Stopped"));
     m_fZoom = 1.0f;

@@ -5,6 +5,7 @@
 
 #include "PlaybackTestEnv.h"
 
+#include "platform/media/Gst.h"
 #include "platform/media/PictureBlocks.h"
 #include "tests/support/ProcessMemory.h"
 
@@ -143,4 +144,21 @@ TEST(PlaybackMemory, EveryClosingIsHandedBackOnceIdle)
             << "round " << round << ": no hand-back within 5 s of closing";
         EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "round " << round;
     }
+}
+
+// Picture blocks kept when a recording is closed serve the next opening (a closed graph often
+// frees its own only after the next one has allocated); they go back once the player is idle.
+TEST(PlaybackMemory, PictureBlocksKeptOutlastAClosingAndGoBackOnceIdle)
+{
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000));
+    // A picture freed late, as a graph closed before this one frees it.
+    gst_memory_unref(gst_allocator_alloc(nullptr, 1920 * 1080 * 3 / 2, nullptr));
+    const std::size_t kept = corvane::media::KeptPictureBytes();
+    ASSERT_GT(kept, 0u);
+    p.mgr.Close();
+    EXPECT_GE(corvane::media::KeptPictureBytes(), kept) << "the closing gave back blocks the next opening would take";
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000));
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes still kept once the player was idle";
 }
