@@ -7,7 +7,7 @@
 //
 // Then resident memory over a long session: after 5 and after 50 openings (the pair, a
 // two-stream 1080p AVI and a 640x360 pair in turn, each played to its first frames), and once
-// the last is closed.
+// the last is closed and the player has handed its memory back.
 //
 // Usage: bench_playback [seconds=60] [work folder]
 
@@ -116,6 +116,21 @@ double ResidentMb() {
         if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) break;
     std::fclose(status);
     return kb / 1024;
+}
+
+// Resident memory once it has not fallen by a megabyte for half a second (at most 5 s).
+double SettledResidentMb() {
+    double low = ResidentMb();
+    QElapsedTimer steady;
+    steady.start();
+    WaitFor([&] {
+        if (const double now = ResidentMb(); now < low - 1) {
+            low = now;
+            steady.restart();
+        }
+        return steady.elapsed() >= 500;
+    }, 5000);
+    return std::min(low, ResidentMb());
 }
 
 void Pump(int ms) {
@@ -265,8 +280,10 @@ int main(int argc, char** argv) {
     Pump(1000);   // the last plays on; what the openings before it freed is handed back meanwhile
     const double rss50Playing = ResidentMb();
     mgr.Close();
-    Pump(1000);   // the closed graph is collected and its memory handed back
-    const double rssClosed = ResidentMb();
+    // Once the player has handed back what the closed recording freed (it waits until it has
+    // been idle a while), and resident memory has stopped falling.
+    const bool handedBack = WaitFor([&] { return mgr.IsMemoryHandedBack(); }, 10'000);
+    const double rssClosed = SettledResidentMb();
 
     std::printf("open (median of %zu): OnMovieOpen %lld ms, open to first frame of both panes %lld ms%s; "
                 "first opening of the process %lld ms\n",
@@ -282,8 +299,8 @@ int main(int argc, char** argv) {
     std::printf("seek to first frame of both panes: median %lld ms, worst %lld ms, %d timeouts of %zu\n",
                 (long long)seeks[seeks.size() / 2], (long long)seeks.back(), timeouts, seeks.size());
     std::printf("resident memory: after 5 openings %.0f MB, after 50 openings %.0f MB (%.0f MB a second later), after "
-                "closing the last %.0f MB (%zu kinds in turn, %d failed)\n", rss5, rss50, rss50Playing, rssClosed,
-                session.size(), sessionFailures);
+                "closing the last %.0f MB%s (%zu kinds in turn, %d failed)\n", rss5, rss50, rss50Playing, rssClosed,
+                handedBack ? "" : " (the player did not hand back in 10 s)", session.size(), sessionFailures);
     if (ownDir) fs::remove_all(dir, ec);
-    return first && timeouts == 0 && sessionFailures == 0 ? 0 : 1;
+    return first && timeouts == 0 && sessionFailures == 0 && handedBack ? 0 : 1;
 }

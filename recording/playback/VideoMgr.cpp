@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 using namespace corvane::media;
@@ -71,6 +72,9 @@ struct CVideoMgr::RetiredGraph {
     std::unique_ptr<FilterGraph> graph;   // declared first: outlives its filters
     std::vector<std::shared_ptr<Filter>> filters;
     std::future<void> stopped;
+    // Set by the stopping task before it asks for the collection, which may run before the
+    // task has returned and made `stopped` ready.
+    std::atomic<bool> hasStopped{false};
 };
 
 CVideoMgr::~CVideoMgr()
@@ -477,9 +481,10 @@ bool CVideoMgr::Close()
     if (!m_pGraph)
         return false;
     m_pGraph->SetNotifyWindow(nullptr, 0, 0);
-    // Blocks kept that this graph never took are of no use to the next opening either; what
-    // this graph frees is kept in their place.
-    ReleaseKeptPictureBlocks();
+    // Picture blocks kept now stay for the next opening: a closed graph stops on a worker
+    // and often frees its blocks only after the next one has taken what it needs, so what is
+    // kept at a closing is mostly what the graph before freed late, of the next one's sizes.
+    // They go back once the player is idle.
     Trace(CString("CVideoMgr::Stopping"));
     Trace(CString("CVideoMgr::Stopped"));
     m_fZoom = 1.0f;
@@ -522,11 +527,12 @@ void CVideoMgr::RetireGraph()
     m_pSubRenderer.reset();
     retired->graph = std::move(m_pGraph);
 
-    FilterGraph* graph = retired->graph.get();
+    RetiredGraph* r = retired.get();
     QObject* collector = m_pCollector.get();
-    retired->stopped = std::async(std::launch::async, [this, graph, collector] {
-        graph->Stop();
-        graph->Abort();
+    retired->stopped = std::async(std::launch::async, [this, r, collector] {
+        r->graph->Stop();
+        r->graph->Abort();
+        r->hasStopped = true;
         // The manager waits for this task before the collector goes.
         QMetaObject::invokeMethod(collector, [this] { CollectRetired(false); }, Qt::QueuedConnection);
     });
@@ -537,12 +543,11 @@ void CVideoMgr::CollectRetired(bool wait)
 {
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         RetiredGraph& r = **it;
-        if (wait)
-            r.stopped.wait();
-        if (r.stopped.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!wait && !r.hasStopped) {
             ++it;
             continue;
         }
+        r.stopped.wait();   // at most the task's return once it has stopped the graph
         for (const auto& f : r.filters)
             r.graph->RemoveFilter(*f);
         it = m_retired.erase(it);
@@ -568,6 +573,13 @@ void CVideoMgr::OnIdle()
         return;
     ReleaseKeptPictureBlocks();
     ReturnMemory(false);
+}
+
+bool CVideoMgr::IsMemoryHandedBack() const
+{
+    return m_retired.empty() && !m_bIdleWaitsForRetired && !(m_pIdle && m_pIdle->isActive()) &&
+           (!m_memoryReturned.valid() ||
+            m_memoryReturned.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 void CVideoMgr::ReturnMemory(bool wait)

@@ -59,6 +59,9 @@ public:
     bool IsAudioSkipped() const { return m_bSkipAudio; }
     bool HasAudioRenderer() const { return !m_bNoAudioRenderer; }
     VIDEO_STATE GetState() const { return m_state; }
+    // True once the player has been idle long enough to give back what closed recordings and
+    // seeks freed, and that hand-back has finished.
+    bool IsMemoryHandedBack() const;
     // Why the last playback stopped on its own, empty when it ended normally.
     CString GetLastPlaybackError() const { return m_strLastError; }
 

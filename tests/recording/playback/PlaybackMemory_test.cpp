@@ -5,13 +5,19 @@
 
 #include "PlaybackTestEnv.h"
 
+#include "platform/media/Gst.h"
 #include "platform/media/PictureBlocks.h"
 #include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -107,4 +113,52 @@ TEST(PlaybackMemory, IdlePlayerHandsBackWhatWasFreedWhilePlayingAndOnceClosed)
     EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept after closing";
     std::free(kept);
 #endif
+}
+
+// Blocks in the event loop as the viewer does, so that a posted call runs the moment it
+// arrives, until the condition holds (checked every millisecond) or the time is up.
+bool WaitBlockingInEventLoop(const std::function<bool()>& condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(1);
+    loop.exec();
+    return condition();
+}
+
+// Every closing is followed by a hand-back once the player is idle: the closed graph is
+// collected however its stop and the collection interleave, and nothing is kept after it.
+TEST(PlaybackMemory, EveryClosingIsHandedBackOnceIdle)
+{
+    Player p;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+        p.mgr.Close();
+        EXPECT_FALSE(p.mgr.IsMemoryHandedBack()) << "round " << round << ": handed back beside the closing";
+        ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000))
+            << "round " << round << ": no hand-back within 5 s of closing";
+        EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "round " << round;
+    }
+}
+
+// Picture blocks kept when a recording is closed serve the next opening (a closed graph often
+// frees its own only after the next one has allocated); they go back once the player is idle.
+TEST(PlaybackMemory, PictureBlocksKeptOutlastAClosingAndGoBackOnceIdle)
+{
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000));
+    // A picture freed late, as a graph closed before this one frees it.
+    gst_memory_unref(gst_allocator_alloc(nullptr, 1920 * 1080 * 3 / 2, nullptr));
+    const std::size_t kept = corvane::media::KeptPictureBytes();
+    ASSERT_GT(kept, 0u);
+    p.mgr.Close();
+    EXPECT_GE(corvane::media::KeptPictureBytes(), kept) << "the closing gave back blocks the next opening would take";
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000));
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes still kept once the player was idle";
 }
