@@ -19,6 +19,14 @@ namespace corvane::bench {
 
 inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+// A null-terminated argument vector over args, for posix_spawn.
+inline std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 struct ProgramRun {
     bool started = false;
     bool succeeded = false;   // exited with status 0
@@ -28,9 +36,7 @@ struct ProgramRun {
 // Runs the program args[0] (found on PATH) with args[1..] and its output thrown away (its
 // error output too when quiet); the wall and CPU seconds it took.
 inline ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = false) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -54,9 +60,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args, bool quiet = 
 // What the program args[0] (a path, or found on PATH) writes on its output; its error output
 // goes to ours. Empty unless it exited with status 0.
 inline std::string ProgramOutput(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;

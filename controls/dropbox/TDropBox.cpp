@@ -214,12 +214,11 @@ void CTDropBox::OpenSubMenu(const DropBoxItem& item) {
     corner.y -= S(3);
     // Without room on the right it opens on the left of this box; without room below, it ends
     // at the item's foot.
-    CRect box, size;
+    CRect box;
     GetWindowRect(&box);
-    sub->GetWindowRect(&size);
     POINT foot{0, S(item.rect.bottom)};
     ClientToScreen(&foot);
-    const POINT at = FitPopupOnMonitor(corner, POINT{box.left, foot.y + S(3)}, SIZE{size.Width(), size.Height()});
+    const POINT at = FitPopupOnMonitor(corner, POINT{box.left, foot.y + S(3)}, *sub);
     sub->CWnd::SetWindowPos(this, at.x, at.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 

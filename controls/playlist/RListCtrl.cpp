@@ -542,9 +542,7 @@ void CRListCtrl::OnRButtonUp(UINT, CPoint point) {
         ClientToScreen(&screen);
         if (m_contextMenu.GetSafeHwnd()) {
             m_contextMenu.ResetHover();
-            CRect menu;
-            m_contextMenu.GetWindowRect(&menu);
-            screen = FitPopupOnMonitor(screen, screen, SIZE{menu.Width(), menu.Height()});
+            screen = FitPopupOnMonitor(screen, screen, m_contextMenu);
             m_contextMenu.CWnd::SetWindowPos(HWND_TOPMOST, screen.x, screen.y, 0, 0, SWP_NOSIZE);
             m_contextMenu.ShowWindow(SW_SHOW);
         }

@@ -11,8 +11,8 @@ namespace corvane::media {
 void ReturnPictureMemoryPromptly();
 
 // Hands back the free pages inside every arena as well (what a closed recording freed
-// between blocks still in use). Takes milliseconds and each arena's lock in turn: call it off
-// the UI thread, and only while nothing decodes or opens.
+// between blocks still in use). Takes milliseconds and each arena's lock in turn, which
+// decoder threads then wait for: call it off the UI thread, and not beside an opening.
 void ReturnFreedMemory();
 
 }  // namespace corvane::media

@@ -1,5 +1,6 @@
 #include "platform/win/PopupPlacement.h"
 
+#include "platform/win/CWnd.h"
 #include "platform/win/Monitor.h"
 
 #include <algorithm>
@@ -25,4 +26,10 @@ POINT FitPopupOnMonitor(POINT open, POINT flip, SIZE size) {
     MONITORINFO info;
     if (!GetMonitorInfo(MonitorFromPoint(open, MONITOR_DEFAULTTONEAREST), &info)) return open;
     return FitPopup(open, flip, size, info.rcMonitor);
+}
+
+POINT FitPopupOnMonitor(POINT open, POINT flip, const CWnd& popup) {
+    CRect rc;
+    popup.GetWindowRect(&rc);
+    return FitPopupOnMonitor(open, flip, SIZE{rc.Width(), rc.Height()});
 }

@@ -14,3 +14,7 @@ POINT FitPopup(POINT open, POINT flip, SIZE size, const RECT& monitor);
 
 // The same on the monitor the pop-up opens on (the one holding open, or the nearest).
 POINT FitPopupOnMonitor(POINT open, POINT flip, SIZE size);
+
+class CWnd;
+// The same for a pop-up window at its present size.
+POINT FitPopupOnMonitor(POINT open, POINT flip, const CWnd& popup);

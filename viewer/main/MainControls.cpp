@@ -345,12 +345,10 @@ void CCorvaneDlg::TogglePopup(const CString& name, CRButton* anchor) {
             box->SetItemDisabled(static_cast<int>(c.id),
                                  m_library.Count(corvane::viewer::CategoryOfTab(c.id)) == 0 ? 1 : 0);
     }
-    CRect rc, size;
+    CRect rc;
     anchor->GetWindowRect(&rc);
-    box->GetWindowRect(&size);
     // Below its button; above it, or ending at its right edge, where the monitor ends first.
-    const POINT p = FitPopupOnMonitor(POINT{rc.left - 4, rc.bottom + 4}, POINT{rc.right + 4, rc.top - 4},
-                                      SIZE{size.Width(), size.Height()});
+    const POINT p = FitPopupOnMonitor(POINT{rc.left - 4, rc.bottom + 4}, POINT{rc.right + 4, rc.top - 4}, *box);
     box->CWnd::SetWindowPos(HWND_TOPMOST, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     box->ResetHover();
     box->ShowWindow(SW_SHOW);   // active, like the panels

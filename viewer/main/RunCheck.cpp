@@ -16,10 +16,7 @@ namespace {
 constexpr UINT kCategoryMenus[] = {ID_BOX_LIST_CONTINUOUS, ID_BOX_LIST_C_INCIDENT, ID_BOX_LIST_PARKING,
                                    ID_BOX_LIST_P_INCIDENT, ID_BOX_LIST_MANUAL,     ID_BOX_LIST_ARCHIVE};
 
-int ShownSpeed(CCorvaneDlg& dlg) {
-    const auto* digits = dynamic_cast<const CRImageNum*>(dlg.GetDlgItem(ID_SPEED_DIGITS));
-    return digits ? digits->GetValue() : -1;
-}
+int ShownSpeed(CCorvaneDlg& dlg) { return dlg.SpeedDigits().GetValue(); }
 
 // The pictures a pane has been given by its renderer.
 std::uint64_t PicturesShown(CCorvaneDlg& dlg, const corvane::media::IVideoWindow& pane) {

@@ -2,8 +2,9 @@
 // A self-check of a whole viewer run, for the tests of the start scripts. With CORVANE_TEST=1
 // and CORVANE_RUN_CHECK=<file>, the viewer waits for the card's lists, notes what each category
 // lists, plays the first front/rear pair until the speed display shows a value and both panes
-// have shown pictures, notes what the map area holds, and closes itself the way the user does; each step is one line of <file>. A step that does not come
-// about in time is noted as "timeout <what was awaited>" and the viewer closes all the same.
+// have shown pictures, notes what the map area holds, and closes itself the way the user does;
+// each step is one line of <file>. A step that does not come about in time is noted as
+// "timeout <what was awaited>" and the viewer closes all the same.
 
 #include "platform/sys/CString.h"
 
