@@ -137,6 +137,10 @@ protected:
     // Runs the dialog, calls body once it is up, then closes it.
     void Run(const std::function<void(CCorvaneDlg&)>& body) {
         CCorvaneDlg dlg(nullptr, &web);
+        Run(dlg, body);
+    }
+    // The same for a dialog the test made.
+    static void Run(CCorvaneDlg& dlg, const std::function<void(CCorvaneDlg&)>& body) {
         QTimer::singleShot(0, [&] {
             body(dlg);
             dlg.SendMessage(WM_CLOSE);
@@ -468,7 +472,7 @@ public:
 TEST_F(MainDialog, ADragKeepsWhatItsPressChoseWhereverThePointerGoes) {
     MakeCard();
     DragRequestsDlg dlg(nullptr, &web);
-    QTimer::singleShot(0, [&] {
+    Run(dlg, [&](CCorvaneDlg&) {
         corvane::wintest::SyntheticInput input;
         CRect rc;
         dlg.GetWindowRect(&rc);
@@ -500,10 +504,7 @@ TEST_F(MainDialog, ADragKeepsWhatItsPressChoseWhereverThePointerGoes) {
         input.MoveTo(background);
         ProcessEvents();
         EXPECT_TRUE(dlg.requests.empty());
-        dlg.SendMessage(WM_CLOSE);
     });
-    const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
-    dlg.DoModal();
 }
 
 TEST_F(MainDialog, PlayerControlsFollowTheCard) {
