@@ -529,18 +529,21 @@ void CVideoMgr::RetireGraph()
 
     RetiredGraph* r = retired.get();
     QObject* collector = m_pCollector.get();
-    retired->stopped = std::async(std::launch::async, [this, r, collector] {
+    retired->stopped = std::async(std::launch::async, [this, r, collector, hook = m_stoppingTaskHook] {
         r->graph->Stop();
         r->graph->Abort();
         r->hasStopped = true;
         // The manager waits for this task before the collector goes.
         QMetaObject::invokeMethod(collector, [this] { CollectRetired(false); }, Qt::QueuedConnection);
+        if (hook)
+            hook();
     });
     m_retired.push_back(std::move(retired));
 }
 
 void CVideoMgr::CollectRetired(bool wait)
 {
+    ++m_collectionsBegun;
     for (auto it = m_retired.begin(); it != m_retired.end();) {
         RetiredGraph& r = **it;
         if (!wait && !r.hasStopped) {

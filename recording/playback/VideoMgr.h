@@ -13,6 +13,8 @@
 #include "recording/playback/PlaybackHost.h"
 #include "recording/playback/VideoMessages.h"
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -64,6 +66,11 @@ public:
     bool IsMemoryHandedBack() const;
     // Why the last playback stopped on its own, empty when it ended normally.
     CString GetLastPlaybackError() const { return m_strLastError; }
+    // Tests only: the hook runs in a closed graph's stopping task right after the task asked
+    // for its collection, so a test can let that collection run first, as a busy machine may;
+    // the count tells how many collections this thread has begun.
+    void SetStoppingTaskHook(std::function<void()> hook) { m_stoppingTaskHook = std::move(hook); }
+    int CollectionsBegun() const { return m_collectionsBegun; }
 
     // Transport
     HRESULT Play();
@@ -182,4 +189,6 @@ private:
     std::unique_ptr<QTimer> m_pIdle;
     bool m_bIdleWaitsForRetired = false;
     std::future<void> m_memoryReturned;   // the last hand-back of freed memory
+    std::function<void()> m_stoppingTaskHook;
+    std::atomic<int> m_collectionsBegun{0};
 };

@@ -15,9 +15,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -87,34 +90,6 @@ long HeldAfterHandBack(long base)
 
 }  // namespace
 
-TEST(PlaybackMemory, IdlePlayerHandsBackWhatWasFreedWhilePlayingAndOnceClosed)
-{
-#ifdef CORVANE_OWN_ALLOCATOR
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#else
-    Player p;
-    // The second opening frees the first one's pictures while it plays.
-    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
-    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
-    WaitUntil([] { return corvane::media::KeptPictureBytes() == 0; }, 5000);
-
-    long base = ResidentKb();
-    void* kept = HoldFreedMemoryInAnArena();
-    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
-    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back while playing";
-    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept while playing";
-    std::free(kept);
-
-    base = ResidentKb();
-    kept = HoldFreedMemoryInAnArena();
-    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
-    p.mgr.Close();
-    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back after closing";
-    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept after closing";
-    std::free(kept);
-#endif
-}
-
 // Blocks in the event loop as the viewer does, so that a posted call runs the moment it
 // arrives, until the condition holds (checked every millisecond) or the time is up.
 bool WaitBlockingInEventLoop(const std::function<bool()>& condition, int timeoutMs)
@@ -131,19 +106,74 @@ bool WaitBlockingInEventLoop(const std::function<bool()>& condition, int timeout
     return condition();
 }
 
+// The test prepares what it frees only once the player has handed back on its own, and then
+// nothing in the player can hand back until the test asks (a seek, a closing): the verdict
+// does not depend on how fast the machine prepares.
+TEST(PlaybackMemory, IdlePlayerHandsBackWhatWasFreedWhilePlayingAndOnceClosed)
+{
+#ifdef CORVANE_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#else
+    Player p;
+    // The second opening frees the first one's pictures while it plays.
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+    // Paused, the recording stays open: its end would close it and hand back on its own time.
+    ASSERT_EQ(p.mgr.Pause(), corvane::media::S_OK);
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000))
+        << "the hand-back after the opening";
+
+    long base = ResidentKb();
+    void* kept = HoldFreedMemoryInAnArena();
+    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
+    p.mgr.SetPosition(0);   // a seek: the player hands back once idle again
+    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back after a seek while open";
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept while open";
+    std::free(kept);
+
+    ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000))
+        << "the hand-back after the seek";
+    base = ResidentKb();
+    kept = HoldFreedMemoryInAnArena();
+    ASSERT_GT(ResidentKb() - base, kFreedKb * 4 / 5) << "the freed blocks were handed back already";
+    p.mgr.Close();
+    EXPECT_LT(HeldAfterHandBack(base), 16 * 1024) << "kB not handed back after closing";
+    EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "bytes of pictures kept after closing";
+    std::free(kept);
+#endif
+}
+
 // Every closing is followed by a hand-back once the player is idle: the closed graph is
 // collected however its stop and the collection interleave, and nothing is kept after it.
+// The stopping task is held right after it asked for its collection until that collection
+// has begun, so the collection always runs before the task returns: the order a busy machine
+// may produce, every run.
 TEST(PlaybackMemory, EveryClosingIsHandedBackOnceIdle)
 {
+    // Declared before the player, which waits for its stopping tasks when it goes.
+    std::atomic<int> collectionsBeforeClosing{0};
+    std::atomic<bool> collectionRanFirst{true};
     Player p;
+    p.mgr.SetStoppingTaskHook([&] {
+        QDeadlineTimer deadline(5000);
+        while (p.mgr.CollectionsBegun() <= collectionsBeforeClosing && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (p.mgr.CollectionsBegun() <= collectionsBeforeClosing)
+            collectionRanFirst = false;
+    });
     for (int round = 0; round < 4; ++round) {
         ASSERT_NO_FATAL_FAILURE(OpenAndShow(p, HdPair()));
+        collectionsBeforeClosing = std::numeric_limits<int>::max();   // the task waits until it is known
         p.mgr.Close();
+        // The collection the stopping task asks for can only run once this thread runs events.
+        collectionsBeforeClosing = p.mgr.CollectionsBegun();
         EXPECT_FALSE(p.mgr.IsMemoryHandedBack()) << "round " << round << ": handed back beside the closing";
         ASSERT_TRUE(WaitBlockingInEventLoop([&] { return p.mgr.IsMemoryHandedBack(); }, 5000))
             << "round " << round << ": no hand-back within 5 s of closing";
         EXPECT_EQ(corvane::media::KeptPictureBytes(), 0u) << "round " << round;
+        EXPECT_TRUE(collectionRanFirst) << "round " << round << ": the stopping task's collection never began";
     }
+    p.mgr.SetStoppingTaskHook({});
 }
 
 // Picture blocks kept when a recording is closed serve the next opening (a closed graph often

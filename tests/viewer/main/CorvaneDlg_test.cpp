@@ -1950,11 +1950,15 @@ TEST_P(ComposedDialog, ControlsArePaintedAfterFullScreenAsBefore) {
         })) << "the dialog is not composed through OpenGL (the X server needs GLX and Mesa)";
         PlayFirstEntry(dlg);
         ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+        // Paused, the recording stays open however slowly the route runs: at its end the
+        // player would stop, and a stopped player takes no zoom.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
 
         CVideoMainWnd& pane = dlg.MainVideo();
         CWnd* sub = dlg.GetDlgItem(IDC_VIDEO_SUB);
         ASSERT_NE(sub, nullptr);
-        // The pictures change as they play; the controls around them do not.
+        // The panes' pictures are left out; the controls around them are what is judged.
         const auto leftOut = [&] {
             CRect main, rear, stand(700, 150, 820, 240);
             pane.GetWindowRect(&main);
