@@ -218,7 +218,7 @@ TEST_F(PopupFit, PopupsOpenedNextToTheCornerOfASmallMonitorLieInsideIt) {
             ASSERT_EQ(at, corner) << "the dialog did not move its control to the corner";
 
             CWnd* popup = row.open(dlg, input, at);
-            ASSERT_NE(popup, nullptr);
+            ASSERT_NE(popup, nullptr) << "its way of opening did not get through";
             ASSERT_TRUE(WaitUntil([&] { return popup->IsWindowVisible(); })) << "it never opened";
             const CRect placed = WindowRect(*popup);
             EXPECT_GE(placed.left, monitor.left) << placed.left;
