@@ -11,6 +11,19 @@
 #include <mutex>
 #include <vector>
 
+// The sanitizer sees only its own allocator's blocks: a block kept here is marked off-limits
+// for it, so that a read or write through a pointer to a block already given back is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_POISON_KEPT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_POISON_KEPT_BLOCKS 1
+#endif
+#endif
+#ifdef CORVANE_POISON_KEPT_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace corvane::media {
 namespace {
 
@@ -18,6 +31,29 @@ struct Block {
     void* base = nullptr;
     std::size_t capacity = 0;
 };
+
+// The whole capacity either way: a memory may grow into its block up to its end, and a block
+// comes back for a picture of another size. Unpoisoned before it is unmapped too, so that a
+// later mapping at its address starts clean.
+void MarkKept([[maybe_unused]] const Block& block)
+{
+#ifdef CORVANE_POISON_KEPT_BLOCKS
+    ASAN_POISON_MEMORY_REGION(block.base, block.capacity);
+#endif
+}
+
+void MarkInUse([[maybe_unused]] const Block& block)
+{
+#ifdef CORVANE_POISON_KEPT_BLOCKS
+    ASAN_UNPOISON_MEMORY_REGION(block.base, block.capacity);
+#endif
+}
+
+void Unmap(const Block& block)
+{
+    MarkInUse(block);
+    munmap(block.base, block.capacity);
+}
 
 std::size_t PageSize()
 {
@@ -42,6 +78,7 @@ public:
                 *best = m_kept.back();
                 m_kept.pop_back();
                 m_keptBytes -= block.capacity;
+                MarkInUse(block);
                 return block;
             }
         }
@@ -55,12 +92,14 @@ public:
         {
             std::lock_guard lock(m_mutex);
             if (m_keptBytes + block.capacity <= kKeptPictureBytes) {
+                // Marked before it joins the store, where another thread may take it at once.
+                MarkKept(block);
                 m_kept.push_back(block);
                 m_keptBytes += block.capacity;
                 return;
             }
         }
-        munmap(block.base, block.capacity);
+        Unmap(block);
     }
 
     void Release()
@@ -72,7 +111,7 @@ public:
             m_keptBytes = 0;
         }
         for (const Block& b : released)
-            munmap(b.base, b.capacity);
+            Unmap(b);
     }
 
     std::size_t KeptBytes()

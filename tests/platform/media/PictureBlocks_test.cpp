@@ -12,6 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 using namespace corvane::media;
 
 namespace {
@@ -140,4 +148,35 @@ TEST_F(PictureBlocks, BuffersSharedAndCopiedStayIntact)
     for (guint8 b : bytes)
         ASSERT_EQ(b, 0x5a);
     gst_buffer_unref(copy);
+}
+
+// A stale pointer into a block already given back: the sanitizer reports a read through it,
+// as it does for its own allocator's blocks. Handed out again, for a picture of another size,
+// the block may be used to its end.
+TEST_F(PictureBlocks, AnAccessToAKeptBlockIsReportedByTheSanitizer)
+{
+#ifndef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only the sanitizer build checks accesses to kept blocks";
+#else
+    // Forked at the access: a fresh start of the program would start GStreamer again.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    constexpr gsize kBlock = 2 * 1024 * 1024;
+    GstMemory* mem = gst_allocator_alloc(nullptr, kBlock, nullptr);
+    ASSERT_NE(mem, nullptr);
+    gsize bytes = 0;
+    guint8* block = BlockOf(mem, bytes);
+    std::memset(block, 0x5a, bytes);
+    gst_memory_unref(mem);
+    ASSERT_EQ(KeptPictureBytes(), bytes) << "the freed block was not kept";
+    volatile guint8* stale = block;
+    EXPECT_DEATH((void)stale[kBlock / 2], "use-after-poison");
+
+    GstAllocationParams params = PictureParams();
+    GstMemory* again = gst_allocator_alloc(nullptr, kBlock - 64 * 1024, &params);
+    ASSERT_NE(again, nullptr);
+    gsize againBytes = 0;
+    ASSERT_EQ(BlockOf(again, againBytes), block);
+    std::memset(block, 0, againBytes);
+    gst_memory_unref(again);
+#endif
 }
