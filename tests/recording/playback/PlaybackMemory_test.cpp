@@ -7,6 +7,7 @@
 
 #include "platform/media/Gst.h"
 #include "platform/media/PictureBlocks.h"
+#include "tests/support/FixtureCache.h"
 #include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -52,22 +54,35 @@ void* HoldFreedMemoryInAnArena()
     return last;
 }
 
-// 1280x720 pictures: each takes a picture-sized block.
+// 1280x720 pictures: each takes a picture-sized block. Made once a build for all the tests of
+// this program (each runs in a process of its own), apart from the other media fixtures, which
+// these tests do not need.
 const std::string& HdPair()
 {
     static std::string front;
     static std::once_flag once;
     std::call_once(once, [] {
-        const std::string dir = Fixtures().dir + "/hd";
-        QDir().mkpath(QString::fromStdString(dir));
-        recgen::Mp4Options hd;
-        hd.width = 1280;
-        hd.height = 720;
-        hd.fps = 5;
-        hd.text = false;
-        std::string rear, err;
-        if (!recgen::WriteMp4Pair(dir, "REC", recgen::MakeDrive(1718100000, 2), hd, {}, &front, &rear, &err))
+        std::string err;
+        const std::filesystem::path folder = corvane::testsupport::CachedFixture(
+            "hd-pair",
+            [](const std::filesystem::path& dir, std::string* why) {
+                recgen::Mp4Options hd;
+                hd.width = 1280;
+                hd.height = 720;
+                hd.fps = 5;
+                hd.text = false;
+                std::string made, rear;
+                return recgen::WriteMp4Pair(dir.string(), "REC", recgen::MakeDrive(1718100000, 2), hd, {}, &made,
+                                            &rear, why);
+            },
+            &err);
+        if (folder.empty())
             throw std::runtime_error("hd pair: " + err);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().ends_with("_F.mp4"))
+                front = entry.path().string();
+        if (front.empty())
+            throw std::runtime_error("hd pair: no front file in " + folder.string());
     });
     return front;
 }
