@@ -37,8 +37,13 @@ void CTBalloon::SetText(const CString& text) {
     measure.SelectObject(m_font.get());
     RECT rc{};
     measure.DrawText(text, &rc, DT_CALCRECT);
-    if (GetSafeHwnd())
-        CWnd::MoveWindow(0, 0, g_DPIScale.Scale(25) + (rc.right - rc.left), g_DPIScale.Scale(kHeight), TRUE);
+    const int cx = g_DPIScale.Scale(25) + (rc.right - rc.left), cy = g_DPIScale.Scale(kHeight);
+    // A balloon in view keeps its place: its owner placed it beside itself and places it again
+    // for the new width. Only a hidden one goes to the corner, where nothing shows it.
+    if (GetSafeHwnd() && IsWindowVisible())
+        CWnd::SetWindowPos(HWND_TOPMOST, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOACTIVATE);
+    else if (GetSafeHwnd())
+        CWnd::MoveWindow(0, 0, cx, cy, TRUE);
     m_text = text;
     m_dirty = TRUE;
     Repaint();

@@ -233,3 +233,34 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
 }
+
+// A new tooltip or a move under a resting pointer: the balloon stays beside the button, or goes
+// with the hover once the button has left the pointer.
+TEST_F(TButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
+    button.SetTooltipText(CString(u"Play"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    const auto besideTheButton = [&] {
+        CRect b, t;
+        button.GetWindowRect(&b);
+        button.Balloon().GetWindowRect(&t);
+        return t.TopLeft() == CPoint(b.left + 8, b.bottom + 8);
+    };
+
+    button.SetTooltipText(CString(u"Play the next recording"));
+    ProcessEvents();
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_TRUE(besideTheButton());
+
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, 290, 140, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);   // still under it
+    ProcessEvents();
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_TRUE(besideTheButton());
+
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, 500, 300, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);   // away from it
+    ProcessEvents();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(button.GetState(), 0);
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+}

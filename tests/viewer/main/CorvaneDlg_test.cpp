@@ -1655,6 +1655,55 @@ TEST_F(MainDialog, TooltipsFollowTheLanguage) {
     });
 }
 
+// The pointer rests on a fold button while the panel's texts or layout change under it (a
+// language switch; a recording that opens and unfolds the rear pane): a balloon in view is
+// beside its button, never where the button was nor in the screen's corner.
+TEST_F(MainDialog, FoldTooltipStaysBesideItsButtonWhenTheLayoutChangesUnderThePointer) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        const auto shownBalloons = [&] {
+            std::vector<UINT> shown;
+            for (const UINT id : {ID_BTN_FOLUP, ID_BTN_FOLDN}) {
+                CRButton* b = dlg.Button(id);
+                if (!b->Balloon().IsWindowVisible()) continue;
+                shown.push_back(id);
+                CRect button, balloon;
+                b->GetWindowRect(&button);
+                b->Balloon().GetWindowRect(&balloon);
+                EXPECT_EQ(balloon.TopLeft(), CPoint(button.left + 8, button.bottom + 8)) << id;
+            }
+            return shown;
+        };
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map shows; "Show Rear Video" at the top
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        CRect down;
+        dlg.Button(ID_BTN_FOLDN)->GetWindowRect(&down);
+        input.MoveTo(down.CenterPoint());
+        ASSERT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLDN});
+
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_KOREAN);
+        ProcessEvents();
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLDN}) << "after a language switch";
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        ProcessEvents();
+
+        // Opening the pair unfolds the rear pane: the button goes down, the other one comes up
+        // under the pointer, which has not moved.
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        ProcessEvents();
+        ASSERT_EQ(dlg.PanelLayout(), 1);
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{}) << "after the layout changed";
+        EXPECT_EQ(dlg.Button(ID_BTN_FOLDN)->GetState(), 0);
+        // The pointer moves on the button now under it: its own balloon shows beside it.
+        input.MoveTo(CPoint(down.CenterPoint().x + 1, down.CenterPoint().y));
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLUP});
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
