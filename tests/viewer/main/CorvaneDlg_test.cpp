@@ -21,6 +21,7 @@
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/map/JSObject.h"
 #include "viewer/map/WebForm.h"
+#include "viewer/map/WebViewHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1501,6 +1502,48 @@ TEST_F(MainDialog, TitlesAndStatusTextsAreDrawnTexts) {
         dlg.MoveWindow(0, 0, 965 + 60, 711 + 40);
         EXPECT_TRUE(HasPixelNear(Grab(main), QColor(63, 168, 235), 40));
         dlg.MoveWindow(0, 0, 965, 711);
+    });
+}
+
+// Without OpenGL the notice stands in for the map. It covers the whole map area, also the rows
+// where the other layout's title bar lies in the dialog's picture under it.
+TEST_F(MainDialog, NoOpenGlNoticeFillsTheWholeMapArea) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;   // a position at once: the map area is the notice's
+    std::string err, front, rear;
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", recgen::MakeDrive(1797235200, 4, d), o, {}, &front,
+                                     &rear, &err)) << err;
+    web.probeResult = corvane::web::E_NO_OPENGL;
+    Run([&](CCorvaneDlg& dlg) {
+        CAlternativeWebView& notice = dlg.MapHost()->GetFallbackWindow();
+        ASSERT_NE(notice.GetSafeHwnd(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map instead of the rear video
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        const CRect map(965 - 322, 146, 965 - 2, 386);
+        ASSERT_TRUE(WaitUntil([&] {
+            CRect r;
+            notice.GetWindowRect(&r);
+            dlg.ScreenToClient(&r);
+            return r == map;
+        })) << "the notice over the map area";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);   // no tick changes the area while it is read
+        ProcessEvents();
+        ASSERT_TRUE(notice.IsWindowVisible());
+        const QImage shown = Grab(&dlg);
+        // The text is centred 10 pixels in from the edges: the side columns are bare.
+        const QColor fill(GetRValue(CAlternativeWebView::kBackground), GetGValue(CAlternativeWebView::kBackground),
+                          GetBValue(CAlternativeWebView::kBackground));
+        for (const int x : {map.left + 2, map.right - 3}) {
+            std::vector<int> other;
+            for (int y = map.top; y < map.bottom; ++y)
+                if (shown.pixelColor(x, y) != fill) other.push_back(y);
+            EXPECT_EQ(other, std::vector<int>{}) << "rows of column " << x << " not in the notice's colour";
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
 
