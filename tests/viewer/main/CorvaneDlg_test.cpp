@@ -38,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -990,6 +991,69 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
             EXPECT_EQ(boxes.Shown().back().caption, GetLangText(u"IDS_STRING_K_008"));
             EXPECT_EQ(listing(), before);
         }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+// Save As onto the playing recording itself, by whatever path leads to it: the dialog says so
+// before it would ask to replace the file, and nothing is copied or changed.
+TEST_F(MainDialog, SaveAsOntoTheRecordingItselfIsRefusedAndCopiesNothing) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string err, front, rear;
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", recgen::MakeDrive(1797235200, 2), o, {}, &front,
+                                     &rear, &err)) << err;
+    const fs::path source = fs::path(front);
+    const fs::path elsewhere = base / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_symlink(source, elsewhere / "link.mp4");
+    fs::create_directory_symlink(card / "cont_rec", elsewhere / "folder");
+    const auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto listing = [&] {
+        std::vector<fs::path> all;
+        for (const fs::path& root : {card, elsewhere})
+            for (const auto& e : fs::recursive_directory_iterator(root)) all.push_back(e.path());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::string original = bytesOf(source);
+    const auto before = listing();
+    corvane::wintest::TestFileDialogs dialogs;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        const struct {
+            const char* what;
+            fs::path target;
+        } targets[] = {
+            {"its own path", source},
+            {"a link to it", elsewhere / "link.mp4"},
+            {"its name in a linked folder", elsewhere / "folder" / source.filename()},
+            {"its path with a detour", card / "cont_rec" / ".." / "cont_rec" / "." / source.filename()},
+        };
+        for (const auto& t : targets) {
+            SCOPED_TRACE(t.what);
+            const std::size_t refused = dialogs.Refusals().size();
+            dialogs.QueueAnswer({corvane::FromPath(t.target)});   // then nothing: the user cancels
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+            ASSERT_EQ(dialogs.Refusals().size(), refused + 1);
+            EXPECT_EQ(dialogs.Refusals().back(),
+                      CString::Formatted(GetLangText(u"IDS_STRING_K_373"), corvane::FromPath(t.target)));
+            EXPECT_TRUE(boxes.Shown().empty());   // no failed copy to tell of
+            EXPECT_EQ(bytesOf(source), original);
+            EXPECT_EQ(listing(), before);
+        }
+        // The type list names its pattern once.
+        EXPECT_EQ(ToQtFileFilter(dialogs.Shown().back().filters), CString(u"mp4 (*.mp4)"));
+        // Another name is copied as before.
+        dialogs.QueueAnswer({corvane::FromPath(elsewhere / "copy.mp4")});
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+        EXPECT_EQ(bytesOf(elsewhere / "copy.mp4"), original);
+        EXPECT_EQ(dialogs.Refusals().size(), std::size(targets));
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
