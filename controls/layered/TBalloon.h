@@ -52,4 +52,5 @@ private:
     CRect m_rcContent;
     CString m_text;
     std::unique_ptr<CFont> m_font;
+    CSize m_size;   // the size its content asks for; none before the first text
 };
