@@ -1940,6 +1940,49 @@ TEST_F(MainDialog, GraphKeepsItsCurvesThroughPlayAndLayoutChanges) {
     });
 }
 
+// The columns of the graph that show the position marker from top to bottom.
+std::vector<int> MarkerColumns(CCorvaneDlg& dlg) {
+    std::vector<int> columns;
+    const QImage image = dlg.GetDlgItem(ID_GSENSOR_GRAPH)->GetSurfaceImage();
+    const QRgb want = qRgb(GetRValue(CGPSViewer::kMarkerColor), GetGValue(CGPSViewer::kMarkerColor),
+                           GetBValue(CGPSViewer::kMarkerColor));
+    for (int x = 0; x < image.width(); ++x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) rows += (image.pixel(x, y) & 0xFFFFFFu) == (want & 0xFFFFFFu);
+        if (rows == image.height()) columns.push_back(x);
+    }
+    return columns;
+}
+
+// Paused, the dialog is maximised and restored (and so repainted at new sizes): the graph
+// keeps showing where the recording stands. Stopped, it shows no position.
+TEST_F(MainDialog, GraphKeepsThePositionMarkerWhilePausedThroughResizes) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        auto* graph = dynamic_cast<CGPSViewer*>(dlg.GetDlgItem(ID_GSENSOR_GRAPH));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return graph->GetPosition().value_or(0) > 0; })) << "a position after the start";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        const int percent = *graph->GetPosition();
+        const auto expected = [&] {
+            CRect rc;
+            graph->GetClientRect(&rc);
+            return std::vector<int>{percent * rc.Width() / 100};
+        };
+        EXPECT_EQ(MarkerColumns(dlg), expected()) << "paused";
+        for (const CSize size : {CSize(965 + 200, 711 + 100), CSize(965, 711)}) {
+            dlg.MoveWindow(0, 0, size.cx, size.cy);
+            ProcessEvents();
+            EXPECT_EQ(MarkerColumns(dlg), expected()) << size.cx << " x " << size.cy;
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        ProcessEvents();
+        EXPECT_EQ(MarkerColumns(dlg), std::vector<int>{}) << "stopped";
+    });
+}
+
 }  // namespace
 
 namespace {
