@@ -24,6 +24,16 @@ CString ExtensionOf(const CString& defaultExt) {
     return first;
 }
 
+// The same patterns, whatever their order, letter case or separators.
+QStringList PatternSet(const QStringList& patterns) {
+    QStringList set;
+    for (const QString& p : patterns) set << p.trimmed().toLower();
+    set.removeAll(QString());
+    set.sort();
+    set.removeDuplicates();
+    return set;
+}
+
 // Qt's dialog, with the target check before its own question about replacing a file.
 class CheckedFileDialog : public QFileDialog {
 public:
@@ -84,20 +94,6 @@ std::vector<FileFilter> ParseFileFilter(const CString& filter) {
     return out;
 }
 
-namespace {
-
-// The same patterns, whatever their order, letter case or separators.
-QStringList PatternSet(const QStringList& patterns) {
-    QStringList set;
-    for (const QString& p : patterns) set << p.trimmed().toLower();
-    set.removeAll(QString());
-    set.sort();
-    set.removeDuplicates();
-    return set;
-}
-
-}  // namespace
-
 CString ToQtFileFilter(const std::vector<FileFilter>& filters) {
     QStringList entries;
     for (const FileFilter& f : filters) {
@@ -108,7 +104,7 @@ CString ToQtFileFilter(const std::vector<FileFilter>& filters) {
         // shows the entry as it is. A description that already ends with its patterns
         // ("MP4 (*.mp4)", "All (*.avi, *.mp4)") gets them in Qt's form in their place, so that
         // they show once; any other description gets them added.
-        QString description = f.description.ToQString().trimmed();
+        const QString description = f.description.ToQString().trimmed();
         const qsizetype open = description.lastIndexOf(u'(');
         if (open >= 0 && description.endsWith(u')') && !patterns.isEmpty()) {
             static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
