@@ -113,6 +113,7 @@ void CRButton::SetTooltipText(const CString& text) {
     if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
     m_balloon.SetText(text);
     m_tooltip = text;
+    FollowWithBalloon();   // a balloon in view shows the new text beside the button
 }
 
 void CRButton::Redraw() {
@@ -213,7 +214,24 @@ void CRButton::PlaceBalloon() {
     m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
+void CRButton::FollowWithBalloon() {
+    if (!m_balloonCreated || !m_balloon.IsWindowVisible()) return;
+    // The pointer rests where it was last seen over the button; the owner may have moved the
+    // button away from under it (a layout change with no mouse move).
+    CRect button;
+    GetWindowRect(&button);
+    if (!m_tooltip.IsEmpty() && IsWindowVisible() && button.PtInRect(m_pointer)) PlaceBalloon();
+    else EndHover();
+}
+
+void CRButton::OnMove(int x, int y) {
+    CWnd::OnMove(x, y);
+    FollowWithBalloon();
+}
+
 void CRButton::OnMouseMove(UINT flags, CPoint point) {
+    m_pointer = point;
+    ClientToScreen(&m_pointer);
     if (!m_tooltip.IsEmpty()) PlaceBalloon();
     if (!m_locked) {
         if (m_state == 0) {

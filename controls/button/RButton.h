@@ -1,7 +1,8 @@
 #pragma once
 // CRButton: the skinned child-window push button. It shows one picture per state over a
 // copy of its parent's picture, optionally an icon and a caption, follows the mouse, can act
-// as a check button and shows a tooltip balloon below itself while the mouse is over it.
+// as a check button and shows a tooltip balloon below itself while the mouse is over it (also
+// after the button moved or its tooltip changed under a resting pointer).
 //
 // Owners create it with CDPIWnd::Create (control id = the command id), then call one picture
 // setter. On every left button-up, also while locked, it POSTS WM_COMMAND to its parent
@@ -65,6 +66,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
     void OnShowWindow(BOOL show, UINT status) override;
+    void OnMove(int x, int y) override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
 
 private:
@@ -72,6 +74,9 @@ private:
     void Repaint();
     void CopyBackground(CDC* parentDC, int mode);
     void PlaceBalloon();
+    // A balloon in view goes with the button: placed beside it again while the pointer is
+    // still over it, else hidden with the hover.
+    void FollowWithBalloon();
     void RequestLeave();
     void EndHover();
     CSize DesignClientSize() const;
@@ -95,4 +100,5 @@ private:
     int m_iconX = 0, m_iconY = 0;
     BOOL m_mouseActivate = TRUE;
     int m_tooltipOffsetY = 0, m_tooltipOffsetX = 0;
+    CPoint m_pointer;   // screen point of the last mouse move over the button
 };

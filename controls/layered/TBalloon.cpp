@@ -37,14 +37,21 @@ void CTBalloon::SetText(const CString& text) {
     measure.SelectObject(m_font.get());
     RECT rc{};
     measure.DrawText(text, &rc, DT_CALCRECT);
-    if (GetSafeHwnd())
-        CWnd::MoveWindow(0, 0, g_DPIScale.Scale(25) + (rc.right - rc.left), g_DPIScale.Scale(kHeight), TRUE);
+    const int cx = g_DPIScale.Scale(25) + (rc.right - rc.left), cy = g_DPIScale.Scale(kHeight);
+    m_size = CSize(cx, cy);
+    // A balloon in view keeps its place: its owner placed it beside itself and places it again
+    // for the new width. Only a hidden one goes to the corner, where nothing shows it.
+    if (GetSafeHwnd() && IsWindowVisible())
+        CWnd::SetWindowPos(HWND_TOPMOST, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOACTIVATE);
+    else if (GetSafeHwnd())
+        CWnd::MoveWindow(0, 0, cx, cy, TRUE);
     m_text = text;
     m_dirty = TRUE;
     Repaint();
 }
 
 void CTBalloon::FitWidth(int designWidth) {
+    m_size = CSize(g_DPIScale.Scale(designWidth), g_DPIScale.Scale(kHeight));
     if (!GetSafeHwnd()) return;
     CRect rc;
     GetClientRect(&rc);
@@ -91,6 +98,13 @@ void CTBalloon::OnPaint() {
 
 void CTBalloon::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
+    // The balloon is as large as what it shows. A window manager that took the window for
+    // a moment can report the size it knew after the balloon was hidden and resized for a
+    // new text; the balloon then takes its own size again (in place; the owner places it).
+    if (m_size.cx > 0 && CSize(cx, cy) != m_size) {
+        CWnd::SetWindowPos(HWND_TOPMOST, 0, 0, m_size.cx, m_size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
     GetClientRect(&m_rcClient);
     m_dirty = TRUE;
     Repaint();

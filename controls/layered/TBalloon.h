@@ -19,7 +19,8 @@ public:
     // Creates the balloon as owner's pop-up: topmost tool window "Balloon", 1 x 1 at (0, 0).
     BOOL CreateFor(CWnd* owner);
 
-    // Any text: the window is resized to fit it (25 + text width) x 27 at screen (0, 0).
+    // Any text: the window is resized to fit it (25 + text width) x 27, at screen (0, 0) while
+    // hidden; a balloon in view keeps its place for its owner to place it again.
     void SetText(const CString& text);
     // A number: 26 wide for one digit, 33 for two, 40 for more; 27 high.
     void SetNumber(int number);
@@ -51,4 +52,5 @@ private:
     CRect m_rcContent;
     CString m_text;
     std::unique_ptr<CFont> m_font;
+    CSize m_size;   // the size its content asks for; none before the first text
 };

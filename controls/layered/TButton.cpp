@@ -76,6 +76,7 @@ void CTButton::SetTooltipText(const CString& text) {
     if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
     m_balloon.SetText(text);
     m_tooltip = text;
+    FollowWithBalloon();   // a balloon in view shows the new text beside the button
 }
 
 void CTButton::Repaint() {
@@ -152,13 +153,31 @@ void CTButton::RequestLeave() {
     m_tracking = TRUE;
 }
 
+void CTButton::ShowBalloon() {
+    CRect rc;
+    GetWindowRect(&rc);
+    m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, rc.left + 8, rc.bottom + 8, 0, 0,
+                                 SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CTButton::FollowWithBalloon() {
+    if (!m_balloonCreated || !m_balloon.IsWindowVisible()) return;
+    // The pointer rests where it was last seen; the owner may have moved the button away.
+    CRect button;
+    GetWindowRect(&button);
+    if (!m_tooltip.IsEmpty() && IsWindowVisible() && button.PtInRect(m_pointer)) ShowBalloon();
+    else EndHover();
+}
+
+void CTButton::OnMove(int x, int y) {
+    CWnd::OnMove(x, y);
+    FollowWithBalloon();
+}
+
 void CTButton::OnMouseMove(UINT flags, CPoint point) {
-    if (!m_tooltip.IsEmpty() && m_balloonCreated && !m_balloon.IsWindowVisible()) {
-        CRect rc;
-        GetWindowRect(&rc);
-        m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, rc.left + 8, rc.bottom + 8, 0, 0,
-                               SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    }
+    m_pointer = point;
+    ClientToScreen(&m_pointer);
+    if (!m_tooltip.IsEmpty() && m_balloonCreated && !m_balloon.IsWindowVisible()) ShowBalloon();
     if (!m_locked) {
         if (m_state == 0) {
             RequestLeave();

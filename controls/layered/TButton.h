@@ -56,6 +56,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
     void OnShowWindow(BOOL show, UINT status) override;
+    void OnMove(int x, int y) override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
 
 private:
@@ -63,6 +64,10 @@ private:
     void Repaint();
     void RequestLeave();
     void EndHover();
+    void ShowBalloon();
+    // A balloon in view goes with the button: placed beside it again while the pointer is
+    // still over it, else hidden with the hover.
+    void FollowWithBalloon();
 
     COffscreenDC m_buffer;
     corvane::controls::ButtonPictures m_pictures;
@@ -81,4 +86,5 @@ private:
     CString m_tooltip;
     BOOL m_balloonCreated = FALSE;
     BOOL m_checked = FALSE;
+    CPoint m_pointer;   // screen point of the last mouse move the button saw
 };

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdlib>
@@ -21,9 +24,46 @@ CString ExtensionOf(const CString& defaultExt) {
     return first;
 }
 
+// The same patterns, whatever their order, letter case or separators.
+QStringList PatternSet(const QStringList& patterns) {
+    QStringList set;
+    for (const QString& p : patterns) set << p.trimmed().toLower();
+    set.removeAll(QString());
+    set.sort();
+    set.removeDuplicates();
+    return set;
+}
+
+// Qt's dialog, with the target check before its own question about replacing a file.
+class CheckedFileDialog : public QFileDialog {
+public:
+    CheckedFileDialog(QWidget* parent, std::function<CString(const CString&)> check)
+        : QFileDialog(parent), m_check(std::move(check)) {
+        // A native dialog would ask about replacing before the check could run.
+        if (m_check) setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+    void accept() override {
+        if (m_check && acceptMode() == QFileDialog::AcceptSave) {
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
+                const CString refusal = m_check(CString(files.first()));
+                if (!refusal.IsEmpty()) {
+                    QMessageBox::warning(this, windowTitle(), refusal.ToQString());
+                    return;   // stays open for another choice
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<CString(const CString&)> m_check;
+};
+
 std::optional<std::vector<CString>> ShowQt(const FileDialogRequest& r) {
     CWnd* owner = CWnd::FromHandle(r.owner);
-    QFileDialog dialog(owner ? owner->GetQWidget() : nullptr);
+    CheckedFileDialog dialog(owner ? owner->GetQWidget() : nullptr, r.open ? nullptr : r.checkTarget);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(r.open ? ((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
                               : QFileDialog::AnyFile);
@@ -59,8 +99,22 @@ CString ToQtFileFilter(const std::vector<FileFilter>& filters) {
     for (const FileFilter& f : filters) {
         QStringList patterns;
         for (const CString& p : f.patterns) patterns << p.ToQString();
-        // Qt reads the patterns from the last parentheses of an entry.
-        entries << f.description.ToQString() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        const QString list = QStringLiteral("(") + patterns.join(u' ') + u')';
+        // Qt reads the patterns from the last parentheses of an entry, separated by blanks, and
+        // shows the entry as it is. A description that already ends with its patterns
+        // ("MP4 (*.mp4)", "All (*.avi, *.mp4)") gets them in Qt's form in their place, so that
+        // they show once; any other description gets them added.
+        const QString description = f.description.ToQString().trimmed();
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open >= 0 && description.endsWith(u')') && !patterns.isEmpty()) {
+            static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+            const QString named = description.mid(open + 1, description.size() - open - 2);
+            if (PatternSet(named.split(separators)) == PatternSet(patterns)) {
+                entries << description.left(open) + list;
+                continue;
+            }
+        }
+        entries << f.description.ToQString() + u' ' + list;
     }
     return CString(entries.join(QStringLiteral(";;")));
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Open and save dialogs behind a replaceable provider (tests answer them). The default
 // provider uses QFileDialog; with CORVANE_TEST set and no provider, dialogs are cancelled.
+//
+// A save dialog may carry a check of the chosen target. It runs when the user confirms a
+// choice, before the dialog asks whether to replace an existing file: a text refuses the
+// choice, the user is shown it, and the dialog stays open for another choice (or cancel).
 
 #include "platform/win/CWnd.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +36,8 @@ struct FileDialogRequest {
     CString fileName;           // initial name (save) or selection
     CString folder;             // initial folder, may be empty
     DWORD flags = 0;
+    // Save dialogs: the chosen path -> empty to take it, or the text that refuses it.
+    std::function<CString(const CString& path)> checkTarget;
 };
 
 class IFileDialogs {
@@ -49,6 +56,8 @@ public:
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const CString& filter = CString(),
                 CWnd* parent = nullptr);
     void SetInitialFolder(const CString& folder) { m_request.folder = folder; }
+    // Save dialogs: see checkTarget above.
+    void SetTargetCheck(std::function<CString(const CString& path)> check) { m_request.checkTarget = std::move(check); }
     INT_PTR DoModal();   // IDOK or IDCANCEL
     CString GetPathName() const { return m_paths.empty() ? CString() : m_paths.front(); }
     const std::vector<CString>& GetPathNames() const { return m_paths; }

@@ -43,12 +43,26 @@ void CGPSViewer::OnSize(UINT type, int cx, int cy) {
 void CGPSViewer::OnPaint() {
     CPaintDC dc(this);
     Draw(&dc);
+    DrawMarker(&dc);
 }
 
 void CGPSViewer::DrawOnWindow() {
     if (!GetSafeHwnd()) return;
     CClientDC dc(this);
     Draw(&dc);
+    DrawMarker(&dc);
+}
+
+void CGPSViewer::DrawMarker(CDC* target) const {
+    // The marker is not part of the back buffer: whatever shows the buffer draws it again.
+    if (!m_position || !m_back.IsValid()) return;
+    const long long width = m_rcClient.right - m_rcClient.left;
+    const int x = static_cast<int>(std::clamp<long long>(*m_position * width / 100, -1000000, 1000000));
+    CPen pen(PS_SOLID, 1, kMarkerColor);
+    CPen* old = target->SelectObject(&pen);
+    target->MoveTo(x, 0);
+    target->LineTo(x, m_rcClient.bottom);
+    target->SelectObject(old);
 }
 
 void CGPSViewer::Draw(CDC* target) {
@@ -130,6 +144,7 @@ void CGPSViewer::DrawCurves() {
 }
 
 BOOL CGPSViewer::SetData(CTextData* data) {
+    if (data != m_pData) m_position.reset();   // another recording: its position is still to come
     m_bDirty = TRUE;
     DrawOnWindow();
     m_pData = data;
@@ -141,21 +156,15 @@ BOOL CGPSViewer::SetData(CTextData* data) {
 
 BOOL CGPSViewer::SetPosition(int percent) {
     m_bDirty = FALSE;
-    if (!GetSafeHwnd()) return TRUE;
-    CClientDC dc(this);
-    Draw(&dc);
-    const long long width = m_rcClient.right - m_rcClient.left;
-    const int x = static_cast<int>(std::clamp<long long>(percent * width / 100, -1000000, 1000000));
-    CPen pen(PS_SOLID, 1, kMarkerColor);
-    CPen* old = dc.SelectObject(&pen);
-    dc.MoveTo(x, 0);
-    dc.LineTo(x, m_rcClient.bottom);
-    dc.SelectObject(old);
+    m_position = percent;
+    // A plain copy of the back buffer removes the earlier marker.
+    DrawOnWindow();
     return TRUE;
 }
 
 void CGPSViewer::ClearData() {
     m_pData = nullptr;
+    m_position.reset();
     m_bDirty = TRUE;
     DrawOnWindow();
 }

@@ -45,7 +45,7 @@ bool CopyRecordingFile(const CString& source, const CString& target, std::error_
     };
     const auto failErrno = [&fail] { return fail(std::error_code(errno, std::generic_category())); };
     if (!fs::is_regular_file(from, ec)) return fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-    if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return fail(std::make_error_code(std::errc::file_exists));
+    if (IsSameRecordingFile(source, target)) return fail(std::make_error_code(std::errc::file_exists));
 
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return failErrno();
@@ -71,6 +71,16 @@ bool CopyRecordingFile(const CString& source, const CString& target, std::error_
     if (why == 0) return true;
     ::unlink(tmpl.c_str());
     return fail(std::error_code(why, std::generic_category()));
+}
+
+bool IsSameRecordingFile(const CString& a, const CString& b) {
+    const fs::path pa = ToPath(a), pb = ToPath(b);
+    std::error_code ec;
+    if (fs::equivalent(pa, pb, ec) && !ec) return true;   // device and inode
+    const fs::path ra = fs::weakly_canonical(pa, ec);
+    if (ec) return false;
+    const fs::path rb = fs::weakly_canonical(pb, ec);
+    return !ec && ra == rb;
 }
 
 bool DeleteRecordingFile(const CString& path) {

@@ -13,6 +13,11 @@ namespace corvane::viewer {
 // failure, error (when given) says why, in the system's terms.
 bool CopyRecordingFile(const CString& source, const CString& target, std::error_code* error = nullptr);
 
+// Whether two paths name the same file: the same file on the same device (whatever links,
+// hard links or a card's case-insensitive file system lead to it), or the same path once
+// resolved. Paths of which neither exists are the same only when they resolve alike.
+bool IsSameRecordingFile(const CString& a, const CString& b);
+
 // Deletes a recording file. Only a regular file or a link is removed (a link, not its target);
 // FALSE when there is nothing such to delete or it cannot be deleted.
 bool DeleteRecordingFile(const CString& path);

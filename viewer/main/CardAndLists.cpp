@@ -190,11 +190,23 @@ void CCorvaneDlg::SaveRecordingAs() {
     const bool mp4 = m_bDualAvailable;
     CFileDialog dialog(FALSE, mp4 ? u"*.mp4" : u"*.avi", m_strCurrentName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        mp4 ? u"mp4 (*.mp4)|*.mp4||" : u"avi (*.avi)|*.avi||");
+    // The recording itself is no target: asking whether to replace it would promise a copy
+    // that cannot be made. The dialog says so before that question and stays open.
+    const auto itself = [](const CString& source, const CString& target) {
+        return IsSameRecordingFile(source, target) ? CString::Formatted(GetLangText(u"IDS_STRING_K_373"), target)
+                                                   : CString();
+    };
+    if (const auto playing = m_library.PathOf(m_nCategory, m_strCurrentName))
+        dialog.SetTargetCheck([itself, source = *playing](const CString& target) { return itself(source, target); });
     if (dialog.DoModal() != IDOK) return;
     const auto source = m_library.PathOf(m_nCategory, m_strCurrentName);
     if (!source) return;
-    // A copy that failed must not look like one that worked: say where and why.
     const CString target = dialog.GetPathName();
+    if (const CString refusal = itself(*source, target); !refusal.IsEmpty()) {
+        MessageBox(GetSafeHwnd(), refusal, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // A copy that failed must not look like one that worked: say where and why.
     std::error_code error;
     if (CopyRecordingFile(*source, target, &error)) return;
     const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" +

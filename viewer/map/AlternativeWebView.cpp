@@ -17,6 +17,7 @@ void CAlternativeWebView::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
+    dc.FillSolidRect(client, kBackground);
     CRect layout = client;
     layout.DeflateRect(10, 10);
     if (layout.IsRectEmpty()) return;

@@ -7,6 +7,10 @@
 
 class CAlternativeWebView : public CWnd {
 public:
+    // The notice fills its whole area with the dark of the panes around it: nothing of the
+    // dialog's picture under it (a title bar of another layout) shows through.
+    static constexpr COLORREF kBackground = RGB(16, 18, 21);
+
     enum class Reason {
         RuntimeMissing,   // the Qt WebEngine package is not installed
         StartFailed,      // it is installed but the browser could not be made

@@ -12,11 +12,20 @@ int TestMessageBoxes::Show(const MessageBoxRequest& request) {
 
 std::optional<std::vector<CString>> TestFileDialogs::Show(const FileDialogRequest& request) {
     m_shown.push_back(request);
-    if (m_answers.empty()) return std::nullopt;
-    std::vector<CString> paths = std::move(m_answers.front());
-    m_answers.pop_front();
-    if (paths.empty()) return std::nullopt;
-    return std::optional<std::vector<CString>>(std::move(paths));
+    while (!m_answers.empty()) {
+        std::vector<CString> paths = std::move(m_answers.front());
+        m_answers.pop_front();
+        if (paths.empty()) return std::nullopt;
+        if (!request.open && request.checkTarget) {
+            const CString refusal = request.checkTarget(paths.front());
+            if (!refusal.IsEmpty()) {
+                m_refusals.push_back(refusal);
+                continue;
+            }
+        }
+        return std::optional<std::vector<CString>>(std::move(paths));
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvane::wintest

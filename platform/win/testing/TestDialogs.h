@@ -37,14 +37,19 @@ public:
     TestFileDialogs& operator=(const TestFileDialogs&) = delete;
 
     std::optional<std::vector<CString>> Show(const FileDialogRequest& request) override;
-    // Each answer serves one dialog; an empty answer or nothing queued = cancelled.
+    // Each answer serves one dialog; an empty answer or nothing queued = cancelled. A save
+    // answer that the dialog's target check refuses is recorded with the refusal, and the next
+    // queued answer serves the same dialog, which stays open as the real one does.
     void QueueAnswer(std::vector<CString> paths) { m_answers.push_back(std::move(paths)); }
     const std::vector<FileDialogRequest>& Shown() const { return m_shown; }
+    // The texts of the refused choices, in order.
+    const std::vector<CString>& Refusals() const { return m_refusals; }
 
 private:
     IFileDialogs* m_previous;
     std::deque<std::vector<CString>> m_answers;
     std::vector<FileDialogRequest> m_shown;
+    std::vector<CString> m_refusals;
 };
 
 }  // namespace corvane::wintest

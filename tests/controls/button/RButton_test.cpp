@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <functional>
+
 using namespace ctltest;
 
 namespace {
@@ -242,4 +244,62 @@ TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.ShowWindow(SW_SHOW);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);   // no hover ring when it comes back
+}
+
+// The owner moves the button or changes its tooltip while the pointer rests on it, as the main
+// dialog does with its fold buttons when a new recording changes the panel's layout: the
+// balloon shows beside the button wherever that is, or goes when the button left the pointer.
+TEST_F(RButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
+    const CString longer(u"Show Rear Video and more");
+    const struct {
+        const char* what;
+        std::function<void(CRButton&)> change;
+        bool shown;
+        CString text;
+    } cases[] = {
+        {"a new tooltip text", [&](CRButton& b) { b.SetTooltipText(longer); }, true, longer},
+        {"moved, still under the pointer", [](CRButton& b) { b.CWnd::MoveWindow(14, 24, 36, 24); }, true, CString(u"Zoom")},
+        {"moved away", [](CRButton& b) { b.CWnd::MoveWindow(20, 300, 36, 24); }, false, CString()},
+        {"moved away, then a new text",
+         [&](CRButton& b) {
+             b.CWnd::MoveWindow(20, 300, 36, 24);
+             b.SetTooltipText(longer);
+         },
+         false, CString()},
+        {"a new text, then moved away",
+         [&](CRButton& b) {
+             b.SetTooltipText(longer);
+             b.CWnd::MoveWindow(20, 300, 36, 24);
+         },
+         false, CString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRButton b;
+        ASSERT_NO_FATAL_FAILURE(MakeButtonIn(b, true));
+        b.SetTooltipText(CString(u"Zoom"));
+        input.MoveTo(Screen(b, CPoint(10, 10)));
+        ASSERT_TRUE(b.Balloon().IsWindowVisible());
+        CRect before;
+        b.Balloon().GetWindowRect(&before);
+
+        c.change(b);
+        ProcessEvents();
+        EXPECT_EQ(b.Balloon().IsWindowVisible(), c.shown);
+        if (c.shown) {
+            CRect rc, t;
+            b.GetWindowRect(&rc);
+            b.Balloon().GetWindowRect(&t);
+            EXPECT_EQ(t.TopLeft(), CPoint(rc.left + 8, rc.bottom + 8));
+            EXPECT_EQ(b.Balloon().GetText(), c.text);
+            if (c.text == longer) {
+                EXPECT_GT(t.Width(), before.Width() + 40);   // sized for the new text
+            }
+            EXPECT_EQ(b.GetState(), 1);
+        } else {
+            EXPECT_EQ(b.GetState(), 0);   // no hover where the pointer is not
+        }
+        input.MoveTo(Screen(top, CPoint(600, 350)));
+        ProcessEvents();
+    }
 }

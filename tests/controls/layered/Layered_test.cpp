@@ -7,6 +7,8 @@
 #include "controls/layered/TButton.h"
 #include "viewer/ids/ViewerIds.h"
 
+#include <QWindow>
+
 using namespace ctltest;
 
 namespace {
@@ -60,6 +62,40 @@ TEST_F(BalloonTest, ChangingTheWidthHidesTheBalloon) {
     EXPECT_TRUE(balloon.IsWindowVisible());
     balloon.SetNumber(77);
     EXPECT_FALSE(balloon.IsWindowVisible());
+}
+
+// A window manager that held the window a moment before can report its earlier size after the
+// balloon was hidden and resized for a new text, shown or not; the balloon keeps the size of
+// what it shows (else the new text is cut off).
+TEST_F(BalloonTest, KeepsTheSizeOfItsContentWhenTheWindowSystemReportsAnother) {
+    const auto show = [&] {
+        balloon.CWnd::SetWindowPos(HWND_TOPMOST, 200, 200, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+        ProcessEvents();
+    };
+    balloon.SetText(CString(u"Show Map"));
+    const CSize shortSize = Size();
+    show();
+    QWindow* window = balloon.GetQWidget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Through the native window, so that the size comes back as the window system's report.
+    const auto reportSize = [&](CSize size) {
+        window->resize(size.cx, size.cy);
+        ProcessEvents();
+    };
+    balloon.ShowWindow(SW_HIDE);
+    balloon.SetText(CString(u"Show Rear Video"));
+    const CSize wanted = Size();
+    ASSERT_GT(wanted.cx, shortSize.cx);
+    reportSize(shortSize);   // hidden
+    EXPECT_EQ(Size(), wanted);
+    show();
+    EXPECT_EQ(Size(), wanted);
+    reportSize(shortSize);   // in view
+    EXPECT_EQ(Size(), wanted);
+    EXPECT_EQ(balloon.GetLayeredImage().width(), wanted.cx);
+    CRect w;
+    balloon.GetWindowRect(&w);
+    EXPECT_EQ(w.TopLeft(), CPoint(200, 200));   // where its owner put it
 }
 
 TEST_F(BalloonTest, SpeedTextsByIndex) {
@@ -232,4 +268,35 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.ShowWindow(SW_SHOWNA);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+}
+
+// A new tooltip or a move under a resting pointer: the balloon stays beside the button, or goes
+// with the hover once the button has left the pointer.
+TEST_F(TButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
+    button.SetTooltipText(CString(u"Play"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    const auto besideTheButton = [&] {
+        CRect b, t;
+        button.GetWindowRect(&b);
+        button.Balloon().GetWindowRect(&t);
+        return t.TopLeft() == CPoint(b.left + 8, b.bottom + 8);
+    };
+
+    button.SetTooltipText(CString(u"Play the next recording"));
+    ProcessEvents();
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_TRUE(besideTheButton());
+
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, 290, 140, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);   // still under it
+    ProcessEvents();
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_TRUE(besideTheButton());
+
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, 500, 300, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);   // away from it
+    ProcessEvents();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(button.GetState(), 0);
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
 }

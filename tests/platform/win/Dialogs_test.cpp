@@ -3,12 +3,26 @@
 #include "platform/win/CDialog.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
+#include "platform/sys/Paths.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/support/ModalScript.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using corvane::wintest::ProcessEvents;
 using corvane::wintest::TestFileDialogs;
@@ -93,9 +107,28 @@ TEST_F(DialogTest, FileFiltersTranslateToQtForm) {
     ASSERT_EQ(filters.size(), 3u);
     EXPECT_EQ(filters[0].description, CString("All (*.avi, *.mp4)"));
     EXPECT_EQ(filters[0].patterns, (std::vector<CString>{CString("*.avi"), CString("*.mp4")}));
-    EXPECT_EQ(ToQtFileFilter(filters),
-              CString("All (*.avi, *.mp4) (*.avi *.mp4);;AVI (*.avi) (*.avi);;MP4 (*.mp4) (*.mp4)"));
+    // Each entry names its patterns once, in Qt's form (blank-separated, in the last parentheses).
+    EXPECT_EQ(ToQtFileFilter(filters), CString("All (*.avi *.mp4);;AVI (*.avi);;MP4 (*.mp4)"));
     EXPECT_TRUE(ParseFileFilter(CString()).empty());
+}
+
+TEST_F(DialogTest, FileFilterPatternsShowOnceWhateverTheDescriptionHolds) {
+    const struct {
+        const char* filter;
+        const char* qt;
+    } cases[] = {
+        {"mp4 (*.mp4)|*.mp4||", "mp4 (*.mp4)"},
+        {"avi (*.avi)|*.avi||", "avi (*.avi)"},
+        {"Movies (*.MP4; *.avi)|*.avi;*.mp4||", "Movies (*.avi *.mp4)"},   // any order, case, separator
+        {"Movies|*.avi;*.mp4||", "Movies (*.avi *.mp4)"},                   // no patterns: they are added
+        {"Movies (recorded)|*.mp4||", "Movies (recorded) (*.mp4)"},         // parentheses of other words
+        {"Front (*.mp4)|*.avi||", "Front (*.mp4) (*.avi)"},                 // other patterns than the entry's
+        {"Every file|*||", "Every file (*)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(ToQtFileFilter(ParseFileFilter(CString(c.filter))), CString(c.qt));
+    }
 }
 
 TEST_F(DialogTest, FileDialogsGoToTheTestAndSavedNamesGetTheDefaultExtension) {
@@ -117,6 +150,80 @@ TEST_F(DialogTest, FileDialogsGoToTheTestAndSavedNamesGetTheDefaultExtension) {
     CFileDialog cancelled(TRUE);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);   // nothing queued
     EXPECT_TRUE(cancelled.GetPathName().IsEmpty());
+}
+
+// Qt's own save dialog with a target check: a refused choice is told before any question about
+// replacing the file, and the dialog stays open; a choice the check takes still gets that
+// question when the file exists.
+TEST_F(DialogTest, SaveDialogTellsARefusedTargetBeforeAskingToReplaceIt) {
+    const std::string saved = std::getenv("CORVANE_TEST") ? std::getenv("CORVANE_TEST") : "";
+    unsetenv("CORVANE_TEST");   // the real dialog, not the test runner's safe cancel
+    struct Restore {
+        std::string value;
+        ~Restore() {
+            if (!value.empty()) setenv("CORVANE_TEST", value.c_str(), 1);
+        }
+    } restore{saved};
+    char folderTemplate[] = "/tmp/corvane-savedlg-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder(folderTemplate);
+    for (const char* name : {"itself.mp4", "other.mp4"}) std::ofstream(folder / name) << "kept";
+
+    std::vector<CString> checked;
+    std::vector<QString> boxes;
+    CFileDialog dialog(FALSE, CString("*.mp4"), CString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       CString("mp4 (*.mp4)|*.mp4||"));
+    dialog.SetInitialFolder(corvane::FromPath(folder));
+    dialog.SetTargetCheck([&](const CString& path) {
+        checked.push_back(path);
+        return path.Right(10) == CString("itself.mp4") ? CString("That is the recording itself.") : CString();
+    });
+
+    const auto fileDialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+    const auto messageBox = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    const auto choose = [&](const char* name) {
+        QFileDialog* d = fileDialog();
+        // Typed, as a user does into the focused name box, which leaves no earlier choice selected.
+        for (const char* view : {"listView", "treeView"})
+            if (auto* v = d->findChild<QAbstractItemView*>(QString::fromLatin1(view)); v && v->selectionModel())
+                v->selectionModel()->clearSelection();
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(name));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);   // as the Save button does
+    };
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QMessageBox* box = messageBox();
+        boxes.push_back(box->text());
+        if (QAbstractButton* b = box->button(button)) b->click();
+        else box->reject();
+    };
+    // Whatever happens, no Qt dialog outlives the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    });
+    guard.start(corvane::testsupport::kModalWaitMs);
+    const auto aFileDialog = [&] { return fileDialog() != nullptr; };
+    const auto aMessageBox = [&] { return messageBox() != nullptr; };
+    const INT_PTR result = corvane::testsupport::RunModal(
+        dialog, {{"the save dialog", aFileDialog, [&] { choose("other.mp4"); }},
+                 {"the question about replacing other.mp4", aMessageBox, [&] { answer(QMessageBox::No); }},
+                 {"the save dialog again", aFileDialog, [&] { choose("itself.mp4"); }},
+                 {"the refusal", aMessageBox, [&] { answer(QMessageBox::Ok); }},
+                 {"the save dialog once more", aFileDialog, [&] { choose("copy"); }}});
+    guard.stop();
+
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetPathName(), corvane::FromPath(folder / "copy.mp4"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("other.mp4"))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[1], QStringLiteral("That is the recording itself."));   // and no question before it
+    EXPECT_EQ(checked, (std::vector<CString>{corvane::FromPath(folder / "other.mp4"), corvane::FromPath(folder / "itself.mp4"),
+                                             corvane::FromPath(folder / "copy.mp4")}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DialogTest, NearestMonitorOfARectangle) {

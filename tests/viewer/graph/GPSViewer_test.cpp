@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int kX = 20, kY = 30, kW = 358, kH = 78;
@@ -143,7 +147,7 @@ TEST_F(GPSViewerTest, NoSamplesOrOneSample) {
             EXPECT_EQ(PictureAt(kX + x, kY + y), Pixel(graph, x, y)) << x << "," << y;
 }
 
-TEST_F(GPSViewerTest, MarkerFollowsThePositionAndVanishesOnRepaint) {
+TEST_F(GPSViewerTest, MarkerFollowsThePosition) {
     CTextData data = Samples({{0, 0, 0}, {0, 0, 0}});
     graph.SetData(&data);
     EXPECT_TRUE(graph.SetPosition(50));
@@ -156,13 +160,59 @@ TEST_F(GPSViewerTest, MarkerFollowsThePositionAndVanishesOnRepaint) {
 
     graph.SetPosition(100);   // the right edge is outside the window
     EXPECT_EQ(PictureAt(kX + 0, kY + 10), Pixel(graph, 0, 10));
+}
 
+// A paused recording is repainted and resized with no position update to follow: every
+// redraw shows the marker of the last position, at that percent of the current width.
+TEST_F(GPSViewerTest, MarkerStaysThroughRepaintsAndResizesUntilTheDataGoes) {
+    CTextData data = Samples({{0, 0, 0}, {0, 0, 0}});
+    const auto repaint = [&] {
+        graph.Invalidate(FALSE);
+        graph.UpdateWindow();
+        corvane::wintest::ProcessEvents();
+    };
+    const auto markerColumns = [&] {
+        std::vector<int> columns;
+        const int width = graph.GetSurfaceImage().width();
+        for (int x = 0; x < width; ++x) {
+            int rows = 0;
+            for (int y = 0; y < kH; ++y) rows += Pixel(graph, x, y) == CGPSViewer::kMarkerColor;
+            if (rows == kH) columns.push_back(x);
+        }
+        return columns;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> redraw;
+        std::vector<int> marker;   // the columns that show it afterwards
+    } steps[] = {
+        {"a repaint", repaint, {179}},
+        {"the parent's picture taken again", [&] { graph.CaptureBackground(picture.GetDC()); }, {179}},
+        {"a narrower window", [&] { graph.CWnd::MoveWindow(kX, kY, 200, kH, TRUE); }, {100}},
+        {"a repaint at that size", repaint, {100}},
+        {"the width again", [&] { graph.CWnd::MoveWindow(kX, kY, kW, kH, TRUE); }, {179}},
+        {"the same data again", [&] { graph.SetData(&data); }, {179}},
+        {"the data cleared", [&] { graph.ClearData(); }, {}},
+        {"a repaint without data", repaint, {}},
+    };
+    graph.SetData(&data);
     graph.SetPosition(50);
-    graph.Invalidate(FALSE);
-    graph.UpdateWindow();
-    corvane::wintest::ProcessEvents();
-    EXPECT_EQ(PictureAt(kX + 179, kY + 10), Pixel(graph, 179, 10));
-    EXPECT_EQ(CGPSViewer::kZColor, Pixel(graph, 179, 39));   // the curves stay
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.redraw();
+        corvane::wintest::ProcessEvents();
+        EXPECT_EQ(markerColumns(), step.marker);
+    }
+    EXPECT_EQ(std::nullopt, graph.GetPosition());
+
+    // Another recording starts without the position of the one before.
+    graph.SetData(&data);
+    graph.SetPosition(25);
+    CTextData next = Samples({{0, 0, 0}, {0, 0, 0}});
+    graph.SetData(&next);
+    repaint();
+    EXPECT_EQ(markerColumns(), std::vector<int>{});
+    EXPECT_EQ(CGPSViewer::kZColor, Pixel(graph, 89, 39));   // the curves stay
 }
 
 TEST_F(GPSViewerTest, SizeChangeRedrawsForTheNewSize) {

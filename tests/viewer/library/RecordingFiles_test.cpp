@@ -39,6 +39,34 @@ TEST_F(RecordingFilesTest, CopyOntoItselfKeepsTheFile) {
     EXPECT_EQ(ReadAll(src), "precious");
 }
 
+TEST_F(RecordingFilesTest, SameFileByAnyPathThatLeadsToIt) {
+    const auto src = Touch(dir / "a.mp4", "precious");
+    const auto other = Touch(dir / "b.mp4", "precious");   // the same bytes, another file
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(src, dir / "sub" / "link.mp4");
+    fs::create_directory_symlink(dir, dir / "sub" / "up");
+    fs::create_hard_link(src, dir / "hard.mp4");
+    const struct {
+        const char* what;
+        fs::path path;
+        bool same;
+    } cases[] = {
+        {"the path itself", src, true},
+        {"a link", dir / "sub" / "link.mp4", true},
+        {"through a linked folder", dir / "sub" / "up" / "a.mp4", true},
+        {"a hard link", dir / "hard.mp4", true},
+        {"with a detour", dir / "sub" / ".." / "." / "a.mp4", true},
+        {"another file", other, false},
+        {"a file not there yet", dir / "c.mp4", false},
+        {"the folder", dir, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsSameRecordingFile(T(src), T(c.path)), c.same);
+        EXPECT_EQ(IsSameRecordingFile(T(c.path), T(src)), c.same);
+    }
+}
+
 TEST_F(RecordingFilesTest, FailedCopyLeavesTargetAndNoTrace) {
     const auto target = Touch(dir / "t.mp4", "keep");
     EXPECT_FALSE(CopyRecordingFile(T(dir / "missing.mp4"), T(target)));

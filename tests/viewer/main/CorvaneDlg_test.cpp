@@ -21,6 +21,7 @@
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/map/JSObject.h"
 #include "viewer/map/WebForm.h"
+#include "viewer/map/WebViewHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -993,6 +995,69 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
     });
 }
 
+// Save As onto the playing recording itself, by whatever path leads to it: the dialog says so
+// before it would ask to replace the file, and nothing is copied or changed.
+TEST_F(MainDialog, SaveAsOntoTheRecordingItselfIsRefusedAndCopiesNothing) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    std::string err, front, rear;
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", recgen::MakeDrive(1797235200, 2), o, {}, &front,
+                                     &rear, &err)) << err;
+    const fs::path source = fs::path(front);
+    const fs::path elsewhere = base / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_symlink(source, elsewhere / "link.mp4");
+    fs::create_directory_symlink(card / "cont_rec", elsewhere / "folder");
+    const auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto listing = [&] {
+        std::vector<fs::path> all;
+        for (const fs::path& root : {card, elsewhere})
+            for (const auto& e : fs::recursive_directory_iterator(root)) all.push_back(e.path());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::string original = bytesOf(source);
+    const auto before = listing();
+    corvane::wintest::TestFileDialogs dialogs;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        const struct {
+            const char* what;
+            fs::path target;
+        } targets[] = {
+            {"its own path", source},
+            {"a link to it", elsewhere / "link.mp4"},
+            {"its name in a linked folder", elsewhere / "folder" / source.filename()},
+            {"its path with a detour", card / "cont_rec" / ".." / "cont_rec" / "." / source.filename()},
+        };
+        for (const auto& t : targets) {
+            SCOPED_TRACE(t.what);
+            const std::size_t refused = dialogs.Refusals().size();
+            dialogs.QueueAnswer({corvane::FromPath(t.target)});   // then nothing: the user cancels
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+            ASSERT_EQ(dialogs.Refusals().size(), refused + 1);
+            EXPECT_EQ(dialogs.Refusals().back(),
+                      CString::Formatted(GetLangText(u"IDS_STRING_K_373"), corvane::FromPath(t.target)));
+            EXPECT_TRUE(boxes.Shown().empty());   // no failed copy to tell of
+            EXPECT_EQ(bytesOf(source), original);
+            EXPECT_EQ(listing(), before);
+        }
+        // The type list names its pattern once.
+        EXPECT_EQ(ToQtFileFilter(dialogs.Shown().back().filters), CString(u"mp4 (*.mp4)"));
+        // Another name is copied as before.
+        dialogs.QueueAnswer({corvane::FromPath(elsewhere / "copy.mp4")});
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+        EXPECT_EQ(bytesOf(elsewhere / "copy.mp4"), original);
+        EXPECT_EQ(dialogs.Refusals().size(), std::size(targets));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 }  // namespace
 
 namespace {
@@ -1504,6 +1569,48 @@ TEST_F(MainDialog, TitlesAndStatusTextsAreDrawnTexts) {
     });
 }
 
+// Without OpenGL the notice stands in for the map. It covers the whole map area, also the rows
+// where the other layout's title bar lies in the dialog's picture under it.
+TEST_F(MainDialog, NoOpenGlNoticeFillsTheWholeMapArea) {
+    WriteSetupCfg(card, "QA20");
+    recgen::Mp4Options o;
+    o.audio = false;
+    recgen::DriveOptions d;
+    d.noFixSeconds = 0;   // a position at once: the map area is the notice's
+    std::string err, front, rear;
+    ASSERT_TRUE(recgen::WriteMp4Pair((card / "cont_rec").string(), "REC", recgen::MakeDrive(1797235200, 4, d), o, {}, &front,
+                                     &rear, &err)) << err;
+    web.probeResult = corvane::web::E_NO_OPENGL;
+    Run([&](CCorvaneDlg& dlg) {
+        CAlternativeWebView& notice = dlg.MapHost()->GetFallbackWindow();
+        ASSERT_NE(notice.GetSafeHwnd(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map instead of the rear video
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        const CRect map(965 - 322, 146, 965 - 2, 386);
+        ASSERT_TRUE(WaitUntil([&] {
+            CRect r;
+            notice.GetWindowRect(&r);
+            dlg.ScreenToClient(&r);
+            return r == map;
+        })) << "the notice over the map area";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);   // no tick changes the area while it is read
+        ProcessEvents();
+        ASSERT_TRUE(notice.IsWindowVisible());
+        const QImage shown = Grab(&dlg);
+        // The text is centred 10 pixels in from the edges: the side columns are bare.
+        const QColor fill(GetRValue(CAlternativeWebView::kBackground), GetGValue(CAlternativeWebView::kBackground),
+                          GetBValue(CAlternativeWebView::kBackground));
+        for (const int x : {map.left + 2, map.right - 3}) {
+            std::vector<int> other;
+            for (int y = map.top; y < map.bottom; ++y)
+                if (shown.pixelColor(x, y) != fill) other.push_back(y);
+            EXPECT_EQ(other, std::vector<int>{}) << "rows of column " << x << " not in the notice's colour";
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 }  // namespace
 
 namespace {
@@ -1655,6 +1762,55 @@ TEST_F(MainDialog, TooltipsFollowTheLanguage) {
     });
 }
 
+// The pointer rests on a fold button while the panel's texts or layout change under it (a
+// language switch; a recording that opens and unfolds the rear pane): a balloon in view is
+// beside its button, never where the button was nor in the screen's corner.
+TEST_F(MainDialog, FoldTooltipStaysBesideItsButtonWhenTheLayoutChangesUnderThePointer) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        const auto shownBalloons = [&] {
+            std::vector<UINT> shown;
+            for (const UINT id : {ID_BTN_FOLUP, ID_BTN_FOLDN}) {
+                CRButton* b = dlg.Button(id);
+                if (!b->Balloon().IsWindowVisible()) continue;
+                shown.push_back(id);
+                CRect button, balloon;
+                b->GetWindowRect(&button);
+                b->Balloon().GetWindowRect(&balloon);
+                EXPECT_EQ(balloon.TopLeft(), CPoint(button.left + 8, button.bottom + 8)) << id;
+            }
+            return shown;
+        };
+        dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the map shows; "Show Rear Video" at the top
+        ASSERT_EQ(dlg.PanelLayout(), 0);
+        CRect down;
+        dlg.Button(ID_BTN_FOLDN)->GetWindowRect(&down);
+        input.MoveTo(down.CenterPoint());
+        ASSERT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLDN});
+
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_KOREAN);
+        ProcessEvents();
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLDN}) << "after a language switch";
+        EXPECT_EQ(TooltipOf(dlg, ID_BTN_FOLDN), GetLangText(u"IDS_STRING_K_063"));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        ProcessEvents();
+
+        // Opening the pair unfolds the rear pane: the button goes down, the other one comes up
+        // under the pointer, which has not moved.
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        ProcessEvents();
+        ASSERT_EQ(dlg.PanelLayout(), 1);
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{}) << "after the layout changed";
+        EXPECT_EQ(dlg.Button(ID_BTN_FOLDN)->GetState(), 0);
+        // The pointer moves on the button now under it: its own balloon shows beside it.
+        input.MoveTo(CPoint(down.CenterPoint().x + 1, down.CenterPoint().y));
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLUP});
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 TEST_F(MainDialog, FoldTooltipsNameWhatTheClickFoldsOrUnfolds) {
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
@@ -1781,6 +1937,49 @@ TEST_F(MainDialog, GraphKeepsItsCurvesThroughPlayAndLayoutChanges) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_FOLDN);   // the dialog recomposes its picture
         EXPECT_TRUE(GraphShows(dlg, CGPSViewer::kZColor)) << "after folding the rear pane";
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+// The columns of the graph that show the position marker from top to bottom.
+std::vector<int> MarkerColumns(CCorvaneDlg& dlg) {
+    std::vector<int> columns;
+    const QImage image = dlg.GetDlgItem(ID_GSENSOR_GRAPH)->GetSurfaceImage();
+    const QRgb want = qRgb(GetRValue(CGPSViewer::kMarkerColor), GetGValue(CGPSViewer::kMarkerColor),
+                           GetBValue(CGPSViewer::kMarkerColor));
+    for (int x = 0; x < image.width(); ++x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) rows += (image.pixel(x, y) & 0xFFFFFFu) == (want & 0xFFFFFFu);
+        if (rows == image.height()) columns.push_back(x);
+    }
+    return columns;
+}
+
+// Paused, the dialog is maximised and restored (and so repainted at new sizes): the graph
+// keeps showing where the recording stands. Stopped, it shows no position.
+TEST_F(MainDialog, GraphKeepsThePositionMarkerWhilePausedThroughResizes) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        auto* graph = dynamic_cast<CGPSViewer*>(dlg.GetDlgItem(ID_GSENSOR_GRAPH));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return graph->GetPosition().value_or(0) > 0; })) << "a position after the start";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        const int percent = *graph->GetPosition();
+        const auto expected = [&] {
+            CRect rc;
+            graph->GetClientRect(&rc);
+            return std::vector<int>{percent * rc.Width() / 100};
+        };
+        EXPECT_EQ(MarkerColumns(dlg), expected()) << "paused";
+        for (const CSize size : {CSize(965 + 200, 711 + 100), CSize(965, 711)}) {
+            dlg.MoveWindow(0, 0, size.cx, size.cy);
+            ProcessEvents();
+            EXPECT_EQ(MarkerColumns(dlg), expected()) << size.cx << " x " << size.cy;
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        ProcessEvents();
+        EXPECT_EQ(MarkerColumns(dlg), std::vector<int>{}) << "stopped";
     });
 }
 
