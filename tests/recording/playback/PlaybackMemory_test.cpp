@@ -36,7 +36,7 @@ constexpr long kFreedKb = 75 * 1024;
 // A thread allocates 75 MB in blocks below the mapping threshold in an arena of its own and
 // frees all but the last, which keeps the arena's top: only a hand-back returns the rest.
 // Returns the block kept, for the caller to free.
-void* HoldFreedMemoryInAnArena()
+[[maybe_unused]] void* HoldFreedMemoryInAnArena()
 {
     constexpr std::size_t kBlock = 96 * 1024;
     void* last = nullptr;
@@ -97,7 +97,7 @@ void OpenAndShow(Player& p, const std::string& path)
 }
 
 // Waits for the memory the test freed to go back; kB still held above `base` when it does not.
-long HeldAfterHandBack(long base)
+[[maybe_unused]] long HeldAfterHandBack(long base)
 {
     WaitUntil([&] { return ResidentKb() - base < 16 * 1024 && corvane::media::KeptPictureBytes() == 0; }, 5000);
     return ResidentKb() - base;
