@@ -13,19 +13,17 @@ function(corvane_add_library name)
   target_link_libraries(corvane_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# corvane_add_test(<name> [DEPS <targets>...] [PROCESSORS <n>])
+# corvane_add_test(<name> [DEPS <targets>...] [ALONE])
 #   One GoogleTest program test_<name> from the *.cpp files of the calling test folder.
-#   PROCESSORS: how many of CTest's parallel slots each of its tests takes (a test that runs
-#   programs of its own beside it), so that CTest does not crowd it with others.
+#   ALONE: CTest runs each of its tests with no other test beside it (RUN_SERIAL): a test that
+#   runs whole programs of its own (the viewer with its browser engine, an X server drawing
+#   OpenGL in software) takes the machine's share of several tests.
 #   tests/support/TestEnvironment.cpp gives every test program its environment (offscreen
 #   widgets, fake audio sink, test hooks) and the sanitizer's leak suppressions.
 #   Every parameterised suite names its cases (a name generator), so that CTest's names read
 #   well and stay the same from build to build.
 function(corvane_add_test name)
-  cmake_parse_arguments(ARG "" "PROCESSORS" "DEPS" ${ARGN})
-  if(NOT ARG_PROCESSORS)
-    set(ARG_PROCESSORS 1)
-  endif()
+  cmake_parse_arguments(ARG "ALONE" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -39,7 +37,7 @@ function(corvane_add_test name)
     NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT} PROCESSORS ${ARG_PROCESSORS})
+    PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT} RUN_SERIAL ${ARG_ALONE})
 endfunction()
 
 # corvane_embed_version(<target> [VERSION <text>] [PRODUCT_NAME <text>])
@@ -133,29 +131,25 @@ function(corvane_image_build)
               ENTRIES ${_entries} DEPENDS ${_deps})
 endfunction()
 
-# corvane_add_xcb_test(<name> <gtest filter> [<ctest name>] [PROCESSORS <n>])
+# corvane_add_xcb_test(<name> <gtest filter> [<ctest name>] [ALONE])
 #   Runs tests of test_<name> again on the xcb platform under a virtual X server, where the X
 #   server, not the test, decides which window lies on top, and where windows can be composed
 #   through OpenGL (the server's GLX with Mesa's software renderer). Skipped when xvfb-run is
 #   missing.
-#   The CTest name is <name>_xcb unless given. PROCESSORS as for corvane_add_test: give 2 where
-#   the X server draws much (OpenGL in software) beside the test.
+#   The CTest name is <name>_xcb unless given. ALONE as for corvane_add_test.
 #   One at a time: xvfb-run -a picks its display by looking, which two starts at once can share.
 function(corvane_add_xcb_test name filter)
   find_program(CORVANE_XVFB_RUN xvfb-run)
   if(NOT CORVANE_XVFB_RUN)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PROCESSORS" "" ${ARGN})
+  cmake_parse_arguments(ARG "ALONE" "" "" ${ARGN})
   set(_test ${name}_xcb)
   if(ARG_UNPARSED_ARGUMENTS)
     list(GET ARG_UNPARSED_ARGUMENTS 0 _test)
   endif()
-  if(NOT ARG_PROCESSORS)
-    set(ARG_PROCESSORS 1)
-  endif()
   add_test(NAME ${_test} COMMAND ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
                                      $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
   set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT ${CORVANE_TEST_TIMEOUT}
-                                              PROCESSORS ${ARG_PROCESSORS} RESOURCE_LOCK xvfb_run)
+                                              RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run)
 endfunction()
