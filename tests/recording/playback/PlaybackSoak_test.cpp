@@ -92,8 +92,9 @@ struct Step {
     bool opens;
 };
 
-// Opens, plays until both panes that should show a picture have one, and closes.
-void Cycle(Player& p, const Step& step, LiveObjects* live)
+// Opens, plays until the main pane has shown that many pictures and the sub pane (when paired)
+// one, and closes.
+void Cycle(Player& p, const Step& step, LiveObjects* live, int pictures = 3)
 {
     p.mainPane.presented = 0;
     p.subPane.presented = 0;
@@ -103,7 +104,7 @@ void Cycle(Player& p, const Step& step, LiveObjects* live)
         live->WatchPipeline(p.mgr.Graph()->Pipeline());
     if (opened) {
         ASSERT_EQ(p.mgr.Play(), corvane::media::S_OK) << step.path;
-        ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented > 2; }, 10000))
+        ASSERT_TRUE(WaitUntil([&] { return p.mainPane.presented >= pictures; }, 10000))
             << "pictures of " << step.path << ": " << p.mainPane.presented << ", the last at "
             << p.mainPane.LastTime() / 10000 << " ms, state " << p.mgr.GetState();
         if (p.mgr.IsPaired()) {
@@ -133,9 +134,9 @@ TEST(PlaybackSoak, TwentyRecordingsGiveBackPipelinesAndDescriptors)
 
     Player p;
     // Once through every kind first: GStreamer and Qt set up their process-wide parts
-    // (plug-ins, clock, thread pools) on first use.
+    // (plug-ins, clock, thread pools) on first use, which the first picture has made.
     for (const Step& s : kinds)
-        ASSERT_NO_FATAL_FAILURE(Cycle(p, s, nullptr));
+        ASSERT_NO_FATAL_FAILURE(Cycle(p, s, nullptr, 1));
 
     const int startFds = OpenDescriptors();
     LiveObjects live;
