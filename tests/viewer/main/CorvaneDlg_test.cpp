@@ -1616,45 +1616,50 @@ TEST_F(MainDialog, NoOpenGlNoticeFillsTheWholeMapArea) {
 namespace {
 
 // Deleting a file of the open pair stops playback first, whichever pane shows it: the display
-// tick must never read the erased entry's data.
-TEST_F(MainDialog, DeletingAnOpenFileStopsPlaybackEvenAfterASwap) {
-    const struct {
-        const char* label;
-        bool swap;
-        int selectSteps;   // from the front file
-    } cases[] = {
-        {"front file after the swap", true, 0},
-        {"rear file after the swap", true, 1},
-        {"companion in the sub pane", false, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        fs::remove_all(card);
-        std::string err;
-        ASSERT_TRUE(MakePlayableCard(&err)) << err;
-        corvane::wintest::TestMessageBoxes boxes;
-        Run([&](CCorvaneDlg& dlg) {
-            ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
-            const CString front = dlg.Playlist().GetSelectedName();
-            ASSERT_TRUE(dlg.VideoMgr().IsPaired());
-            if (c.swap) {
-                dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
-                ASSERT_NE(dlg.CurrentName(), front);
-            }
-            for (int i = 0; i < c.selectSteps; ++i) ASSERT_TRUE(dlg.Playlist().SelectNext());
-            const CString doomed = dlg.Playlist().GetSelectedName();
-            boxes.QueueAnswer(IDYES);
-            dlg.SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE);
-            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
-            EXPECT_EQ(dlg.CurrentTextData(), nullptr);
-            EXPECT_EQ(dlg.Library().Find(dlg.Category(), doomed), nullptr);
-            // Display ticks after the deletion touch nothing of the erased entry.
-            for (int i = 0; i < 3; ++i) dlg.SendMessage(WM_TIMER, ID_TIMER_PLAY_TICK);
-            ProcessEvents(50);
-        });
-        EXPECT_EQ(boxes.Shown().size(), 1u);
-    }
+// tick must never read the erased entry's data. Each case runs a dialog of its own.
+struct DeleteOpenRow {
+    const char* what;
+    bool swap;
+    int selectSteps;   // from the front file
+};
+
+class DeletingAnOpenFile : public MainDialog, public ::testing::WithParamInterface<DeleteOpenRow> {};
+
+TEST_P(DeletingAnOpenFile, StopsPlaybackEvenAfterASwap) {
+    const DeleteOpenRow& c = GetParam();
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    corvane::wintest::TestMessageBoxes boxes;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        const CString front = dlg.Playlist().GetSelectedName();
+        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+        if (c.swap) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
+            ASSERT_NE(dlg.CurrentName(), front);
+        }
+        for (int i = 0; i < c.selectSteps; ++i) ASSERT_TRUE(dlg.Playlist().SelectNext());
+        const CString doomed = dlg.Playlist().GetSelectedName();
+        boxes.QueueAnswer(IDYES);
+        dlg.SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE);
+        EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+        EXPECT_EQ(dlg.CurrentTextData(), nullptr);
+        EXPECT_EQ(dlg.Library().Find(dlg.Category(), doomed), nullptr);
+        // Display ticks after the deletion touch nothing of the erased entry.
+        for (int i = 0; i < 3; ++i) dlg.SendMessage(WM_TIMER, ID_TIMER_PLAY_TICK);
+        ProcessEvents(50);
+    });
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
+
+const DeleteOpenRow kDeleteOpenRows[] = {
+    {"FrontFileAfterTheSwap", true, 0},
+    {"RearFileAfterTheSwap", true, 1},
+    {"CompanionInTheSubPane", false, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panes, DeletingAnOpenFile, ::testing::ValuesIn(kDeleteOpenRows),
+                         [](const ::testing::TestParamInfo<DeleteOpenRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
 
