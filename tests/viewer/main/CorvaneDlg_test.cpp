@@ -11,6 +11,7 @@
 #include "tests/platform/media/GstTestUtil.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/support/ModalScript.h"
+#include "tests/viewer/main/DialogTestFiles.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tools/recgen/RecGen.h"
@@ -43,6 +44,9 @@
 
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
+using viewertest::Touch;
+using viewertest::WaitUntil;
+using viewertest::WriteSetupCfg;
 
 namespace {
 
@@ -51,20 +55,6 @@ constexpr UINT kDeviceChange = 0x0219;
 fs::path TempDir(const std::string& tag) {
     std::string t = (fs::temp_directory_path() / ("corvane-" + tag + "-XXXXXX")).string();
     return mkdtemp(t.data());
-}
-
-void Touch(const fs::path& p, const std::string& bytes = "placeholder") {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-void WriteSetupCfg(const fs::path& root, const char* model, int32_t region = 82) {
-    std::vector<char> b(764, 0);
-    std::memcpy(&b[8], model, std::strlen(model));
-    std::memcpy(&b[40], "1.04.12", 7);
-    std::memcpy(&b[460], &region, 4);
-    fs::create_directories(root / "setting");
-    std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
 }
 
 CString RecordingKeyOf(const fs::path& file) {
@@ -76,14 +66,6 @@ std::vector<CString> Names(CRListCtrl& list) {
     std::vector<CString> names;
     for (const auto& e : list.GetEntries()) names.push_back(e.name);
     return names;
-}
-
-// Waits, running events, until done() or the time (5 s unless given) has passed.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) ProcessEvents(10);
-    return done();
 }
 
 class MainDialog : public ::testing::Test {

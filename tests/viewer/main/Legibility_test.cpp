@@ -10,6 +10,7 @@
 #include "common/config/Config.h"
 #include "controls/skin/DPIScale.h"
 #include "platform/win/testing/TestApp.h"
+#include "tests/viewer/main/DialogTestFiles.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "tests/support/ModalScript.h"
@@ -37,6 +38,7 @@
 
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
+using viewertest::Touch;
 
 namespace {
 
@@ -108,11 +110,6 @@ Ink ReferenceInk(const CString& face, int pixels, const CString& text, bool bold
 }
 
 QImage Grab(CWnd* wnd) { return wnd->GetQWidget()->grab().toImage(); }
-
-void Touch(const fs::path& p) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << "placeholder";
-}
 
 // The camera description that makes a folder a card, with every row of the camera
 // information: database version 04.03.02.01 and a microcontroller version.

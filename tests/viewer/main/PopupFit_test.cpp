@@ -11,6 +11,7 @@
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestApp.h"
 #include "tests/support/ModalScript.h"
+#include "tests/viewer/main/DialogTestFiles.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
 #include "viewer/card/CardState.h"
@@ -33,18 +34,14 @@
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
 using corvane::wintest::SyntheticInput;
+using viewertest::Touch;
+using viewertest::WaitUntil;
+using viewertest::WriteSetupCfg;
 
 namespace {
 
 // The control's point put this far from the monitor's right and bottom edges.
 constexpr int kFromEdge = 6;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) ProcessEvents(10);
-    return done();
-}
 
 CPoint ScreenPoint(CWnd& wnd, CPoint client) {
     POINT p = client;
@@ -146,21 +143,6 @@ void HideAll(CCorvaneDlg& dlg) {
         if (popup->IsWindowVisible()) popup->ShowWindow(SW_HIDE);
 }
 
-void Touch(const fs::path& p) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << "placeholder";
-}
-
-void WriteSetupCfg(const fs::path& root) {
-    std::vector<char> b(764, 0);
-    std::memcpy(&b[8], "QA20(2CH)", 9);
-    std::memcpy(&b[40], "1.04.12", 7);
-    const int32_t region = 82;
-    std::memcpy(&b[460], &region, 4);
-    fs::create_directories(root / "setting");
-    std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
-}
-
 class PopupFit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,7 +152,7 @@ protected:
         std::string t = (fs::temp_directory_path() / "corvane-popupfit-XXXXXX").string();
         base = mkdtemp(t.data());
         const fs::path card = base / "card";
-        WriteSetupCfg(card);
+        WriteSetupCfg(card, "QA20(2CH)");
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4");
         viewertest::UseViewerHome(base, card);
