@@ -187,30 +187,37 @@ void CCorvaneDlg::OnFileOpen() {
 
 void CCorvaneDlg::SaveRecordingAs() {
     if (m_strCurrentName.IsEmpty()) return;
+    // The copy is of the recording whose name the dialog proposes, also when playback, which
+    // goes on behind the modal dialog, has moved on by the time the user confirms.
+    const auto found = m_library.PathOf(m_nCategory, m_strCurrentName);
+    if (!found) return;
+    const CString source = *found;
     const bool mp4 = m_bDualAvailable;
     CFileDialog dialog(FALSE, mp4 ? u"*.mp4" : u"*.avi", m_strCurrentName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        mp4 ? u"mp4 (*.mp4)|*.mp4||" : u"avi (*.avi)|*.avi||");
     // The recording itself is no target: asking whether to replace it would promise a copy
     // that cannot be made. The dialog says so before that question and stays open.
-    const auto itself = [](const CString& source, const CString& target) {
+    const auto itself = [source](const CString& target) {
         return IsSameRecordingFile(source, target) ? CString::Formatted(GetLangText(u"IDS_STRING_K_373"), target)
                                                    : CString();
     };
-    if (const auto playing = m_library.PathOf(m_nCategory, m_strCurrentName))
-        dialog.SetTargetCheck([itself, source = *playing](const CString& target) { return itself(source, target); });
+    dialog.SetTargetCheck(itself);
     if (dialog.DoModal() != IDOK) return;
-    const auto source = m_library.PathOf(m_nCategory, m_strCurrentName);
-    if (!source) return;
     const CString target = dialog.GetPathName();
-    if (const CString refusal = itself(*source, target); !refusal.IsEmpty()) {
-        MessageBox(GetSafeHwnd(), refusal, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    // A copy that failed must not look like one that worked: say where and why.
     std::error_code error;
-    if (CopyRecordingFile(*source, target, &error)) return;
-    const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" +
-                         CString(QString::fromLocal8Bit(error.message().c_str()));
+    if (RecordingFileExists(source)) {
+        if (const CString refusal = itself(target); !refusal.IsEmpty()) {
+            MessageBox(GetSafeHwnd(), refusal, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (CopyRecordingFile(source, target, &error)) return;
+    }
+    // A copy that failed must not look like one that worked: say where and why. A recording
+    // deleted or taken away with its card while the dialog was open is told as such.
+    const CString why = RecordingFileExists(source)
+                            ? CString(QString::fromLocal8Bit(error.message().c_str()))
+                            : CString::Formatted(GetLangText(u"IDS_STRING_K_374"), source.Mid(source.ReverseFind(u'/') + 1));
+    const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" + why;
     MessageBox(GetSafeHwnd(), text, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONERROR);
 }
 
