@@ -12,6 +12,7 @@
 #include "viewer/map/WebViewHost.h"
 
 #include <chrono>
+#include <optional>
 
 using namespace corvane::viewer;
 
@@ -130,19 +131,21 @@ void CCorvaneDlg::SelectCategoryTab() {
 
 void CCorvaneDlg::OnChannelTab(UINT id) {
     HidePopups();
-    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) {
-        ShowChannelTab(id);
-        // Swapping needs the partner in the list.
-        const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
-        if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
-        if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
-    }
+    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) ShowChannelTabAndSwap(id);
     if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE && id != m_nChannelTab) {
         if (IsVideoOpened()) VideoSTOP();
         m_nChannelTab = id;
         SelectCategoryTab();
     }
     m_list.SetPlayingByName(m_strCurrentName);
+}
+
+void CCorvaneDlg::ShowChannelTabAndSwap(UINT id) {
+    ShowChannelTab(id);
+    // Swapping needs the partner in the list.
+    const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
+    if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
+    if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
 }
 
 void CCorvaneDlg::OnCategory(UINT id) {
@@ -154,35 +157,42 @@ void CCorvaneDlg::OnCategory(UINT id) {
     PlaceMenuButtons();   // the category button shows the new label
 }
 
-void CCorvaneDlg::AddRecordingFile(const CString& path) {
-    const AddResult r = m_library.AddFile(path);
-    if (!r.taken) return;
-    ShowAddedRecording(r.category, r.isMp4);
+void CCorvaneDlg::AddRecordingFiles(const std::vector<CString>& paths, bool testExtension) {
+    std::optional<AddResult> first;
+    bool mp4 = false;
+    for (const CString& path : paths) {
+        const AddResult r = m_library.AddFile(path, testExtension);
+        if (!r.taken) continue;
+        // The open dialog's filter has chosen the files; any letter case makes an MP4 there.
+        mp4 = mp4 || (testExtension ? r.isMp4 : path.Right(4).CompareNoCase(u".mp4") == 0);
+        if (!first && !r.key.IsEmpty()) first = r;
+    }
+    if (first) ShowAddedRecording(first->category, first->key, mp4);
 }
 
-void CCorvaneDlg::ShowAddedRecording(int category, bool mp4) {
+void CCorvaneDlg::ShowAddedRecording(int category, const CString& key, bool mp4) {
     const bool hint = m_list.IsHintShown();
-    if (category == m_nCategory || hint) {
-        const CString playing = m_list.GetPlayingName();
-        FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
-        if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
-    }
-    if (hint) {
-        m_nCategory = category;
-        SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
-    }
+    // Showing another category is choosing it: what plays in the one shown stops.
+    if (category != m_nCategory && !hint && IsVideoOpened()) VideoSTOP();
+    const UINT tab = TabOfCategory(category);
+    const bool relabel = tab != m_nCategoryTab;
+    m_nCategoryTab = tab;
+    // The list shows every channel, so that the added recording is in it; the tabs say so.
+    m_nChannelTab = ID_BTN_LIST_ALLFILE;
+    const CString playing = m_list.GetPlayingName();
+    FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
+    if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
+    m_list.SelectByName(key);
+    if (relabel) PlaceMenuButtons();
+    if (hint) SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
+    else ShowChannelTabAndSwap(m_nChannelTab);
 }
 
 void CCorvaneDlg::OnFileOpen() {
     CFileDialog dialog(TRUE, u"*.avi,*.mp4", CString(), OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        u"All (*.avi, *.mp4)|*.avi;*.mp4|AVI (*.avi)|*.avi|MP4 (*.mp4)|*.mp4||");
     if (dialog.DoModal() != IDOK) return;
-    bool anyMp4 = false;
-    for (const CString& path : dialog.GetPathNames()) {
-        const AddResult r = m_library.AddFile(path, false);
-        anyMp4 = anyMp4 || path.Right(4).CompareNoCase(u".mp4") == 0;
-        ShowAddedRecording(r.category, anyMp4);
-    }
+    AddRecordingFiles(dialog.GetPathNames(), false);
 }
 
 void CCorvaneDlg::SaveRecordingAs() {

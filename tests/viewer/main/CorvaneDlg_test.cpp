@@ -183,6 +183,7 @@ TEST_F(MainDialog, WithoutCardShowsHintAndTakesDroppedFiles) {
         dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
         EXPECT_FALSE(dlg.IsHintShown());
         EXPECT_EQ(dlg.Category(), 3);
+        EXPECT_EQ(dlg.CategoryTab(), ID_BOX_LIST_PARKING);
         EXPECT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"PRK_2026_12_14_09_00_00_F"}));
         EXPECT_TRUE(dlg.IsDualAvailable());   // an MP4 without a camera description
     });
@@ -928,8 +929,7 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE);
         EXPECT_EQ(dialogs.Shown().size(), 1u);
 
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(clip));
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(clip));   // the first one opened
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_FALSE(dlg.CurrentName().IsEmpty());
         const fs::path copy = base / "copy.mp4";
@@ -1145,6 +1145,76 @@ INSTANTIATE_TEST_SUITE_P(Ways, SaveAsOfARecordingGoneMeanwhile, ::testing::Value
                              return std::string(info.param ? "CardRemoved" : "DeletedFromTheList");
                          });
 
+// File > Open and a drop add recordings by their folder's category: the first one added is
+// shown, selected and in view, in its category's list of every channel, whichever was shown.
+class AddingRecordings : public MainDialog, public ::testing::WithParamInterface<bool> {
+protected:
+    void Add(CCorvaneDlg& dlg, const std::vector<fs::path>& paths) {
+        std::vector<CString> texts;
+        for (const fs::path& p : paths) texts.push_back(corvane::FromPath(p));
+        if (GetParam()) {
+            DropFiles drop;
+            drop.files = texts;
+            dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        } else {
+            dialogs.QueueAnswer(texts);
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_OPEN);
+        }
+    }
+    static void ExpectSelectedInView(CCorvaneDlg& dlg, const fs::path& file) {
+        CRListCtrl& list = dlg.Playlist();
+        EXPECT_EQ(list.GetSelectedName(), RecordingKeyOf(file));
+        EXPECT_GE(list.GetSelectedIndex(), list.GetFirstVisible());
+        EXPECT_LT(list.GetSelectedIndex(), list.GetFirstVisible() + list.GetRowCount());
+    }
+    corvane::wintest::TestFileDialogs dialogs;
+};
+
+TEST_P(AddingRecordings, ShowsTheFirstAddedSelectedInItsCategory) {
+    MakeCard();
+    for (int i = 0; i < 30; ++i)   // more than the list shows at once
+        Touch(card / "cont_rec" / CString::Formatted(u"REC_2026_12_14_09_%02d_00_F.mp4", i).ToUtf8());
+    const fs::path files = base / "files";
+    const fs::path continuous = files / "Driving" / "REC_2026_12_14_23_00_00_F.mp4";   // listed last
+    const fs::path parking = files / "Parking" / "PRK_2026_12_14_23_30_00_F.mp4";
+    const fs::path earlier = files / "cont_rec" / "REC_2026_12_14_07_00_00_F.mp4";     // listed first
+    for (const fs::path& f : {continuous, parking, earlier}) Touch(f);
+    Run([&](CCorvaneDlg& dlg) {
+        const auto labelWidth = [&] {
+            CRect r;
+            dlg.Button(ID_BTN_FILE_LIST)->GetWindowRect(&r);
+            return r.Width();
+        };
+        const int continuousWidth = labelWidth();
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LIST_C_INCIDENT);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_FRONTFILE);
+        ASSERT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"EVT_2026_12_14_08_01_00_F"}));
+        ASSERT_NE(labelWidth(), continuousWidth);
+
+        Add(dlg, {continuous, parking});
+        EXPECT_EQ(dlg.Category(), 0);
+        EXPECT_EQ(dlg.CategoryTab(), ID_BOX_LIST_CONTINUOUS);
+        EXPECT_EQ(labelWidth(), continuousWidth);   // its label
+        EXPECT_EQ(dlg.ChannelTab(), ID_BTN_LIST_ALLFILE);
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        EXPECT_FALSE(dlg.Button(ID_BTN_LIST_FRONTFILE)->GetCheck());
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 33u);
+        ExpectSelectedInView(dlg, continuous);
+        EXPECT_NE(dlg.Library().Find(3, RecordingKeyOf(parking)), nullptr);   // in its own category
+
+        // Into the category shown: it stays, with the one added selected.
+        Add(dlg, {earlier});
+        EXPECT_EQ(dlg.Category(), 0);
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 34u);
+        ExpectSelectedInView(dlg, earlier);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AddingRecordings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Dropped" : "Opened");
+                         });
+
 }  // namespace
 
 namespace {
@@ -1319,8 +1389,7 @@ TEST_F(MainDialog, AviChecksWithoutACardStopSilentlyAndH264AvisPlaySingly) {
         dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
         ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
 
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(h264));
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(h264));   // the first one dropped
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         EXPECT_FALSE(dlg.IsDualAvailable());   // an H.264 AVI plays on its own
         const RecordingEntry* played = dlg.Library().Find(dlg.Category(), RecordingKeyOf(h264));
