@@ -349,6 +349,18 @@ void CRListCtrl::SetPlayingByName(const CString& name) {
     InvalidateRows();
 }
 
+BOOL CRListCtrl::SelectByName(const CString& name) {
+    CSingleLock lock(m_lock);
+    const int index = FindItem(name);
+    if (index < 0) return FALSE;
+    SetSelectedMark(m_nSelectedItem, 0);
+    m_nSelectedItem = index;
+    if (index < m_firstVisible || index >= m_firstVisible + Rows()) ScrollTo(index);
+    SetSelectedMark(index, 1);
+    InvalidateRows();
+    return TRUE;
+}
+
 // ---- hint and language ----------------------------------------------------------------------
 
 void CRListCtrl::ShowHint(BOOL show) {

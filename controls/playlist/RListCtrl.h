@@ -51,6 +51,8 @@ public:
     BOOL SelectNextItem(BOOL singleChannel);
     BOOL SelectPrevItem(BOOL singleChannel);
     void SetPlayingByName(const CString& name);
+    // Selects the entry of that name and scrolls it into view; FALSE when it is not listed.
+    BOOL SelectByName(const CString& name);
     int FindItem(const CString& name) const;
     CString GetSelectedName() const;
     CString GetPlayingName() const;

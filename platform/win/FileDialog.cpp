@@ -3,17 +3,38 @@
 #include "platform/win/Registry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
 std::atomic<IFileDialogs*> g_provider{nullptr};
+
+std::mutex g_folderLock;
+CString g_lastFolder;   // of the last choice in any dialog; guarded by g_folderLock
+
+// A chosen name as the dialog returns it: in the dialog's folder when it names none, and a
+// saved name without an extension with the default one.
+struct ChosenPath {
+    bool open;
+    CString folder;
+    CString defaultExtension;
+
+    CString operator()(const CString& chosen) const {
+        QString path = QDir(folder.ToQString()).filePath(chosen.ToQString());
+        if (!open && !defaultExtension.IsEmpty() && !QFileInfo(path).fileName().contains(u'.'))
+            path += u'.' + defaultExtension.ToQString();
+        return CString(path);
+    }
+};
 
 CString ExtensionOf(const CString& defaultExt) {
     CString first = defaultExt;
@@ -121,6 +142,25 @@ CString ToQtFileFilter(const std::vector<FileFilter>& filters) {
 
 IFileDialogs* SetFileDialogs(IFileDialogs* provider) { return g_provider.exchange(provider); }
 
+CString FileDialogStartFolder() {
+    {
+        std::lock_guard lock(g_folderLock);
+        if (!g_lastFolder.IsEmpty() && QFileInfo(g_lastFolder.ToQString()).isDir()) return g_lastFolder;
+    }
+    // The desktop's Videos folder; one that is the home folder itself is none.
+    const QString home = QDir::homePath();
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QFileInfo info(videos);
+    if (!videos.isEmpty() && info.isDir() && info.canonicalFilePath() != QFileInfo(home).canonicalFilePath())
+        return CString(videos);
+    return CString(home);
+}
+
+void ForgetFileDialogFolder() {
+    std::lock_guard lock(g_folderLock);
+    g_lastFolder.Empty();
+}
+
 CFileDialog::CFileDialog(BOOL openDialog, const CString& defaultExt, const CString& fileName, DWORD flags,
                          const CString& filter, CWnd* parent) {
     m_request.open = openDialog != FALSE;
@@ -132,19 +172,20 @@ CFileDialog::CFileDialog(BOOL openDialog, const CString& defaultExt, const CStri
 }
 
 INT_PTR CFileDialog::DoModal() {
+    FileDialogRequest request = m_request;
+    if (request.folder.IsEmpty()) request.folder = FileDialogStartFolder();
+    const ChosenPath chosen{request.open, request.folder, request.defaultExtension};
+    if (m_request.checkTarget)
+        request.checkTarget = [chosen, check = m_request.checkTarget](const CString& path) { return check(chosen(path)); };
     std::optional<std::vector<CString>> result;
     corvane::win::RunOnUiThread([&] {
-        if (IFileDialogs* p = g_provider.load()) result = p->Show(m_request);
-        else if (!std::getenv("CORVANE_TEST") && qApp) result = ShowQt(m_request);
+        if (IFileDialogs* p = g_provider.load()) result = p->Show(request);
+        else if (!std::getenv("CORVANE_TEST") && qApp) result = ShowQt(request);
     });
     m_paths.clear();
     if (!result || result->empty()) return IDCANCEL;
-    m_paths = *result;
-    if (!m_request.open && !m_request.defaultExtension.IsEmpty()) {
-        // A saved name without an extension gets the default one.
-        CString& path = m_paths.front();
-        const int slash = path.ReverseFind(u'/');
-        if (path.Mid(slash + 1).Find(u'.') < 0) path += CString(".") + m_request.defaultExtension;
-    }
+    for (const CString& path : *result) m_paths.push_back(chosen(path));
+    std::lock_guard lock(g_folderLock);
+    g_lastFolder = CString(QDir::cleanPath(QFileInfo(m_paths.front().ToQString()).absolutePath()));
     return IDOK;
 }

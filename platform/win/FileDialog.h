@@ -5,6 +5,12 @@
 // A save dialog may carry a check of the chosen target. It runs when the user confirms a
 // choice, before the dialog asks whether to replace an existing file: a text refuses the
 // choice, the user is shown it, and the dialog stays open for another choice (or cancel).
+// The check sees the path as the dialog will return it (with its folder and extension).
+//
+// A dialog given no initial folder starts in the folder of the last choice made in any of
+// them while the program runs; before the first (or when that folder is gone), in the user's
+// Videos folder when the desktop names one, else in the home folder. A name chosen without a
+// folder is taken in the folder the dialog started in.
 
 #include "platform/win/CWnd.h"
 
@@ -34,7 +40,7 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     CString defaultExtension;   // without "*." and ".": "mp4"
     CString fileName;           // initial name (save) or selection
-    CString folder;             // initial folder, may be empty
+    CString folder;             // initial folder (CFileDialog fills it in when none is given)
     DWORD flags = 0;
     // Save dialogs: the chosen path -> empty to take it, or the text that refuses it.
     std::function<CString(const CString& path)> checkTarget;
@@ -48,6 +54,11 @@ public:
 };
 
 IFileDialogs* SetFileDialogs(IFileDialogs* provider);   // null: the default; returns the previous
+
+// The folder a dialog without an initial folder starts in (see above).
+CString FileDialogStartFolder();
+// Forgets the last choice's folder, as at the program's start (for tests).
+void ForgetFileDialogFolder();
 
 class CFileDialog {
 public:

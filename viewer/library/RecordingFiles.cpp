@@ -83,6 +83,11 @@ bool IsSameRecordingFile(const CString& a, const CString& b) {
     return !ec && ra == rb;
 }
 
+bool RecordingFileExists(const CString& path) {
+    std::error_code ec;
+    return fs::is_regular_file(ToPath(path), ec) && !ec;
+}
+
 bool DeleteRecordingFile(const CString& path) {
     const fs::path p = ToPath(path);
     std::error_code ec;

@@ -18,6 +18,9 @@ bool CopyRecordingFile(const CString& source, const CString& target, std::error_
 // resolved. Paths of which neither exists are the same only when they resolve alike.
 bool IsSameRecordingFile(const CString& a, const CString& b);
 
+// Whether a recording file is there to be read (a regular file, or a link to one).
+bool RecordingFileExists(const CString& path);
+
 // Deletes a recording file. Only a regular file or a link is removed (a link, not its target);
 // FALSE when there is nothing such to delete or it cannot be deleted.
 bool DeleteRecordingFile(const CString& path);

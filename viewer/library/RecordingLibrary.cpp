@@ -48,6 +48,12 @@ int CategoryOfTab(unsigned tabId) {
     }
 }
 
+unsigned TabOfCategory(int category) {
+    for (unsigned tab = ID_BOX_LIST_CONTINUOUS; tab <= ID_BOX_LIST_ARCHIVE; ++tab)
+        if (CategoryOfTab(tab) == category) return tab;
+    return 0;
+}
+
 int ChannelOfTab(unsigned tabId) {
     switch (tabId) {
         case ID_BTN_LIST_FRONTFILE: return 1;
@@ -141,9 +147,13 @@ AddResult CRecordingLibrary::AddFile(const CString& path, bool testExtension) {
     CRecordingAnalyzer analyzer;
     std::lock_guard lock(m_lock);
     RecordingMap& map = m_maps[static_cast<std::size_t>(result.category)];
-    if (analyzer.AnalysisFile(path, name, map, true, 0)) {
+    const bool added = analyzer.AnalysisFile(path, name, map, true, 0);
+    const auto it = map.find(RecordingKey(name));
+    if (it == map.end()) return result;
+    result.key = it->first;   // also when it was listed already
+    if (added) {
         CSingleLock parse(g_csParse);
-        if (const auto it = map.find(RecordingKey(name)); it != map.end()) m_parsed.insert(it->second.path);
+        m_parsed.insert(it->second.path);
     }
     return result;
 }

@@ -24,6 +24,8 @@ inline constexpr int kCategoryCount = 7;
 int CategoryOfFolderName(const CString& folderName);
 // Category of a category tab id (1062-1067); -1 for any other id.
 int CategoryOfTab(unsigned tabId);
+// The category tab id of a category (0-5); 0 for any other category.
+unsigned TabOfCategory(int category);
 // Channel of a channel tab id: 1 for 1252, 2 for 1253, 3 for 1254, 4 for 1255, else 0.
 int ChannelOfTab(unsigned tabId);
 
@@ -48,6 +50,7 @@ struct AddResult {
     bool taken = false;   // the extension is .avi or .mp4 in any letter case
     bool isMp4 = false;   // ".mp4" or ".MP4"
     int category = 0;
+    CString key;          // the file's entry in that category; empty when it could not be added
 };
 
 class CRecordingLibrary {

@@ -12,6 +12,7 @@
 #include "viewer/map/WebViewHost.h"
 
 #include <chrono>
+#include <optional>
 
 using namespace corvane::viewer;
 
@@ -130,19 +131,21 @@ void CCorvaneDlg::SelectCategoryTab() {
 
 void CCorvaneDlg::OnChannelTab(UINT id) {
     HidePopups();
-    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) {
-        ShowChannelTab(id);
-        // Swapping needs the partner in the list.
-        const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
-        if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
-        if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
-    }
+    if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE) ShowChannelTabAndSwap(id);
     if (id >= ID_BTN_LIST_ALLFILE && id <= ID_BTN_LIST_RIGHTFILE && id != m_nChannelTab) {
         if (IsVideoOpened()) VideoSTOP();
         m_nChannelTab = id;
         SelectCategoryTab();
     }
     m_list.SetPlayingByName(m_strCurrentName);
+}
+
+void CCorvaneDlg::ShowChannelTabAndSwap(UINT id) {
+    ShowChannelTab(id);
+    // Swapping needs the partner in the list.
+    const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
+    if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
+    if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
 }
 
 void CCorvaneDlg::OnCategory(UINT id) {
@@ -154,63 +157,77 @@ void CCorvaneDlg::OnCategory(UINT id) {
     PlaceMenuButtons();   // the category button shows the new label
 }
 
-void CCorvaneDlg::AddRecordingFile(const CString& path) {
-    const AddResult r = m_library.AddFile(path);
-    if (!r.taken) return;
-    ShowAddedRecording(r.category, r.isMp4);
+void CCorvaneDlg::AddRecordingFiles(const std::vector<CString>& paths, bool testExtension) {
+    std::optional<AddResult> first;
+    bool mp4 = false;
+    for (const CString& path : paths) {
+        const AddResult r = m_library.AddFile(path, testExtension);
+        if (!r.taken) continue;
+        // The open dialog's filter has chosen the files; any letter case makes an MP4 there.
+        mp4 = mp4 || (testExtension ? r.isMp4 : path.Right(4).CompareNoCase(u".mp4") == 0);
+        if (!first && !r.key.IsEmpty()) first = r;
+    }
+    if (first) ShowAddedRecording(first->category, first->key, mp4);
 }
 
-void CCorvaneDlg::ShowAddedRecording(int category, bool mp4) {
+void CCorvaneDlg::ShowAddedRecording(int category, const CString& key, bool mp4) {
     const bool hint = m_list.IsHintShown();
-    if (category == m_nCategory || hint) {
-        const CString playing = m_list.GetPlayingName();
-        FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
-        if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
-    }
-    if (hint) {
-        m_nCategory = category;
-        SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
-    }
+    // Showing another category is choosing it: what plays in the one shown stops.
+    if (category != m_nCategory && !hint && IsVideoOpened()) VideoSTOP();
+    const UINT tab = TabOfCategory(category);
+    const bool relabel = tab != m_nCategoryTab;
+    m_nCategoryTab = tab;
+    // The list shows every channel, so that the added recording is in it; the tabs say so.
+    m_nChannelTab = ID_BTN_LIST_ALLFILE;
+    const CString playing = m_list.GetPlayingName();
+    FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
+    if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
+    m_list.SelectByName(key);
+    if (relabel) PlaceMenuButtons();
+    if (hint) SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
+    else ShowChannelTabAndSwap(m_nChannelTab);
 }
 
 void CCorvaneDlg::OnFileOpen() {
     CFileDialog dialog(TRUE, u"*.avi,*.mp4", CString(), OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        u"All (*.avi, *.mp4)|*.avi;*.mp4|AVI (*.avi)|*.avi|MP4 (*.mp4)|*.mp4||");
     if (dialog.DoModal() != IDOK) return;
-    bool anyMp4 = false;
-    for (const CString& path : dialog.GetPathNames()) {
-        const AddResult r = m_library.AddFile(path, false);
-        anyMp4 = anyMp4 || path.Right(4).CompareNoCase(u".mp4") == 0;
-        ShowAddedRecording(r.category, anyMp4);
-    }
+    AddRecordingFiles(dialog.GetPathNames(), false);
 }
 
 void CCorvaneDlg::SaveRecordingAs() {
     if (m_strCurrentName.IsEmpty()) return;
+    // The copy is of the recording whose name the dialog proposes, also when playback, which
+    // goes on behind the modal dialog, has moved on by the time the user confirms.
+    const auto found = m_library.PathOf(m_nCategory, m_strCurrentName);
+    if (!found) return;
+    const CString source = *found;
     const bool mp4 = m_bDualAvailable;
     CFileDialog dialog(FALSE, mp4 ? u"*.mp4" : u"*.avi", m_strCurrentName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        mp4 ? u"mp4 (*.mp4)|*.mp4||" : u"avi (*.avi)|*.avi||");
     // The recording itself is no target: asking whether to replace it would promise a copy
     // that cannot be made. The dialog says so before that question and stays open.
-    const auto itself = [](const CString& source, const CString& target) {
+    const auto itself = [source](const CString& target) {
         return IsSameRecordingFile(source, target) ? CString::Formatted(GetLangText(u"IDS_STRING_K_373"), target)
                                                    : CString();
     };
-    if (const auto playing = m_library.PathOf(m_nCategory, m_strCurrentName))
-        dialog.SetTargetCheck([itself, source = *playing](const CString& target) { return itself(source, target); });
+    dialog.SetTargetCheck(itself);
     if (dialog.DoModal() != IDOK) return;
-    const auto source = m_library.PathOf(m_nCategory, m_strCurrentName);
-    if (!source) return;
     const CString target = dialog.GetPathName();
-    if (const CString refusal = itself(*source, target); !refusal.IsEmpty()) {
-        MessageBox(GetSafeHwnd(), refusal, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    // A copy that failed must not look like one that worked: say where and why.
     std::error_code error;
-    if (CopyRecordingFile(*source, target, &error)) return;
-    const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" +
-                         CString(QString::fromLocal8Bit(error.message().c_str()));
+    if (RecordingFileExists(source)) {
+        if (const CString refusal = itself(target); !refusal.IsEmpty()) {
+            MessageBox(GetSafeHwnd(), refusal, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (CopyRecordingFile(source, target, &error)) return;
+    }
+    // A copy that failed must not look like one that worked: say where and why. A recording
+    // deleted or taken away with its card while the dialog was open is told as such.
+    const CString why = RecordingFileExists(source)
+                            ? CString(QString::fromLocal8Bit(error.message().c_str()))
+                            : CString::Formatted(GetLangText(u"IDS_STRING_K_374"), source.Mid(source.ReverseFind(u'/') + 1));
+    const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" + why;
     MessageBox(GetSafeHwnd(), text, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONERROR);
 }
 

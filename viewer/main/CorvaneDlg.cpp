@@ -246,10 +246,12 @@ LRESULT CCorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES: {
             const HDROP drop = reinterpret_cast<HDROP>(wParam);
             const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
+            std::vector<CString> paths;
             for (UINT i = 0; i < count; ++i) {
                 CString path;
-                if (DragQueryFile(drop, i, &path) > 0) AddRecordingFile(path);
+                if (DragQueryFile(drop, i, &path) > 0) paths.push_back(path);
             }
+            AddRecordingFiles(paths, true);
             DragFinish(drop);
             return 0;
         }

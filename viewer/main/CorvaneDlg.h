@@ -69,10 +69,12 @@ public:
     void SelectCategoryTab();
     void OnChannelTab(UINT id);
     void OnCategory(UINT id);
-    void AddRecordingFile(const CString& path);
-    // Refills the shown list after a file joined category; with the hint up, shows that
-    // category and enables the card controls (mp4: an MP4 was added, the dual view may stay).
-    void ShowAddedRecording(int category, bool mp4);
+    // Adds files the user opened or dropped (testExtension: only ".avi" and ".mp4" files are
+    // taken) and shows the first one added.
+    void AddRecordingFiles(const std::vector<CString>& paths, bool testExtension);
+    // Shows category with the recording key selected in it, all channels listed; with the
+    // hint up, also enables the card controls (mp4: an MP4 was added, the dual view may stay).
+    void ShowAddedRecording(int category, const CString& key, bool mp4);
     void OnFileOpen();
     void SaveRecordingAs();
     void DeleteFocusedItem();
@@ -208,6 +210,8 @@ private:
     void OnLanguage(UINT id);
     void UpdateLanguageTexts();
     void ShowChannelTab(UINT id);
+    // That channel tab on, and the swap buttons enabled when it lists the playing pair whole.
+    void ShowChannelTabAndSwap(UINT id);
     void EnablePlayerControls(BOOL enable);
     void CreateVideoWnds();
     void CreatePlaybackControls();

@@ -13,8 +13,9 @@ int TestMessageBoxes::Show(const MessageBoxRequest& request) {
 std::optional<std::vector<CString>> TestFileDialogs::Show(const FileDialogRequest& request) {
     m_shown.push_back(request);
     while (!m_answers.empty()) {
-        std::vector<CString> paths = std::move(m_answers.front());
+        auto [paths, meanwhile] = std::move(m_answers.front());
         m_answers.pop_front();
+        if (meanwhile) meanwhile();
         if (paths.empty()) return std::nullopt;
         if (!request.open && request.checkTarget) {
             const CString refusal = request.checkTarget(paths.front());

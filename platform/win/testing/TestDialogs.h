@@ -6,6 +6,8 @@
 #include "platform/win/MessageBox.h"
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace corvane::wintest {
@@ -39,15 +41,18 @@ public:
     std::optional<std::vector<CString>> Show(const FileDialogRequest& request) override;
     // Each answer serves one dialog; an empty answer or nothing queued = cancelled. A save
     // answer that the dialog's target check refuses is recorded with the refusal, and the next
-    // queued answer serves the same dialog, which stays open as the real one does.
-    void QueueAnswer(std::vector<CString> paths) { m_answers.push_back(std::move(paths)); }
+    // queued answer serves the same dialog, which stays open as the real one does. meanwhile,
+    // when given, runs first, while the dialog is open (what happens before the user answers).
+    void QueueAnswer(std::vector<CString> paths, std::function<void()> meanwhile = {}) {
+        m_answers.push_back({std::move(paths), std::move(meanwhile)});
+    }
     const std::vector<FileDialogRequest>& Shown() const { return m_shown; }
     // The texts of the refused choices, in order.
     const std::vector<CString>& Refusals() const { return m_refusals; }
 
 private:
     IFileDialogs* m_previous;
-    std::deque<std::vector<CString>> m_answers;
+    std::deque<std::pair<std::vector<CString>, std::function<void()>>> m_answers;
     std::vector<FileDialogRequest> m_shown;
     std::vector<CString> m_refusals;
 };

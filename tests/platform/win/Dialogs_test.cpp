@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using corvane::wintest::ProcessEvents;
@@ -150,6 +152,126 @@ TEST_F(DialogTest, FileDialogsGoToTheTestAndSavedNamesGetTheDefaultExtension) {
     CFileDialog cancelled(TRUE);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);   // nothing queued
     EXPECT_TRUE(cancelled.GetPathName().IsEmpty());
+}
+
+namespace {
+
+// A home of the test's own: HOME and the desktop's folder settings below a temporary folder,
+// and no folder remembered from an earlier dialog; all as before once it ends.
+class DialogHome {
+public:
+    DialogHome() {
+        char t[] = "/tmp/corvane-dialoghome-XXXXXX";
+        if (mkdtemp(t)) base = t;
+        home = base / "home";
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(base / "config");
+        Set("HOME", home);
+        Set("XDG_CONFIG_HOME", base / "config");
+        ForgetFileDialogFolder();
+    }
+    ~DialogHome() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        ForgetFileDialogFolder();
+        std::filesystem::remove_all(base);
+    }
+    // The desktop names its Videos folder so (a path below the home folder, "" for none).
+    void NameVideos(const std::string& belowHome) {
+        std::ofstream(base / "config" / "user-dirs.dirs")
+            << "# written by the test\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_VIDEOS_DIR=\"$HOME/" << belowHome << "\"\n";
+    }
+    std::filesystem::path base, home;
+
+private:
+    void Set(const std::string& name, const std::filesystem::path& value) {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+CString Path(const std::filesystem::path& p) { return corvane::FromPath(p); }
+
+}  // namespace
+
+// Before any choice, a dialog starts in the desktop's Videos folder when there is one, else in
+// the home folder, never in the program's working folder.
+TEST_F(DialogTest, FileDialogsFirstStartInTheVideosFolderElseAtHome) {
+    const struct {
+        const char* what;
+        const char* named;    // XDG_VIDEOS_DIR below home, or null for no setting
+        const char* folder;   // made below home, or null
+        const char* start;    // below home; "" for home itself
+    } cases[] = {
+        {"no Videos folder", nullptr, nullptr, ""},
+        {"the usual Videos folder", nullptr, "Videos", "Videos"},
+        {"the one the desktop names", "Filme", "Filme", "Filme"},
+        {"named, but not there", "Filme", "Videos", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogHome home;
+        if (c.named) home.NameVideos(c.named);
+        if (c.folder) std::filesystem::create_directories(home.home / c.folder);
+        TestFileDialogs dialogs;
+        CFileDialog open(TRUE);
+        EXPECT_EQ(open.DoModal(), IDCANCEL);
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].folder, Path(*c.start ? home.home / c.start : home.home));
+    }
+}
+
+// Open and save dialogs start in the folder of the last choice made in either; a name chosen
+// without a folder is taken in the folder the dialog showed, and the target check sees the
+// name as it will be used, folder and extension included.
+TEST_F(DialogTest, FileDialogsStartWhereTheLastChoiceWasMade) {
+    DialogHome home;
+    const std::filesystem::path a = home.base / "a", b = home.base / "b";
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    TestFileDialogs dialogs;
+    const auto startOfLast = [&] { return dialogs.Shown().back().folder; };
+
+    dialogs.QueueAnswer({Path(a / "one.mp4"), Path(b / "two.avi")});
+    CFileDialog open(TRUE, CString("*.avi,*.mp4"), CString(), OFN_ALLOWMULTISELECT, CString("All|*.avi;*.mp4||"));
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(startOfLast(), Path(home.home));
+
+    std::vector<CString> checked;
+    dialogs.QueueAnswer({CString("REC_0001")});   // refused: typed without folder or extension
+    dialogs.QueueAnswer({CString("clip")});
+    CFileDialog save(FALSE, CString("*.mp4"), CString("REC_0001"), OFN_OVERWRITEPROMPT, CString("mp4 (*.mp4)|*.mp4||"));
+    save.SetTargetCheck([&](const CString& path) {
+        checked.push_back(path);
+        return path == Path(a / "REC_0001.mp4") ? CString("the recording itself") : CString();
+    });
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(startOfLast(), Path(a));   // the first chosen file's folder
+    EXPECT_EQ(checked, (std::vector<CString>{Path(a / "REC_0001.mp4"), Path(a / "clip.mp4")}));
+    EXPECT_EQ(dialogs.Refusals(), std::vector<CString>{CString("the recording itself")});
+    EXPECT_EQ(save.GetPathName(), Path(a / "clip.mp4"));
+
+    dialogs.QueueAnswer({Path(b / "copy.mp4")});
+    CFileDialog elsewhere(FALSE, CString("*.mp4"));
+    ASSERT_EQ(elsewhere.DoModal(), IDOK);
+    EXPECT_EQ(startOfLast(), Path(a));
+    CFileDialog cancelled(TRUE);   // a cancelled dialog changes nothing
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(startOfLast(), Path(b));
+    CFileDialog given(TRUE);   // a folder given to the dialog comes first
+    given.SetInitialFolder(Path(a));
+    EXPECT_EQ(given.DoModal(), IDCANCEL);
+    EXPECT_EQ(startOfLast(), Path(a));
+
+    // A folder gone since (a card taken out) gives way to the first start folder.
+    std::filesystem::remove_all(b);
+    CFileDialog afterRemoval(TRUE);
+    EXPECT_EQ(afterRemoval.DoModal(), IDCANCEL);
+    EXPECT_EQ(startOfLast(), Path(home.home));
 }
 
 // Qt's own save dialog with a target check: a refused choice is told before any question about

@@ -67,6 +67,36 @@ TEST_F(RecordingFilesTest, SameFileByAnyPathThatLeadsToIt) {
     }
 }
 
+// Two spellings of a file not there yet (no device or inode to compare): the same exactly when
+// the file system would lead both to one place, links and ".." taken as it takes them.
+TEST_F(RecordingFilesTest, PathsOfAFileNotThereYetAreTheSameWhenTheyResolveAlike) {
+    const fs::path d = dir / "d";
+    fs::create_directories(d / "sub");
+    fs::create_directory_symlink(d, d / "sub" / "up");
+    const fs::path c = d / "c.mp4";
+    const struct {
+        const char* what;
+        fs::path a, b;
+        bool same;
+    } cases[] = {
+        {"the same spelling", c, c, true},
+        {"with a detour", d / "sub" / ".." / "c.mp4", c, true},
+        {"with dots", d / "." / "sub" / "." / ".." / "c.mp4", c, true},
+        {"through a linked folder", d / "sub" / "up" / "c.mp4", c, true},
+        // ".." after a link leaves the folder the link leads to, not the one holding the link.
+        {"up from a linked folder", d / "sub" / "up" / ".." / "c.mp4", dir / "c.mp4", true},
+        {"up from a linked folder, read as text", d / "sub" / "up" / ".." / "c.mp4", d / "sub" / "c.mp4", false},
+        {"another name", d / "e.mp4", c, false},
+        {"another folder", d / "sub" / "c.mp4", c, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ASSERT_FALSE(fs::exists(t.a));
+        EXPECT_EQ(IsSameRecordingFile(T(t.a), T(t.b)), t.same);
+        EXPECT_EQ(IsSameRecordingFile(T(t.b), T(t.a)), t.same);
+    }
+}
+
 TEST_F(RecordingFilesTest, FailedCopyLeavesTargetAndNoTrace) {
     const auto target = Touch(dir / "t.mp4", "keep");
     EXPECT_FALSE(CopyRecordingFile(T(dir / "missing.mp4"), T(target)));

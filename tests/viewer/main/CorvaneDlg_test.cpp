@@ -183,6 +183,7 @@ TEST_F(MainDialog, WithoutCardShowsHintAndTakesDroppedFiles) {
         dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
         EXPECT_FALSE(dlg.IsHintShown());
         EXPECT_EQ(dlg.Category(), 3);
+        EXPECT_EQ(dlg.CategoryTab(), ID_BOX_LIST_PARKING);
         EXPECT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"PRK_2026_12_14_09_00_00_F"}));
         EXPECT_TRUE(dlg.IsDualAvailable());   // an MP4 without a camera description
     });
@@ -928,8 +929,7 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_SAVE);
         EXPECT_EQ(dialogs.Shown().size(), 1u);
 
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(clip));
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(clip));   // the first one opened
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_FALSE(dlg.CurrentName().IsEmpty());
         const fs::path copy = base / "copy.mp4";
@@ -938,6 +938,7 @@ TEST_F(MainDialog, OpenAndSaveThroughTheFileDialogs) {
         ASSERT_EQ(dialogs.Shown().size(), 2u);
         EXPECT_FALSE(dialogs.Shown()[1].open);
         EXPECT_EQ(dialogs.Shown()[1].fileName, dlg.CurrentName());
+        EXPECT_EQ(dialogs.Shown()[1].folder, corvane::FromPath(clip.parent_path()));   // where Open was used
         EXPECT_EQ(fs::file_size(copy), fs::file_size(clip));
         EXPECT_TRUE(boxes.Shown().empty());
 
@@ -1011,20 +1012,23 @@ TEST_F(MainDialog, SaveAsOntoTheRecordingItselfIsRefusedAndCopiesNothing) {
         const struct {
             const char* what;
             fs::path target;
+            fs::path used;   // the name as the dialog adds the extension to it
         } targets[] = {
-            {"its own path", source},
-            {"a link to it", elsewhere / "link.mp4"},
-            {"its name in a linked folder", elsewhere / "folder" / source.filename()},
-            {"its path with a detour", card / "cont_rec" / ".." / "cont_rec" / "." / source.filename()},
+            {"its own path", source, source},
+            {"a link to it", elsewhere / "link.mp4", elsewhere / "link.mp4"},
+            {"its name in a linked folder", elsewhere / "folder" / source.filename(), elsewhere / "folder" / source.filename()},
+            {"its path with a detour", card / "cont_rec" / ".." / "cont_rec" / "." / source.filename(),
+             card / "cont_rec" / ".." / "cont_rec" / "." / source.filename()},
+            {"its name without the extension", source.parent_path() / source.stem(), source},
         };
         for (const auto& t : targets) {
             SCOPED_TRACE(t.what);
             const std::size_t refused = dialogs.Refusals().size();
             dialogs.QueueAnswer({corvane::FromPath(t.target)});   // then nothing: the user cancels
             dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
-            ASSERT_EQ(dialogs.Refusals().size(), refused + 1);
+            ASSERT_EQ(dialogs.Refusals().size(), refused + 1);   // while the dialog is open
             EXPECT_EQ(dialogs.Refusals().back(),
-                      CString::Formatted(GetLangText(u"IDS_STRING_K_373"), corvane::FromPath(t.target)));
+                      CString::Formatted(GetLangText(u"IDS_STRING_K_373"), corvane::FromPath(t.used)));
             EXPECT_TRUE(boxes.Shown().empty());   // no failed copy to tell of
             EXPECT_EQ(bytesOf(source), original);
             EXPECT_EQ(listing(), before);
@@ -1039,6 +1043,177 @@ TEST_F(MainDialog, SaveAsOntoTheRecordingItselfIsRefusedAndCopiesNothing) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
+
+}  // namespace
+
+namespace {
+
+std::string BytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Save As while playback goes on behind its modal dialog: what the dialog was opened for is
+// what is copied, or, when that is gone meanwhile, what the failure says.
+class SaveAsMeanwhile : public MainDialog {
+protected:
+    // A QA20 card of one-second front recordings of distinct content, one after the other.
+    ::testing::AssertionResult MakeSuccessiveRecordings(int count) {
+        WriteSetupCfg(card, "QA20");
+        recgen::Mp4Options o;
+        o.audio = false;
+        fs::create_directories(card / "cont_rec");
+        for (int i = 0; i < count; ++i) {
+            std::string err;
+            const auto drive = recgen::MakeDrive(1797235200 + 60 * i, 1);
+            recordings.push_back(card / "cont_rec" / recgen::RecordingName("REC", drive.startUtc, "F", "mp4", false));
+            if (!recgen::WriteMp4(recordings.back().string(), drive, o, &err)) return ::testing::AssertionFailure() << err;
+        }
+        for (int i = 1; i < count; ++i)
+            if (BytesOf(recordings[i]) == BytesOf(recordings[0])) return ::testing::AssertionFailure() << "same content";
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<fs::path> recordings;
+    corvane::wintest::TestFileDialogs dialogs;
+    corvane::wintest::TestMessageBoxes boxes;
+};
+
+TEST_F(SaveAsMeanwhile, CopiesTheRecordingItProposedThoughTheNextOnePlaysByThen) {
+    ASSERT_TRUE(MakeSuccessiveRecordings(2));
+    const fs::path target = base / "copy.mp4";
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        ASSERT_EQ(dlg.CurrentName(), RecordingKeyOf(recordings[0]));
+        ASSERT_TRUE(dlg.IsContinuousPlay());
+        // The first recording ends and the next one plays before the user answers: first with
+        // the first one's own file, which is refused, then with a new name.
+        bool movedOn = false;
+        dialogs.QueueAnswer({corvane::FromPath(recordings[0])}, [&] {
+            movedOn = WaitUntil([&] { return dlg.CurrentName() == RecordingKeyOf(recordings[1]); });
+        });
+        dialogs.QueueAnswer({corvane::FromPath(target)});
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+        ASSERT_TRUE(movedOn) << "the next recording never played while the dialog was open";
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].fileName, RecordingKeyOf(recordings[0]));
+        EXPECT_EQ(dialogs.Refusals(), (std::vector<CString>{CString::Formatted(
+                                          GetLangText(u"IDS_STRING_K_373"), corvane::FromPath(recordings[0]))}));
+        EXPECT_EQ(BytesOf(target), BytesOf(recordings[0]));
+        EXPECT_TRUE(boxes.Shown().empty());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
+// The recording goes while the dialog is open: deleted from the list, or its card taken out.
+// The failure box says so, naming the recording and the target, and nothing is copied.
+class SaveAsOfARecordingGoneMeanwhile : public SaveAsMeanwhile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveAsOfARecordingGoneMeanwhile, SaysSoAndCopiesNothing) {
+    const bool cardRemoved = GetParam();
+    ASSERT_TRUE(MakeSuccessiveRecordings(2));
+    const fs::path out = base / "out";
+    fs::create_directories(out);
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
+        bool gone = false;
+        dialogs.QueueAnswer({corvane::FromPath(out / "copy.mp4")}, [&] {
+            if (cardRemoved) {
+                fs::remove_all(card);
+                dlg.SendMessage(kDeviceChange);
+                gone = WaitUntil([&] { return dlg.IsHintShown(); });
+            } else {
+                boxes.QueueAnswer(IDYES);
+                dlg.SendMessage(WM_COMMAND, ID_LIST_CONTEXT_DELETE);   // the playing entry is the selected one
+                gone = !fs::exists(recordings[0]) && fs::exists(recordings[1]);
+            }
+        });
+        dlg.SendMessage(WM_COMMAND, ID_ACCEL_SAVE_AS);
+        ASSERT_TRUE(gone);
+        ASSERT_FALSE(boxes.Shown().empty());
+        const MessageBoxRequest& box = boxes.Shown().back();
+        EXPECT_EQ(box.caption, GetLangText(u"IDS_STRING_K_008"));
+        EXPECT_GE(box.text.Find(CString::Formatted(GetLangText(u"IDS_STRING_K_374"),
+                                                   corvane::FromPath(recordings[0].filename()))), 0)
+            << box.text.ToUtf8();
+        EXPECT_GE(box.text.Find(corvane::FromPath(out / "copy.mp4")), 0) << box.text.ToUtf8();
+        EXPECT_TRUE(fs::is_empty(out));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveAsOfARecordingGoneMeanwhile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CardRemoved" : "DeletedFromTheList");
+                         });
+
+// File > Open and a drop add recordings by their folder's category: the first one added is
+// shown, selected and in view, in its category's list of every channel, whichever was shown.
+class AddingRecordings : public MainDialog, public ::testing::WithParamInterface<bool> {
+protected:
+    void Add(CCorvaneDlg& dlg, const std::vector<fs::path>& paths) {
+        std::vector<CString> texts;
+        for (const fs::path& p : paths) texts.push_back(corvane::FromPath(p));
+        if (GetParam()) {
+            DropFiles drop;
+            drop.files = texts;
+            dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+        } else {
+            dialogs.QueueAnswer(texts);
+            dlg.SendMessage(WM_COMMAND, ID_ACCEL_OPEN);
+        }
+    }
+    static void ExpectSelectedInView(CCorvaneDlg& dlg, const fs::path& file) {
+        CRListCtrl& list = dlg.Playlist();
+        EXPECT_EQ(list.GetSelectedName(), RecordingKeyOf(file));
+        EXPECT_GE(list.GetSelectedIndex(), list.GetFirstVisible());
+        EXPECT_LT(list.GetSelectedIndex(), list.GetFirstVisible() + list.GetRowCount());
+    }
+    corvane::wintest::TestFileDialogs dialogs;
+};
+
+TEST_P(AddingRecordings, ShowsTheFirstAddedSelectedInItsCategory) {
+    MakeCard();
+    for (int i = 0; i < 30; ++i)   // more than the list shows at once
+        Touch(card / "cont_rec" / CString::Formatted(u"REC_2026_12_14_09_%02d_00_F.mp4", i).ToUtf8());
+    const fs::path files = base / "files";
+    const fs::path continuous = files / "Driving" / "REC_2026_12_14_23_00_00_F.mp4";   // listed last
+    const fs::path parking = files / "Parking" / "PRK_2026_12_14_23_30_00_F.mp4";
+    const fs::path earlier = files / "cont_rec" / "REC_2026_12_14_07_00_00_F.mp4";     // listed first
+    for (const fs::path& f : {continuous, parking, earlier}) Touch(f);
+    Run([&](CCorvaneDlg& dlg) {
+        const auto labelWidth = [&] {
+            CRect r;
+            dlg.Button(ID_BTN_FILE_LIST)->GetWindowRect(&r);
+            return r.Width();
+        };
+        const int continuousWidth = labelWidth();
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LIST_C_INCIDENT);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_FRONTFILE);
+        ASSERT_EQ(Names(dlg.Playlist()), (std::vector<CString>{u"EVT_2026_12_14_08_01_00_F"}));
+        ASSERT_NE(labelWidth(), continuousWidth);
+
+        Add(dlg, {continuous, parking});
+        EXPECT_EQ(dlg.Category(), 0);
+        EXPECT_EQ(dlg.CategoryTab(), ID_BOX_LIST_CONTINUOUS);
+        EXPECT_EQ(labelWidth(), continuousWidth);   // its label
+        EXPECT_EQ(dlg.ChannelTab(), ID_BTN_LIST_ALLFILE);
+        EXPECT_TRUE(dlg.Button(ID_BTN_LIST_ALLFILE)->GetCheck());
+        EXPECT_FALSE(dlg.Button(ID_BTN_LIST_FRONTFILE)->GetCheck());
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 33u);
+        ExpectSelectedInView(dlg, continuous);
+        EXPECT_NE(dlg.Library().Find(3, RecordingKeyOf(parking)), nullptr);   // in its own category
+
+        // Into the category shown: it stays, with the one added selected.
+        Add(dlg, {earlier});
+        EXPECT_EQ(dlg.Category(), 0);
+        EXPECT_EQ(dlg.Playlist().GetEntries().size(), 34u);
+        ExpectSelectedInView(dlg, earlier);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AddingRecordings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Dropped" : "Opened");
+                         });
 
 }  // namespace
 
@@ -1214,8 +1389,7 @@ TEST_F(MainDialog, AviChecksWithoutACardStopSilentlyAndH264AvisPlaySingly) {
         dlg.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
         ASSERT_EQ(dlg.Playlist().GetEntries().size(), 2u);
 
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(h264));
+        ASSERT_EQ(dlg.Playlist().GetSelectedName(), RecordingKeyOf(h264));   // the first one dropped
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         EXPECT_FALSE(dlg.IsDualAvailable());   // an H.264 AVI plays on its own
         const RecordingEntry* played = dlg.Library().Find(dlg.Category(), RecordingKeyOf(h264));

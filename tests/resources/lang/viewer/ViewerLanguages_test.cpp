@@ -32,10 +32,11 @@ KeySet TextKeys(std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 // The texts English holds: the 144 of the original set, the settings-download refusals, the map
-// notices, the playback messages, the failed save and the save onto the recording itself.
+// notices, the playback messages, the failed save, the save onto the recording itself and the
+// recording gone before it was saved.
 KeySet EnglishTextKeys() {
     return TextKeys({{1, 111}, {307, 307}, {310, 310}, {312, 313}, {315, 316}, {320, 336}, {338, 344},
-                     {350, 358}, {360, 362}, {370, 373}, {410, 412}});
+                     {350, 358}, {360, 362}, {370, 374}, {410, 412}});
 }
 
 KeySet ExpectedTextKeys(const std::string& name) {
