@@ -414,11 +414,11 @@ BOOL CWnd::ShowWindow(int command) {
         break;
     case SW_SHOWMAXIMIZED:
         SetVisible(true, top);
-        if (m_widget) m_widget->showMaximized();
+        if (m_widget) Maximize();
         break;
     case SW_RESTORE:
         SetVisible(true, top);
-        if (m_widget) m_widget->showNormal();
+        if (m_widget) Restore();
         break;
     default: SetVisible(true, top); break;
     }
