@@ -275,8 +275,9 @@ private:
     void Raise();
     void Activate();
     void KeepStackingRules();
-    // SW_SHOWMAXIMIZED and SW_RESTORE; the layer does the window manager's part where none
-    // does it (WindowManager.h).
+    // SW_MINIMIZE, SW_SHOWMAXIMIZED and SW_RESTORE; the layer does the window manager's part
+    // where none does it (WindowManager.h).
+    void Minimize();
     void Maximize();
     void Restore();
     bool ChooseTransientParent();   // true when the window manager's relation changed

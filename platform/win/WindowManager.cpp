@@ -44,7 +44,22 @@ bool WindowSystemMaximizes() {
     return has("_NET_WM_STATE_MAXIMIZED_HORZ") && has("_NET_WM_STATE_MAXIMIZED_VERT");
 }
 
+bool WindowSystemIconifies() {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return true;
+    const auto attributes =
+        TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XcbRoot(c)), nullptr));
+    return !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
 }  // namespace corvane::win
+
+void CWnd::Minimize() {
+    // Nothing could take the window out of view or give it back: it stays as it is, and is not
+    // taken for minimized (its sizes would then go unheeded).
+    if (m_widget->isWindow() && !corvane::win::WindowSystemIconifies()) return;
+    m_widget->showMinimized();
+}
 
 void CWnd::Maximize() {
     if (m_widget->isWindow() && !corvane::win::WindowSystemMaximizes()) {

@@ -1,8 +1,9 @@
 #pragma once
-// Maximizing and restoring a top-level window is the window manager's work on X. Without one
-// (a kiosk session, a bare virtual X server) the request would go unanswered: the window
-// layer then fills the monitor's available area itself and puts the window back on restore
-// (CWnd::ShowWindow with SW_SHOWMAXIMIZED and SW_RESTORE).
+// Maximizing, restoring and minimizing a top-level window is the window manager's work on X.
+// Without one (a kiosk session, a bare virtual X server) the request would go unanswered while
+// Qt took the window for maximized or minimized. CWnd::ShowWindow then fills the monitor's
+// available area itself and puts the window back on SW_RESTORE; a window that nothing could
+// iconify or give back stays as it is on SW_MINIMIZE.
 
 namespace corvane::win {
 
@@ -12,5 +13,10 @@ namespace corvane::win {
 // _NET_SUPPORTED, the request Qt makes. Asked each time: a window manager may start or end
 // while the program runs.
 bool WindowSystemMaximizes();
+
+// Whether a minimized top-level window goes out of view and can be brought back. False only on
+// an X server where no window manager runs: no client has selected SubstructureRedirect on the
+// root window, which is what makes a client the window manager.
+bool WindowSystemIconifies();
 
 }  // namespace corvane::win

@@ -1,7 +1,9 @@
-// A top-level window maximized and restored with ShowWindow on an X server. Where no window
-// manager says it maximizes, the window layer fills the monitor's available area itself and
-// restore puts the window back where it was; where one says so, the layer leaves the work to
-// it. Runs on xcb only (the xcb run of this program); elsewhere the platform does it all.
+// A top-level window maximized, restored and minimized with ShowWindow on an X server. Where no
+// window manager says it maximizes, the window layer fills the monitor's available area itself
+// and restore puts the window back where it was; where one says so, the layer leaves the work to
+// it. Where no window manager runs at all, a minimized window stays as it is and is not taken
+// for minimized. Runs on xcb only (the xcb run of this program); elsewhere the platform does it
+// all.
 
 #include "WinTestFixture.h"
 
@@ -34,8 +36,9 @@ constexpr int kWaitMs = 15000;
 
 // What a window manager says on the root window (EWMH), played by a client of its own; it
 // moves no window. Ended: it went away as a killed manager does, leaving the root's
-// properties naming a window that is gone.
-enum class Manager { None, Maximizes, WithoutMaximize, WithPanel, Ended };
+// properties naming a window that is gone. Running: it also holds what makes a client the
+// window manager (SubstructureRedirect on the root), so that no window maps any more.
+enum class Manager { None, Maximizes, WithoutMaximize, WithPanel, Ended, Running };
 
 class WindowManagerStandIn {
 public:
@@ -62,12 +65,17 @@ public:
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(supported.size()), supported.data());
+        if (kind == Manager::Running) {
+            const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        }
         Sync();
         if (kind == Manager::Ended) End();
     }
     ~WindowManagerStandIn() {
         End();
-        // What it said goes with it, for the tests that follow on this server.
+        // What it said goes with it, for the tests that follow on this server (its hold on the
+        // root went with its connection).
         xcb_connection_t* c = XcbConnection();
         if (m_kind == Manager::None || !c) return;
         for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA"})
@@ -198,5 +206,38 @@ const MaximizeRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<MaximizeRow>& info) { return std::string(info.param.name); });
+
+class MinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
+};
+
+TEST_P(MinimizeTest, WithoutAWindowManagerTheWindowStaysAsItIs) {
+    const bool managed = GetParam();
+    CSpyWnd wnd;
+    const CRect normal(100, 80, 500, 380);
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, normal.left, normal.top,
+                             normal.Width(), normal.Height(), nullptr, 0));
+    ASSERT_TRUE(PlacedAt(wnd, normal));
+    WindowManagerStandIn manager(managed ? Manager::Running : Manager::None);
+    EXPECT_EQ(corvane::win::WindowSystemIconifies(), managed);
+
+    wnd.ShowWindow(SW_MINIMIZE);
+    EXPECT_EQ(wnd.IsIconic() != FALSE, managed) << "the window manager's to iconify";
+    if (managed) return;
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    wnd.Clear();
+    wnd.MoveWindow(100, 80, 420, 320);
+    ASSERT_EQ(wnd.Count(WM_SIZE), 1);
+    EXPECT_EQ(wnd.Only(WM_SIZE)[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));
+    EXPECT_TRUE(PlacedAt(wnd, CRect(100, 80, 520, 400)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, MinimizeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ManagerRunning" : "NoWindowManager";
+                         });
 
 }  // namespace
