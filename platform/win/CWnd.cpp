@@ -289,6 +289,10 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
             m_widget->setAttribute(Qt::WA_NativeWindow, false);
         m_widget->setParent(newParent->m_widget, Qt::Widget);
         m_parentHwnd = newParent->m_hWnd;
+        // Minimized or maximized belonged to the top-level; a child kept so would report
+        // every later size as such.
+        m_widget->setWindowState(Qt::WindowNoState);
+        m_maximizedHere = false;
     } else {
         Qt::WindowFlags flags = (m_exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
         flags |= Qt::FramelessWindowHint;
@@ -410,15 +414,15 @@ BOOL CWnd::ShowWindow(int command) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
         SetVisible(true, false);
-        if (m_widget) m_widget->showMinimized();
+        if (m_widget) Minimize();
         break;
     case SW_SHOWMAXIMIZED:
         SetVisible(true, top);
-        if (m_widget) m_widget->showMaximized();
+        if (m_widget) Maximize();
         break;
     case SW_RESTORE:
         SetVisible(true, top);
-        if (m_widget) m_widget->showNormal();
+        if (m_widget) Restore();
         break;
     default: SetVisible(true, top); break;
     }

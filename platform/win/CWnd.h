@@ -53,6 +53,7 @@
 #include "platform/win/WinMessages.h"
 
 #include <QPointer>
+#include <QRect>
 
 #include <cstddef>
 #include <cstdint>
@@ -274,6 +275,11 @@ private:
     void Raise();
     void Activate();
     void KeepStackingRules();
+    // SW_MINIMIZE, SW_SHOWMAXIMIZED and SW_RESTORE; the layer does the window manager's part
+    // where none does it (WindowManager.h).
+    void Minimize();
+    void Maximize();
+    void Restore();
     bool ChooseTransientParent();   // true when the window manager's relation changed
     void RestackOwnedPopups();
     void ShowPendingPopups();
@@ -300,6 +306,8 @@ private:
     CSize m_lastSize{-1, -1};
     CPoint m_lastPos{-1000000, -1000000};
     std::uint64_t m_raiseOrder = 0;
+    bool m_maximizedHere = false;            // maximized by the layer, not a window manager
+    QRect m_normalGeometry;                  // where the layer puts such a window back
     bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
     bool m_showPending = false;              // shown, mapped once the owner is
     bool m_remapping = false;                // unmapped for a moment, to be mapped again

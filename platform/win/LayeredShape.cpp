@@ -1,51 +1,22 @@
 #include "platform/win/LayeredShape.h"
 
+#include "platform/win/Xcb.h"
+
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace corvane::win {
-namespace {
-
-// The screen number of the display name ("host:display.screen"), 0 when it names none.
-int ScreenNumber() {
-    const char* display = std::getenv("DISPLAY");
-    const std::string name = display ? display : "";
-    const auto colon = name.rfind(':');
-    const auto dot = name.find('.', colon == std::string::npos ? 0 : colon);
-    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
-}
-
-// The selection that a compositing manager owns while it runs (its convention on X).
-xcb_atom_t CompositorSelection(xcb_connection_t* c) {
-    static xcb_atom_t atom = XCB_NONE;
-    if (atom != XCB_NONE) return atom;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(ScreenNumber());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr),
-        &std::free);
-    if (reply) atom = reply->atom;
-    return atom;
-}
-
-}  // namespace
 
 bool WindowsBlend() {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XcbConnection();
     if (!c) return true;
-    const xcb_atom_t selection = CompositorSelection(c);
+    // The selection that a compositing manager owns while it runs (its convention on X).
+    const xcb_atom_t selection = XcbAtom(c, "_NET_WM_CM_S" + std::to_string(XcbScreenNumber()));
     if (selection == XCB_NONE) return true;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+    const auto owner = TakeReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return !owner || owner->owner != XCB_NONE;
 }
 

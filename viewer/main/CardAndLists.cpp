@@ -78,7 +78,7 @@ void CCorvaneDlg::SetCardUiState(BOOL enable, BOOL keepDual) {
         } else {
             m_bDualAvailable = keepDual;
             m_bDualItemDisabled = !keepDual;
-            ticked = keepDual;
+            ticked = keepDual && !m_bSingleView;
         }
         if (CTDropBox* setting = Popup(u"Setting")) {
             setting->SetItemDisabled(ID_BOX_SETTING_PLAY, m_bDualItemDisabled ? 1 : 0);

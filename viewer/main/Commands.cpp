@@ -169,6 +169,9 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
                 if (IsVideoOpened()) {
                     VideoSTOP();
                     VideoPlay(FALSE);
+                } else {
+                    m_wndSub.Invalidate();   // the hint of the single view comes or goes
+                    UpdateStateTexts();
                 }
             }
             break;

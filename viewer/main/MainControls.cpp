@@ -111,8 +111,8 @@ void CCorvaneDlg::CreateBtns() {
         zelta.SetImages(u"bi_zelta.png", u"bi_zelta_over.png", u"bi_zelta_press.png", bg);
         DeleteSkinPainter();
     }
-    // Every start plays both views.
-    m_bSingleView = FALSE;
+    // The play type chosen last time comes back; only "single" plays one view.
+    m_bSingleView = GetInstallValue(u"playtype") == u"single" ? TRUE : FALSE;
     pictures(ID_BTN_SAVE, CRect(567, H - 230, 603, H - 206), u"btn_save", u"_normal.png", u"_dis.png")
         ->SetTooltipText(GetLangText(u"IDS_STRING_K_055"));
 

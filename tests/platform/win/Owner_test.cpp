@@ -147,6 +147,27 @@ TEST_F(OwnerTest, AChildCanBecomeATopLevelWindowAndComeBack) {
     EXPECT_EQ(rc, CRect(42, 149, 242, 249));
 }
 
+// The video pane minimized in full screen and brought back as a child: its sizes are a child's
+// again, not a minimized window's (whose sizes its owner would pass over).
+TEST_F(OwnerTest, AChildBackFromAMinimizedTopLevelReportsItsSizesAsRestored) {
+    CSpyWnd dialog, pane;
+    ASSERT_TRUE(dialog.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 40, 40, 400, 300, nullptr, 0));
+    ASSERT_TRUE(pane.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(2, 109, 202, 209), &dialog, 2000));
+    pane.ModifyStyle(WS_CHILD, WS_POPUP);
+    pane.SetParent(nullptr);
+    pane.SetWindowPos(HWND_TOP, 0, 0, 640, 480, SWP_SHOWWINDOW);
+    pane.ShowWindow(SW_MINIMIZE);
+    ProcessEvents();
+
+    pane.ModifyStyle(WS_POPUP, WS_CHILD);
+    pane.SetParent(&dialog);
+    EXPECT_FALSE(pane.IsIconic());
+    pane.Clear();
+    pane.MoveWindow(2, 109, 200, 100);
+    ASSERT_EQ(pane.Count(WM_SIZE), 1);
+    EXPECT_EQ(pane.Only(WM_SIZE)[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));
+}
+
 TEST_F(OwnerTest, MainWindowIsForgottenWhenItGoes) {
     auto main = std::make_unique<CSpyWnd>();
     ASSERT_TRUE(main->CreateEx(0, CString(), CString(), WS_POPUP, 0, 0, 10, 10, nullptr, 0));

@@ -5,26 +5,19 @@
 
 #include "viewer/main/CorvaneDlg.h"
 
-#include "common/brand/ImageLibrary.h"
-#include "controls/skin/DPIScale.h"
 #include "platform/win/Monitor.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestApp.h"
-#include "tests/support/ModalScript.h"
+#include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
-#include "tests/viewer/main/ViewerHome.h"
-#include "tests/viewer/map/FakeWebPlatform.h"
-#include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -143,37 +136,14 @@ void HideAll(CCorvaneDlg& dlg) {
         if (popup->IsWindowVisible()) popup->ShowWindow(SW_HIDE);
 }
 
-class PopupFit : public ::testing::Test {
+class PopupFit : public viewertest::DialogFixture {
 protected:
     void SetUp() override {
-        corvane::wintest::EnsureApplication();
-        g_DPIScale.SetDPI(96);
-        ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
-        std::string t = (fs::temp_directory_path() / "corvane-popupfit-XXXXXX").string();
-        base = mkdtemp(t.data());
-        const fs::path card = base / "card";
+        DialogFixture::SetUp();
         WriteSetupCfg(card, "QA20(2CH)");
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_R.mp4");
-        viewertest::UseViewerHome(base, card);
-        previous = corvane::card::SetLauncherNotifier([](const corvane::LauncherDeviceInfo&) { return true; });
     }
-    void TearDown() override {
-        corvane::card::SetLauncherNotifier(previous);
-        viewertest::LeaveViewerHome(base);
-    }
-    void Run(const std::function<void(CCorvaneDlg&)>& body) {
-        CCorvaneDlg dlg(nullptr, &web);
-        QTimer::singleShot(0, [&] {
-            body(dlg);
-            dlg.SendMessage(WM_CLOSE);
-        });
-        const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
-        dlg.DoModal();
-    }
-    fs::path base;
-    corvane::maptest::FakeWebPlatform web;
-    corvane::card::LauncherNotifier previous;
 };
 
 TEST_F(PopupFit, PopupsOpenedNextToTheCornerOfASmallMonitorLieInsideIt) {

@@ -1,0 +1,93 @@
+#include "platform/win/WindowManager.h"
+
+#include "platform/win/CWnd.h"
+#include "platform/win/Monitor.h"
+#include "platform/win/WndWidget.h"
+#include "platform/win/Xcb.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace corvane::win {
+namespace {
+
+// A property's 32-bit values; none when the window or the property is missing.
+std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    // Asked with an error reply: a window that is gone is an answer here, not a fault to log.
+    xcb_generic_error_t* error = nullptr;
+    const auto reply =
+        TakeReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), &error));
+    std::free(error);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+}  // namespace
+
+bool WindowSystemMaximizes() {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return true;   // Wayland compositors and Qt's own platforms do it
+    const xcb_window_t root = XcbRoot(c);
+    const xcb_atom_t check = XcbAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    // A window manager that ended leaves its root property behind; a running one keeps the
+    // window it names, and that window names itself.
+    const auto named = Property32(c, root, check, XCB_ATOM_WINDOW);
+    if (named.empty() || named.front() == XCB_NONE) return false;
+    const auto self = Property32(c, named.front(), check, XCB_ATOM_WINDOW);
+    if (self.empty() || self.front() != named.front()) return false;
+    const auto supported = Property32(c, root, XcbAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const auto has = [&](const char* name) {
+        return std::find(supported.begin(), supported.end(), XcbAtom(c, name)) != supported.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_HORZ") && has("_NET_WM_STATE_MAXIMIZED_VERT");
+}
+
+bool WindowSystemIconifies() {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return true;
+    const auto attributes =
+        TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XcbRoot(c)), nullptr));
+    return !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
+}  // namespace corvane::win
+
+void CWnd::Minimize() {
+    // Nothing could take the window out of view or give it back: it stays as it is, and is not
+    // taken for minimized (its sizes would then go unheeded).
+    if (m_widget->isWindow() && !corvane::win::WindowSystemIconifies()) return;
+    m_widget->showMinimized();
+}
+
+void CWnd::Maximize() {
+    if (m_widget->isWindow() && !corvane::win::WindowSystemMaximizes()) {
+        if (!m_maximizedHere) m_normalGeometry = m_widget->geometry();
+        m_maximizedHere = true;
+        RECT window;
+        GetWindowRect(&window);
+        MONITORINFO info;
+        const HMONITOR monitor = MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST);
+        if (monitor && GetMonitorInfo(monitor, &info)) {
+            const CRect work(info.rcWork);
+            // Never below the least size the window takes, as a window manager keeps it. Placed
+            // before the state is set: Qt takes a top-level placed later as no longer maximized.
+            m_widget->setGeometry(QRect(QPoint(work.left, work.top),
+                                        QSize(work.Width(), work.Height()).expandedTo(m_widget->minimumSize())));
+            NotifyGeometry();
+            if (!m_widget) return;
+        }
+    }
+    // The state goes to the window system in every case: a window manager that starts later
+    // finds it.
+    m_widget->showMaximized();
+}
+
+void CWnd::Restore() {
+    m_widget->showNormal();
+    if (!m_maximizedHere || !m_widget) return;
+    m_maximizedHere = false;
+    m_widget->setGeometry(m_normalGeometry);
+    NotifyGeometry();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Maximizing, restoring and minimizing a top-level window is the window manager's work on X.
+// Without one (a kiosk session, a bare virtual X server) the request would go unanswered while
+// Qt took the window for maximized or minimized. CWnd::ShowWindow then fills the monitor's
+// available area itself and puts the window back on SW_RESTORE; a window that nothing could
+// iconify or give back stays as it is on SW_MINIMIZE.
+
+namespace corvane::win {
+
+// Whether the window system maximizes and restores a top-level window when asked. False only
+// on an X server where no running window manager says it does: one says so with a live
+// _NET_SUPPORTING_WM_CHECK window and both _NET_WM_STATE_MAXIMIZED_HORZ and _VERT in
+// _NET_SUPPORTED, the request Qt makes. Asked each time: a window manager may start or end
+// while the program runs.
+bool WindowSystemMaximizes();
+
+// Whether a minimized top-level window goes out of view and can be brought back. False only on
+// an X server where no window manager runs: no client has selected SubstructureRedirect on the
+// root window, which is what makes a client the window manager.
+bool WindowSystemIconifies();
+
+}  // namespace corvane::win

@@ -1,0 +1,243 @@
+// A top-level window maximized, restored and minimized with ShowWindow on an X server. Where no
+// window manager says it maximizes, the window layer fills the monitor's available area itself
+// and restore puts the window back where it was; where one says so, the layer leaves the work to
+// it. Where no window manager runs at all, a minimized window stays as it is and is not taken
+// for minimized. Runs on xcb only (the xcb run of this program); elsewhere the platform does it
+// all.
+
+#include "WinTestFixture.h"
+
+#include "platform/win/Monitor.h"
+#include "platform/win/WindowManager.h"
+#include "platform/win/Xcb.h"
+#include "platform/win/testing/SpyWnd.h"
+#include "tests/support/EventWait.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using corvane::testsupport::RunEventsUntil;
+using corvane::win::TakeReply;
+using corvane::win::XcbAtom;
+using corvane::win::XcbConnection;
+using corvane::win::XcbRoot;
+using corvane::wintest::CSpyWnd;
+
+constexpr int kWaitMs = 15000;
+
+// What a window manager says on the root window (EWMH), played by a client of its own; it
+// moves no window. Ended: it went away as a killed manager does, leaving the root's
+// properties naming a window that is gone. Running: it also holds what makes a client the
+// window manager (SubstructureRedirect on the root), so that no window maps any more.
+enum class Manager { None, Maximizes, WithoutMaximize, WithPanel, Ended, Running };
+
+class WindowManagerStandIn {
+public:
+    explicit WindowManagerStandIn(Manager kind) : m_kind(kind) {
+        if (kind == Manager::None) return;
+        m_connection = xcb_connect(nullptr, nullptr);
+        xcb_connection_t* c = m_connection;
+        const xcb_window_t root = XcbRoot(c);
+        const xcb_window_t check = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t checkAtom = Atom("_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {check, root})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, checkAtom, XCB_ATOM_WINDOW, 32, 1, &check);
+        std::vector<xcb_atom_t> supported{Atom("_NET_SUPPORTING_WM_CHECK"), Atom("_NET_WM_STATE")};
+        if (kind != Manager::WithoutMaximize && kind != Manager::WithPanel)
+            supported.insert(supported.end(), {Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), Atom("_NET_WM_STATE_MAXIMIZED_VERT")});
+        if (kind == Manager::WithPanel) {
+            // A panel keeps the monitor's bottom 40 pixels.
+            supported.push_back(Atom("_NET_WORKAREA"));
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+            const std::uint32_t area[] = {0, 0, screen->width_in_pixels, screen->height_in_pixels - 40u};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4, area);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(supported.size()), supported.data());
+        if (kind == Manager::Running) {
+            const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        }
+        Sync();
+        if (kind == Manager::Ended) End();
+    }
+    ~WindowManagerStandIn() {
+        End();
+        // What it said goes with it, for the tests that follow on this server (its hold on the
+        // root went with its connection).
+        xcb_connection_t* c = XcbConnection();
+        if (m_kind == Manager::None || !c) return;
+        for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA"})
+            xcb_delete_property(c, XcbRoot(c), XcbAtom(c, name));
+        xcb_flush(c);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        RunEventsUntil([&] { return screen->availableGeometry() == screen->geometry(); }, kWaitMs);
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        const auto reply = TakeReply(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+    void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    void End() {
+        if (m_connection) xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+    Manager m_kind;
+    xcb_connection_t* m_connection = nullptr;
+};
+
+// Where the X server has the window, on the screen.
+std::optional<CRect> ServerRect(CWnd& wnd) {
+    xcb_connection_t* c = XcbConnection();
+    const QWidget* w = wnd.GetQWidget();
+    if (!c || !w || !w->internalWinId()) return std::nullopt;
+    const auto window = static_cast<xcb_window_t>(w->internalWinId());
+    const auto geometry = TakeReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    const auto origin =
+        TakeReply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, XcbRoot(c), 0, 0), nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    return CRect(origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height);
+}
+
+::testing::AssertionResult PlacedAt(CWnd& wnd, const CRect& expected) {
+    CRect layer;
+    wnd.GetWindowRect(&layer);
+    std::optional<CRect> server;
+    // The layer places the window at once; the server then has it once it ran the request.
+    if (layer == expected)
+        RunEventsUntil([&] { return (server = ServerRect(wnd)) && *server == expected; }, kWaitMs);
+    else
+        server = ServerRect(wnd);
+    if (layer == expected && server && *server == expected) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    const auto print = [&](const char* what, const CRect& r) {
+        failure << what << " (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") ";
+    };
+    print("expected", expected);
+    print("the layer has", layer);
+    if (server) print("the X server has", *server);
+    else failure << "the X server has no window";
+    return failure;
+}
+
+struct MaximizeRow {
+    const char* name;
+    Manager manager;
+    bool layerMaximizes;
+};
+
+class MaximizeTest : public WinTest, public ::testing::WithParamInterface<MaximizeRow> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
+};
+
+TEST_P(MaximizeTest, FillsTheAvailableAreaWhereNoWindowManagerDoesAndRestoreComesBack) {
+    const MaximizeRow& row = GetParam();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect before = screen->availableGeometry();
+    WindowManagerStandIn manager(row.manager);
+    if (row.manager == Manager::WithPanel) {
+        ASSERT_TRUE(RunEventsUntil([&] { return screen->availableGeometry() != before; }, kWaitMs))
+            << "Qt never saw the panel's work area";
+    }
+    EXPECT_EQ(corvane::win::WindowSystemMaximizes(), !row.layerMaximizes);
+
+    CSpyWnd wnd;
+    const CRect normal(100, 80, 500, 380);
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, normal.left, normal.top,
+                             normal.Width(), normal.Height(), nullptr, 0));
+    ASSERT_TRUE(PlacedAt(wnd, normal));
+
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &info));
+    const CRect work(info.rcWork);
+    if (row.manager == Manager::WithPanel) {
+        EXPECT_EQ(CRect(info.rcMonitor).Height() - work.Height(), 40);
+    }
+    const CRect maximized = row.layerMaximizes ? work : normal;   // the stand-in itself moves nothing
+    // Twice, as the main dialog asks on leaving the expanded video for the maximized view.
+    for (int i = 0; i < 2; ++i) {
+        wnd.Clear();
+        wnd.ShowWindow(SW_SHOWMAXIMIZED);
+        EXPECT_TRUE(wnd.IsZoomed());
+        EXPECT_TRUE(PlacedAt(wnd, maximized)) << "maximized, time " << i + 1;
+        if (row.layerMaximizes && i == 0) {
+            const auto sizes = wnd.Only(WM_SIZE);
+            ASSERT_FALSE(sizes.empty());
+            EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_MAXIMIZED));
+            EXPECT_EQ(sizes.back().lParam, MAKELPARAM(work.Width(), work.Height()));
+        }
+    }
+    wnd.Clear();
+    wnd.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(wnd.IsZoomed());
+    EXPECT_TRUE(PlacedAt(wnd, normal)) << "restored";
+    if (row.layerMaximizes) {
+        const auto sizes = wnd.Only(WM_SIZE);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+        EXPECT_EQ(sizes.back().lParam, MAKELPARAM(normal.Width(), normal.Height()));
+    }
+}
+
+const MaximizeRow kRows[] = {
+    {"NoWindowManager", Manager::None, true},
+    {"ManagerThatMaximizes", Manager::Maximizes, false},
+    {"ManagerWithoutMaximize", Manager::WithoutMaximize, true},
+    {"ManagerWithoutMaximizeBesideAPanel", Manager::WithPanel, true},
+    {"ManagerThatEnded", Manager::Ended, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<MaximizeRow>& info) { return std::string(info.param.name); });
+
+class MinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
+};
+
+TEST_P(MinimizeTest, WithoutAWindowManagerTheWindowStaysAsItIs) {
+    const bool managed = GetParam();
+    CSpyWnd wnd;
+    const CRect normal(100, 80, 500, 380);
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, normal.left, normal.top,
+                             normal.Width(), normal.Height(), nullptr, 0));
+    ASSERT_TRUE(PlacedAt(wnd, normal));
+    WindowManagerStandIn manager(managed ? Manager::Running : Manager::None);
+    EXPECT_EQ(corvane::win::WindowSystemIconifies(), managed);
+
+    wnd.ShowWindow(SW_MINIMIZE);
+    EXPECT_EQ(wnd.IsIconic() != FALSE, managed) << "the window manager's to iconify";
+    if (managed) return;
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    wnd.Clear();
+    wnd.MoveWindow(100, 80, 420, 320);
+    ASSERT_EQ(wnd.Count(WM_SIZE), 1);
+    EXPECT_EQ(wnd.Only(WM_SIZE)[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));
+    EXPECT_TRUE(PlacedAt(wnd, CRect(100, 80, 520, 400)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, MinimizeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ManagerRunning" : "NoWindowManager";
+                         });
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The window's own buttons. The title bar's maximize button makes the dialog fill the monitor's
+// available area and its restore button puts it back where it was, with the controls following;
+// also when the maximized view is left for the expanded video and taken up again. The expanded
+// video's minimize leaves it whole for the way back into the dialog. On the real X server group
+// this runs without a window manager, where the window layer does that work itself.
+
+#include "platform/win/Monitor.h"
+#include "platform/win/testing/SyntheticInput.h"
+#include "tests/viewer/main/DialogFixture.h"
+#include "tests/viewer/main/DialogTestFiles.h"
+#include "viewer/ids/ViewerIds.h"
+#include "viewer/video/FullScrCaption.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using corvane::wintest::SyntheticInput;
+using viewertest::WaitUntil;
+
+CRect WindowRect(CWnd& wnd) {
+    CRect r;
+    wnd.GetWindowRect(&r);
+    return r;
+}
+
+CPoint Centre(CWnd& wnd) { return WindowRect(wnd).CenterPoint(); }
+
+// The pointer moved a little over the middle of a window.
+void MoveOver(SyntheticInput& input, CWnd& wnd) {
+    const CPoint c = Centre(wnd);
+    input.MoveTo(c);
+    input.MoveTo(CPoint(c.x + 10, c.y + 10));
+}
+
+::testing::AssertionResult Placed(CWnd& wnd, const CRect& expected) {
+    if (WaitUntil([&] { return WindowRect(wnd) == expected; })) return ::testing::AssertionSuccess();
+    const CRect r = WindowRect(wnd);
+    return ::testing::AssertionFailure() << "at (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom
+                                         << "), not (" << expected.left << "," << expected.top << ")-("
+                                         << expected.right << "," << expected.bottom << ")";
+}
+
+class WindowButtons : public viewertest::DialogFixture {
+protected:
+    void MakeCard() {
+        viewertest::WriteSetupCfg(card, "QA20(2CH)");
+        viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
+    }
+};
+
+TEST_F(WindowButtons, MaximizeFillsTheMonitorAndRestoreBringsThePlaceBack) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        dlg.MoveWindow(40, 30, 965, 711);
+        const CRect normal(40, 30, 40 + 965, 30 + 711);
+        ASSERT_TRUE(Placed(dlg, normal));
+        MONITORINFO info;
+        ASSERT_TRUE(GetMonitorInfo(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &info));
+        const CRect work(info.rcWork);
+        if (work.Width() <= 965 || work.Height() <= 711) {
+            GTEST_SKIP() << "needs a monitor larger than the dialog (the real X server group has one)";
+        }
+
+        SyntheticInput input;
+        const auto clickMaximize = [&](int viewMode) {
+            input.LeftClick(Centre(*dlg.Button(ID_BTN_MAX)));
+            return WaitUntil([&] { return dlg.ViewMode() == viewMode; });
+        };
+        ASSERT_TRUE(clickMaximize(1));
+        ASSERT_TRUE(Placed(dlg, work)) << "maximized";
+        // The title buttons keep to the right edge.
+        EXPECT_EQ(WindowRect(*dlg.Button(ID_BTN_CLOSE)).right, work.right - 16);
+
+        // The expanded video and back to the maximized view through the video's menu command.
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLWIN);
+        ASSERT_EQ(dlg.ViewMode(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsWindowVisible() != FALSE; }));
+        EXPECT_TRUE(Placed(dlg, work)) << "maximized again";
+
+        ASSERT_TRUE(clickMaximize(0));
+        EXPECT_TRUE(Placed(dlg, normal)) << "restored";
+        EXPECT_EQ(WindowRect(*dlg.Button(ID_BTN_CLOSE)).right, normal.right - 16);
+    });
+}
+
+// Minimized in full screen, the video pane comes back into the dialog as a pane: the full-screen
+// bars do not come back over the desktop when the pointer moves on the dialog.
+TEST_F(WindowButtons, ExpandedVideoMinimizedComesBackAsAPane) {
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        CVideoMainWnd& pane = dlg.MainVideo();
+        SyntheticInput input;
+        input.LeftClick(Centre(*dlg.Button(ID_BTN_EXPAND)));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
+        CFullScrCaption& caption = pane.Caption();
+        ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never showed";
+        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_MIN)));
+        ASSERT_TRUE(WaitUntil([&] { return !caption.IsWindowVisible(); }));
+
+        // The way back, as the user finds it: the pointer brings the caption again.
+        MoveOver(input, pane);
+        ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never came back";
+        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_BACK)));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && dlg.IsWindowVisible(); }));
+
+        EXPECT_FALSE(pane.IsFullScreen());
+        EXPECT_FALSE(pane.IsIconic());
+        MoveOver(input, pane);
+        corvane::wintest::ProcessEvents();
+        EXPECT_FALSE(caption.IsWindowVisible()) << "the full-screen caption is back over the desktop";
+        EXPECT_FALSE(pane.ControlBox().IsWindowVisible()) << "the full-screen control bar is back over the desktop";
+    });
+}
+
+}  // namespace
