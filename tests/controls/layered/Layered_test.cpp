@@ -2,6 +2,7 @@
 // the capture, and shows its tooltip only when it has one.
 
 #include "tests/controls/button/ControlFixture.h"
+#include "tests/controls/button/DialogOwner.h"
 
 #include "controls/layered/TBalloon.h"
 #include "controls/layered/TButton.h"
@@ -183,6 +184,22 @@ TEST_F(TButtonTest, LayeredPictureFollowsTheMouseAndTheCapture) {
     EXPECT_EQ(top.Count(WM_COMMAND), 0);   // released elsewhere: no click
 }
 
+// A press with no move before it (the button appeared under a resting pointer) begins a stay
+// too: its press look ends when the pointer leaves.
+TEST_F(TButtonTest, PressWithNoMoveBeforeItEndsWhenThePointerLeaves) {
+    button.ShowWindow(SW_HIDE);
+    input.MoveTo(Centre());
+    button.ShowWindow(SW_SHOWNA);
+    input.LeftDown();
+    ASSERT_EQ(button.GetState(), 2);
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    input.LeftUp();
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);
+}
+
 TEST_F(TButtonTest, DisabledAndCheckedStates) {
     button.SetCheckedImage(CString(u"btn_pause_normal.png"));
     button.EnableWindow(FALSE);
@@ -259,15 +276,24 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     input.MoveTo(Screen(button, CPoint(45, 45)));
     ProcessEvents();
     ASSERT_EQ(button.GetState(), 1);
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());   // the press put it away for this stay
 
     button.ShowWindow(SW_HIDE);     // as the full-screen box hides its buttons
     ProcessEvents();
     EXPECT_EQ(button.GetState(), 0);
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
     button.ShowWindow(SW_SHOWNA);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+
+    // A new stay shows the balloon again; hiding the button takes it away.
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    button.ShowWindow(SW_HIDE);
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
 }
 
 // A new tooltip or a move under a resting pointer: the balloon stays beside the button, or goes
@@ -299,4 +325,36 @@ TEST_F(TButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
     EXPECT_EQ(button.GetState(), 0);
     input.MoveTo(Screen(top, CPoint(20, 20)));
     ProcessEvents();
+}
+
+// The full-screen box's Save opens the file dialog from inside its button-up: the button lets
+// the pointer go first, and neither its hover look nor its balloon outlives the dialog.
+TEST_F(TButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
+    CDialogOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, CString(), CString(u"owner"), WS_POPUP | WS_VISIBLE, 100, 560, 700, 200, nullptr, 0));
+    CTButton save;
+    ASSERT_TRUE(save.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP, 0, 0, 36, 24, &owner, 0));
+    save.SetCommandId(ID_BTN_SAVE);
+    save.SetImages(CString(u"btn_save_normal.png"), CString(u"btn_save_over.png"), CString(u"btn_save_press.png"));
+    save.SetTooltipText(CString(u"Save"));
+    save.CDPIWnd::SetWindowPos(HWND_TOPMOST, 620, 600, 36, 24, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ProcessEvents();
+    const HoverProbe probe{[&] { return save.GetState(); }, [&] { return save.Balloon().IsWindowVisible() != FALSE; },
+                           Screen(save, CPoint(10, 10)), Screen(save, CPoint(14, 12)), Screen(owner, CPoint(60, 60))};
+    WalkClicksThatOpenDialogs(input, owner, probe);
+}
+
+TEST_F(TButtonTest, PressPutsTheBalloonAwayUntilThePointerComesBack) {
+    button.SetTooltipText(CString(u"Volume"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    input.LeftDown();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    input.LeftUp();
+    input.MoveTo(Screen(button, CPoint(50, 50)));   // still over the button
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+    input.MoveTo(Centre());
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
 }
