@@ -249,6 +249,34 @@ TEST_F(RButtonTest, TooltipShowsBelowAndStaysOnTheMonitor) {
     EXPECT_EQ(t.right, screenWidth);
 }
 
+// The owner changes the tooltip while its balloon shows (a language switch, a fold button's
+// Show/Hide): a longer text at the monitor's right edge stays on the monitor, and a cleared text
+// takes the balloon away while the hover goes on.
+TEST_F(RButtonTest, TooltipChangesReachTheBalloonInView) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    top.MoveWindow(screenWidth - 60, 100, 60, 100);
+    MakeButton();
+    button.SetTooltipText(CString(u"Zoom"));
+    input.MoveTo(Inside());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    button.SetTooltipText(CString(u"Show Rear Video and more"));
+    ProcessEvents();
+    CRect b, t;
+    button.GetWindowRect(&b);
+    button.Balloon().GetWindowRect(&t);
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(t.right, screenWidth);
+    EXPECT_EQ(t.top, b.bottom + 8);
+    EXPECT_GT(t.Width(), 100);
+
+    button.SetTooltipText(CString());
+    ProcessEvents();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(button.GetState(), 1);
+    input.MoveTo(Screen(button, CPoint(12, 12)));
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+}
+
 TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     MakeButton();
     button.SetTooltipText(CString(u"Zoom In"));

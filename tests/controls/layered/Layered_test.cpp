@@ -6,6 +6,7 @@
 
 #include "controls/layered/TBalloon.h"
 #include "controls/layered/TButton.h"
+#include "platform/win/Input.h"
 #include "viewer/ids/ViewerIds.h"
 
 #include <QWindow>
@@ -97,6 +98,23 @@ TEST_F(BalloonTest, KeepsTheSizeOfItsContentWhenTheWindowSystemReportsAnother) {
     CRect w;
     balloon.GetWindowRect(&w);
     EXPECT_EQ(w.TopLeft(), CPoint(200, 200));   // where its owner put it
+}
+
+// Its owner placed it beside itself; a new text while it is in view neither moves it nor hides
+// it (the owner then places it again for the new width).
+TEST_F(BalloonTest, InViewKeepsItsPlaceWhenItsTextChanges) {
+    balloon.SetText(CString(u"Play"));
+    balloon.CWnd::SetWindowPos(HWND_TOPMOST, 200, 200, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+    ProcessEvents();
+    const int shortWidth = Size().cx;
+    balloon.SetText(CString(u"Play the selected recording"));
+    ProcessEvents();
+    CRect w;
+    balloon.GetWindowRect(&w);
+    EXPECT_EQ(w.TopLeft(), CPoint(200, 200));
+    EXPECT_TRUE(balloon.IsWindowVisible());
+    EXPECT_GT(w.Width(), shortWidth + 40);
+    EXPECT_EQ(balloon.GetLayeredImage().width(), w.Width());
 }
 
 TEST_F(BalloonTest, SpeedTextsByIndex) {
@@ -264,6 +282,32 @@ TEST_F(TButtonTest, CaptionIsDrawnInTheStateColour) {
     captioned.SetState(1);
     EXPECT_GT(count(1), 5);
     EXPECT_EQ(count(0), 0);
+}
+
+// The owner changes the tooltip while its balloon shows (a language switch): a longer text at
+// the monitor's right edge stays on the monitor, and a cleared text takes the balloon away
+// while the hover goes on.
+TEST_F(TButtonTest, TooltipChangesReachTheBalloonInView) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, screenWidth - 90, 150, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);
+    button.SetTooltipText(CString(u"Play"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    button.SetTooltipText(CString(u"Play the selected recording"));
+    ProcessEvents();
+    CRect b, t;
+    button.GetWindowRect(&b);
+    button.Balloon().GetWindowRect(&t);
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(t.right, screenWidth);
+    EXPECT_EQ(t.top, b.bottom + 8);
+
+    button.SetTooltipText(CString());
+    ProcessEvents();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    EXPECT_EQ(button.GetState(), 1);
+    input.MoveTo(Screen(button, CPoint(45, 45)));
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
 }
 
 TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
