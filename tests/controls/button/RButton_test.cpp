@@ -2,7 +2,7 @@
 // locking, disabling, check state, icons, the parent background, captions and the tooltip.
 
 #include "ControlFixture.h"
-#include "DialogOwner.h"
+#include "ButtonWalks.h"
 
 #include "controls/button/RButton.h"
 #include "platform/win/Input.h"
@@ -27,6 +27,10 @@ protected:
                          nullptr, withDisabled ? CString(u"btn_size_dis.png") : CString());
     }
     double Shows(const char16_t* picture) { return ImageDifference(button.GetSurfaceImage(), LibraryPicture(picture)); }
+    static HoverProbe Probe(CRButton& b, CPoint away) {
+        return {&b, &b.Balloon(), [&b] { return b.GetState(); }, [&b](const CString& t) { b.SetTooltipText(t); },
+                Screen(b, CPoint(10, 10)), Screen(b, CPoint(14, 12)), away};
+    }
     CPoint Inside() { return Screen(button, CPoint(10, 10)); }
 
     CRButton button;
@@ -253,28 +257,9 @@ TEST_F(RButtonTest, TooltipShowsBelowAndStaysOnTheMonitor) {
 // Show/Hide): a longer text at the monitor's right edge stays on the monitor, and a cleared text
 // takes the balloon away while the hover goes on.
 TEST_F(RButtonTest, TooltipChangesReachTheBalloonInView) {
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    top.MoveWindow(screenWidth - 60, 100, 60, 100);
+    top.MoveWindow(GetSystemMetrics(SM_CXSCREEN) - 60, 100, 60, 100);
     MakeButton();
-    button.SetTooltipText(CString(u"Zoom"));
-    input.MoveTo(Inside());
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
-    button.SetTooltipText(CString(u"Show Rear Video and more"));
-    ProcessEvents();
-    CRect b, t;
-    button.GetWindowRect(&b);
-    button.Balloon().GetWindowRect(&t);
-    EXPECT_TRUE(button.Balloon().IsWindowVisible());
-    EXPECT_EQ(t.right, screenWidth);
-    EXPECT_EQ(t.top, b.bottom + 8);
-    EXPECT_GT(t.Width(), 100);
-
-    button.SetTooltipText(CString());
-    ProcessEvents();
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
-    EXPECT_EQ(button.GetState(), 1);
-    input.MoveTo(Screen(button, CPoint(12, 12)));
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    WalkTooltipChangesInView(input, Probe(button, Screen(top, CPoint(200, 200))));
 }
 
 TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
@@ -297,15 +282,7 @@ TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);   // no hover ring when it comes back
 
-    // A new stay shows the balloon again; hiding the button takes it away.
-    input.MoveTo(Screen(top, CPoint(300, 300)));
-    ProcessEvents();
-    input.MoveTo(Inside());
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
-    button.ShowWindow(SW_HIDE);
-    ProcessEvents();
-    EXPECT_EQ(button.GetState(), 0);
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    ExpectHidingEndsANewStay(input, Probe(button, Screen(top, CPoint(300, 300))));
 }
 
 // The owner moves the button or changes its tooltip while the pointer rests on it, as the main
@@ -408,7 +385,5 @@ TEST_F(RButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
                    nullptr);
     save.SetTooltipText(CString(u"Save"));
     ProcessEvents();
-    const HoverProbe probe{[&] { return save.GetState(); }, [&] { return save.Balloon().IsWindowVisible() != FALSE; },
-                           Screen(save, CPoint(10, 10)), Screen(save, CPoint(14, 12)), Screen(owner, CPoint(60, 60))};
-    WalkClicksThatOpenDialogs(input, owner, probe);
+    WalkClicksThatOpenDialogs(input, owner, Probe(save, Screen(owner, CPoint(60, 60))));
 }

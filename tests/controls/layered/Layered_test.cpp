@@ -2,11 +2,10 @@
 // the capture, and shows its tooltip only when it has one.
 
 #include "tests/controls/button/ControlFixture.h"
-#include "tests/controls/button/DialogOwner.h"
+#include "tests/controls/button/ButtonWalks.h"
 
 #include "controls/layered/TBalloon.h"
 #include "controls/layered/TButton.h"
-#include "platform/win/Input.h"
 #include "viewer/ids/ViewerIds.h"
 
 #include <QWindow>
@@ -162,6 +161,10 @@ protected:
         top.Clear();
     }
     double Shows(const char16_t* picture) { return ImageDifference(button.GetLayeredImage(), LibraryPicture(picture)); }
+    static HoverProbe Probe(CTButton& b, CPoint away) {
+        return {&b, &b.Balloon(), [&b] { return b.GetState(); }, [&b](const CString& t) { b.SetTooltipText(t); },
+                Screen(b, CPoint(10, 10)), Screen(b, CPoint(14, 12)), away};
+    }
     CPoint Centre() { return Screen(button, CPoint(43, 43)); }
 
     CWnd child;
@@ -284,30 +287,9 @@ TEST_F(TButtonTest, CaptionIsDrawnInTheStateColour) {
     EXPECT_EQ(count(0), 0);
 }
 
-// The owner changes the tooltip while its balloon shows (a language switch): a longer text at
-// the monitor's right edge stays on the monitor, and a cleared text takes the balloon away
-// while the hover goes on.
 TEST_F(TButtonTest, TooltipChangesReachTheBalloonInView) {
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, screenWidth - 90, 150, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);
-    button.SetTooltipText(CString(u"Play"));
-    input.MoveTo(Centre());
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
-    button.SetTooltipText(CString(u"Play the selected recording"));
-    ProcessEvents();
-    CRect b, t;
-    button.GetWindowRect(&b);
-    button.Balloon().GetWindowRect(&t);
-    EXPECT_TRUE(button.Balloon().IsWindowVisible());
-    EXPECT_EQ(t.right, screenWidth);
-    EXPECT_EQ(t.top, b.bottom + 8);
-
-    button.SetTooltipText(CString());
-    ProcessEvents();
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
-    EXPECT_EQ(button.GetState(), 1);
-    input.MoveTo(Screen(button, CPoint(45, 45)));
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 90, 150, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);
+    WalkTooltipChangesInView(input, Probe(button, Screen(top, CPoint(20, 20))));
 }
 
 TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
@@ -329,15 +311,7 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
 
-    // A new stay shows the balloon again; hiding the button takes it away.
-    input.MoveTo(Screen(top, CPoint(20, 20)));
-    ProcessEvents();
-    input.MoveTo(Centre());
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
-    button.ShowWindow(SW_HIDE);
-    ProcessEvents();
-    EXPECT_EQ(button.GetState(), 0);
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    ExpectHidingEndsANewStay(input, Probe(button, Screen(top, CPoint(20, 20))));
 }
 
 // A new tooltip or a move under a resting pointer: the balloon stays beside the button, or goes
@@ -383,9 +357,7 @@ TEST_F(TButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
     save.SetTooltipText(CString(u"Save"));
     save.CDPIWnd::SetWindowPos(HWND_TOPMOST, 620, 600, 36, 24, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     ProcessEvents();
-    const HoverProbe probe{[&] { return save.GetState(); }, [&] { return save.Balloon().IsWindowVisible() != FALSE; },
-                           Screen(save, CPoint(10, 10)), Screen(save, CPoint(14, 12)), Screen(owner, CPoint(60, 60))};
-    WalkClicksThatOpenDialogs(input, owner, probe);
+    WalkClicksThatOpenDialogs(input, owner, Probe(save, Screen(owner, CPoint(60, 60))));
 }
 
 TEST_F(TButtonTest, PressPutsTheBalloonAwayUntilThePointerComesBack) {

@@ -1,12 +1,16 @@
 #pragma once
-// A button's owner that answers each command with a modal dialog, as the viewer's main dialog
-// answers Save with its file dialog, and the walk of the pointer that left a button's hover look
-// and balloon on screen for good: clicks that open the dialog, one of them with no move before
-// it, and a pointer that moves away while the dialog holds the input.
+// What the child-window and the layered button must both do with their hover look and tooltip
+// balloon, walked the same way for each: a button's owner that answers each command with a
+// modal dialog, as the viewer's main dialog answers Save with its file dialog, and the clicks
+// that left the hover look and the balloon on screen for good (one of them with no move before
+// it, one with the pointer moving away while the dialog holds the input); and tooltip changes
+// while the balloon shows.
 
 #include "ControlFixture.h"
 
+#include "controls/layered/TBalloon.h"
 #include "platform/win/CDialog.h"
+#include "platform/win/Input.h"
 #include "tests/support/ModalScript.h"
 
 #include <deque>
@@ -67,20 +71,24 @@ private:
     int m_clicks = 0;
 };
 
-// What the walk looks at: the button's state and its balloon.
+// What the walks look at and change: the button's state, tooltip and balloon.
 struct HoverProbe {
+    CWnd* button = nullptr;
+    CTBalloon* balloon = nullptr;
     std::function<int()> state;
-    std::function<bool()> balloonShown;
+    std::function<void(const CString&)> setTooltip;
     CPoint over;      // screen points over the button
     CPoint overToo;
     CPoint away;      // a screen point of the owner's window away from the button
+
+    bool BalloonShown() const { return balloon->IsWindowVisible() != FALSE; }
 };
 
 // Each dialog the clicks open holds the input with the button in its normal look and no balloon
 // in view, however the dialog ends; and after it no look or balloon stays where the pointer is
 // not. Moves while a dialog is up reach no window of the blocked owner, as on the desktop.
 inline void WalkClicksThatOpenDialogs(SyntheticInput& input, CDialogOwner& owner, const HoverProbe& probe) {
-    const auto quiet = [&] { return probe.state() == 0 && !probe.balloonShown(); };
+    const auto quiet = [&] { return probe.state() == 0 && !probe.BalloonShown(); };
     const auto holdsInput = [&](std::string what) {
         return ModalScript::Step{what + ": the button normal and its balloon gone while the dialog holds the input",
                                  [&] { return owner.Dialog() && owner.Dialog()->IsWindowVisible() && quiet(); }, {}};
@@ -110,7 +118,7 @@ inline void WalkClicksThatOpenDialogs(SyntheticInput& input, CDialogOwner& owner
     EXPECT_EQ(probe.state(), 1);
     input.MoveTo(probe.away);
     ProcessEvents();
-    EXPECT_TRUE(quiet()) << "after the pointer left: state " << probe.state() << ", balloon " << probe.balloonShown();
+    EXPECT_TRUE(quiet()) << "after the pointer left: state " << probe.state() << ", balloon " << probe.BalloonShown();
 
     // The pointer leaves while the dialog is up; a click on the dialog ends it.
     owner.QueueDialog({holdsInput("left during the dialog"),
@@ -127,7 +135,46 @@ inline void WalkClicksThatOpenDialogs(SyntheticInput& input, CDialogOwner& owner
     EXPECT_EQ(owner.DialogClicks(), 1) << "the dialog got the pointer";
     input.MoveTo(probe.away);
     ProcessEvents();
-    EXPECT_TRUE(quiet()) << "after the dialog: state " << probe.state() << ", balloon " << probe.balloonShown();
+    EXPECT_TRUE(quiet()) << "after the dialog: state " << probe.state() << ", balloon " << probe.BalloonShown();
+}
+
+// The owner changes the tooltip while its balloon shows (a language switch, a fold button's
+// Show/Hide). With the button at the monitor's right edge, a longer text stays on the monitor
+// below the button; a cleared text takes the balloon away while the hover goes on.
+inline void WalkTooltipChangesInView(SyntheticInput& input, const HoverProbe& probe) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    probe.setTooltip(CString(u"Zoom"));
+    input.MoveTo(probe.over);
+    ASSERT_TRUE(probe.BalloonShown());
+    probe.setTooltip(CString(u"Show Rear Video and more"));
+    ProcessEvents();
+    CRect b, t;
+    probe.button->GetWindowRect(&b);
+    probe.balloon->GetWindowRect(&t);
+    EXPECT_TRUE(probe.BalloonShown());
+    EXPECT_EQ(t.right, screenWidth);
+    EXPECT_EQ(t.top, b.bottom + 8);
+    EXPECT_GT(t.Width(), 100);
+
+    probe.setTooltip(CString());
+    ProcessEvents();
+    EXPECT_FALSE(probe.BalloonShown());
+    EXPECT_EQ(probe.state(), 1);
+    input.MoveTo(probe.overToo);
+    EXPECT_FALSE(probe.BalloonShown());
+}
+
+// A new stay over the button shows the balloon again; hiding the button takes it away with the
+// hover look.
+inline void ExpectHidingEndsANewStay(SyntheticInput& input, const HoverProbe& probe) {
+    input.MoveTo(probe.away);
+    ProcessEvents();
+    input.MoveTo(probe.over);
+    ASSERT_TRUE(probe.BalloonShown());
+    probe.button->ShowWindow(SW_HIDE);
+    ProcessEvents();
+    EXPECT_EQ(probe.state(), 0);
+    EXPECT_FALSE(probe.BalloonShown());
 }
 
 }  // namespace ctltest
