@@ -161,9 +161,14 @@ protected:
         top.Clear();
     }
     double Shows(const char16_t* picture) { return ImageDifference(button.GetLayeredImage(), LibraryPicture(picture)); }
+    // Points about the middle: on an X server without a compositor the window is cut to its
+    // round picture.
     static HoverProbe Probe(CTButton& b, CPoint away) {
+        CRect rc;
+        b.GetClientRect(&rc);
+        const CPoint middle = rc.CenterPoint();
         return {&b, &b.Balloon(), [&b] { return b.GetState(); }, [&b](const CString& t) { b.SetTooltipText(t); },
-                Screen(b, CPoint(10, 10)), Screen(b, CPoint(14, 12)), away};
+                Screen(b, middle), Screen(b, CPoint(middle.x + 4, middle.y + 2)), away};
     }
     CPoint Centre() { return Screen(button, CPoint(43, 43)); }
 
