@@ -3,13 +3,10 @@
 #include "controls/common/ButtonPictures.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
-#include "controls/common/MouseLeave.h"
 #include "controls/common/ParentBackground.h"
 #include "controls/common/SourceAlpha.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/skin/DPIScale.h"
-#include "platform/win/Input.h"
-#include "platform/win/Monitor.h"
 
 using corvane::controls::CaptureParentBackground;
 using corvane::controls::SourceAlphaBlend;
@@ -17,7 +14,7 @@ using corvane::controls::SourceAlphaBlend;
 CRButton::CRButton() { Attach(this); }
 
 CRButton::~CRButton() {
-    m_balloon.DestroyWindow();
+    m_hover.Balloon().DestroyWindow();
     DestroyWindow();
 }
 
@@ -110,10 +107,7 @@ void CRButton::SetState(int state) {
 }
 
 void CRButton::SetTooltipText(const CString& text) {
-    if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
-    m_balloon.SetText(text);
-    m_tooltip = text;
-    FollowWithBalloon();   // a balloon in view shows the new text beside the button
+    if (!m_hover.SetText(*this, text, TooltipOffset())) EndHover();
 }
 
 void CRButton::Redraw() {
@@ -173,8 +167,14 @@ void CRButton::OnPaint() {
 }
 
 void CRButton::OnLButtonDown(UINT flags, CPoint point) {
+    m_hover.Pressed(*this);
     if (!m_locked) SetState(2);
     CWnd::OnLButtonDown(flags, point);
+}
+
+void CRButton::OnRButtonDown(UINT flags, CPoint point) {
+    m_hover.Pressed(*this);
+    CWnd::OnRButtonDown(flags, point);
 }
 
 void CRButton::OnLButtonUp(UINT flags, CPoint point) {
@@ -188,67 +188,29 @@ void CRButton::OnLButtonUp(UINT flags, CPoint point) {
     }
     if (CWnd* parent = GetParent())
         parent->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), 0), 0);
-    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(1);
+    // Over only while the stay lasts: its leave may already have come.
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(m_hover.Staying() ? 1 : 0);
     CWnd::OnLButtonUp(flags, point);
-}
-
-void CRButton::RequestLeave() {
-    corvane::controls::TrackMouseLeave(*this);
-    m_tracking = TRUE;
-}
-
-void CRButton::PlaceBalloon() {
-    if (!m_balloonCreated) return;
-    CRect button;
-    GetWindowRect(&button);
-    CRect monitor(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (HMONITOR hm = MonitorFromRect(&button, MONITOR_DEFAULTTONEAREST)) {
-        MONITORINFO info;
-        if (GetMonitorInfo(hm, &info)) monitor = info.rcMonitor;
-    }
-    CRect balloon;
-    m_balloon.GetWindowRect(&balloon);
-    int x = button.left + m_tooltipOffsetX + 8;
-    const int y = button.bottom + m_tooltipOffsetY + 8;
-    if (x + balloon.Width() > monitor.right) x -= x + balloon.Width() - monitor.right;
-    m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
-}
-
-void CRButton::FollowWithBalloon() {
-    if (!m_balloonCreated || !m_balloon.IsWindowVisible()) return;
-    // The pointer rests where it was last seen over the button; the owner may have moved the
-    // button away from under it (a layout change with no mouse move).
-    CRect button;
-    GetWindowRect(&button);
-    if (!m_tooltip.IsEmpty() && IsWindowVisible() && button.PtInRect(m_pointer)) PlaceBalloon();
-    else EndHover();
 }
 
 void CRButton::OnMove(int x, int y) {
     CWnd::OnMove(x, y);
-    FollowWithBalloon();
+    // A balloon and a hover go with the button while the pointer is still over it.
+    if (!m_hover.Follow(*this, TooltipOffset())) EndHover();
 }
 
 void CRButton::OnMouseMove(UINT flags, CPoint point) {
-    m_pointer = point;
-    ClientToScreen(&m_pointer);
-    if (!m_tooltip.IsEmpty()) PlaceBalloon();
-    if (!m_locked) {
-        if (m_state == 0) {
-            RequestLeave();
-            SetState(1);
-        } else if (m_state == 3) {
-            RequestLeave();
-        }
-    }
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_hover.PointerOver(*this, screen, TooltipOffset());
+    if (!m_locked && m_state == 0) SetState(1);
     CWnd::OnMouseMove(flags, point);
 }
 
 LRESULT CRButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSELEAVE) {
-        m_tracking = FALSE;
+        m_hover.LeaveArrived();
         if (!m_locked && !m_checked && m_state != 4) SetState(0);
-        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -261,10 +223,8 @@ void CRButton::OnShowWindow(BOOL show, UINT status) {
 void CRButton::EndHover() {
     // A hidden button lies under no pointer, whether or not a leave was asked for: a click
     // without a move before it leaves the hover state with no leave to come.
-    if (m_tracking) corvane::controls::CancelMouseLeave(*this);
-    m_tracking = FALSE;
+    m_hover.End(*this);
     if (!m_locked && !m_checked && (m_state == 1 || m_state == 2)) SetState(0);
-    if (m_balloonCreated && m_balloon.IsWindowVisible()) m_balloon.ShowWindow(SW_HIDE);
 }
 
 void CRButton::OnEnable(BOOL enable) {

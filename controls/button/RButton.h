@@ -2,7 +2,9 @@
 // CRButton: the skinned child-window push button. It shows one picture per state over a
 // copy of its parent's picture, optionally an icon and a caption, follows the mouse, can act
 // as a check button and shows a tooltip balloon below itself while the mouse is over it (also
-// after the button moved or its tooltip changed under a resting pointer).
+// after the button moved or its tooltip changed under a resting pointer). A press puts the
+// balloon away until the pointer comes back; no hover look or balloon outlives the pointer's
+// stay (ButtonHover).
 //
 // Owners create it with CDPIWnd::Create (control id = the command id), then call one picture
 // setter. On every left button-up, also while locked, it POSTS WM_COMMAND to its parent
@@ -13,7 +15,7 @@
 // once. UI thread only.
 
 #include "controls/common/ButtonPictures.h"
-#include "controls/layered/TBalloon.h"
+#include "controls/layered/ButtonHover.h"
 #include "controls/skin/DPIWnd.h"
 #include "controls/skin/OffscreenDC.h"
 #include "controls/skin/SkinPainter.h"
@@ -55,13 +57,14 @@ public:
     void SetTooltipText(const CString& text);
     void Redraw();
 
-    CTBalloon& Balloon() { return m_balloon; }
+    CTBalloon& Balloon() { return m_hover.Balloon(); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
@@ -73,11 +76,8 @@ private:
     void Paint(CDC* dc);
     void Repaint();
     void CopyBackground(CDC* parentDC, int mode);
-    void PlaceBalloon();
-    // A balloon in view goes with the button: placed beside it again while the pointer is
-    // still over it, else hidden with the hover.
-    void FollowWithBalloon();
-    void RequestLeave();
+    CPoint TooltipOffset() const { return {m_tooltipOffsetX, m_tooltipOffsetY}; }
+    // The pointer's stay ended with no leave to come: no hover look, no balloon.
     void EndHover();
     CSize DesignClientSize() const;
 
@@ -88,17 +88,13 @@ private:
     std::unique_ptr<CBitmap> m_composite;
     BOOL m_locked = FALSE;
     BOOL m_dirty = TRUE;
-    BOOL m_tracking = FALSE;
     int m_state = 0;
     corvane::controls::ButtonCaption m_caption;
     BOOL m_checked = FALSE;
     BOOL m_hasBackground = FALSE;
-    CTBalloon m_balloon;
-    CString m_tooltip;
-    BOOL m_balloonCreated = FALSE;
+    ButtonHover m_hover;
     int m_iconIndex = -1;
     int m_iconX = 0, m_iconY = 0;
     BOOL m_mouseActivate = TRUE;
     int m_tooltipOffsetY = 0, m_tooltipOffsetX = 0;
-    CPoint m_pointer;   // screen point of the last mouse move over the button
 };

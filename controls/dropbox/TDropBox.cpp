@@ -253,9 +253,16 @@ void CTDropBox::OnLButtonUp(UINT, CPoint point) {
     if (index >= 0) {
         const DropBoxItem& item = m_items[static_cast<size_t>(index)];
         if (!item.subMenu) {
-            if (!item.disabled)
+            if (!item.disabled) {
+                // A choice closes the whole menu, whoever owns it: the title bar's menus, the
+                // context menus and the sub-menus alike.
+                const int id = item.id;
+                const HWND self = GetSafeHwnd();
+                RootMenu()->ShowWindow(SW_HIDE);
+                if (!IsWindow(self)) return;
                 if (CWnd* owner = GetParent())
-                    owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(item.id), 0), 0);
+                    owner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), 0), 0);
+            }
         } else {
             OpenSubMenu(item);
         }
@@ -312,6 +319,8 @@ void CTDropBox::OnShowWindow(BOOL show, UINT) {
     if (show) return;
     for (const DropBoxItem& item : m_items)
         if (item.subMenu && item.subMenu->IsWindowVisible()) item.subMenu->ShowWindow(SW_HIDE);
+    // The next opening shows no highlight left from this one (the item chosen last).
+    ResetHover();
 }
 
 // ---- painting -------------------------------------------------------------------------

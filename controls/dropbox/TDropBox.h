@@ -2,9 +2,9 @@
 // CTDropBox: the skinned menu. A layered pop-up that lists items on a 9-patch background,
 // highlights the item under the mouse, shows check marks, right-aligned shortcut texts and
 // sub-menu arrows, opens sub-menus (CTDropBoxes themselves) beside an item on hover, and
-// posts a chosen item to its owner as WM_COMMAND. It never hides itself after a choice; the
-// owner does. A sub-menu is created with its menu as parent, so it reports to the menu,
-// which passes the command on to its own owner.
+// posts a chosen item to its owner as WM_COMMAND. A choice closes the menu it belongs to (with
+// its open sub-menus) before the command goes out. A sub-menu is created with its menu as
+// parent, so it reports to the menu, which passes the command on to its own owner.
 
 #include "controls/skin/DPIWnd.h"
 #include "controls/skin/OffscreenDC.h"

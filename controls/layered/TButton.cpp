@@ -3,7 +3,6 @@
 #include "controls/common/ButtonPictures.h"
 #include "controls/common/KeptComposite.h"
 #include "controls/common/LanguageFont.h"
-#include "controls/common/MouseLeave.h"
 #include "controls/common/WindowPaint.h"
 #include "controls/layered/LayeredPresent.h"
 
@@ -12,7 +11,7 @@ using corvane::controls::SourceAlphaBlend;
 CTButton::CTButton() { Attach(this); }
 
 CTButton::~CTButton() {
-    m_balloon.DestroyWindow();
+    m_hover.Balloon().DestroyWindow();
     DestroyWindow();
 }
 
@@ -73,10 +72,7 @@ void CTButton::SetState(int state) {
 }
 
 void CTButton::SetTooltipText(const CString& text) {
-    if (!m_balloonCreated && GetSafeHwnd()) m_balloonCreated = m_balloon.CreateFor(this);
-    m_balloon.SetText(text);
-    m_tooltip = text;
-    FollowWithBalloon();   // a balloon in view shows the new text beside the button
+    if (!m_hover.SetText(*this, text, CPoint())) EndHover();
 }
 
 void CTButton::Repaint() {
@@ -127,81 +123,62 @@ void CTButton::OnPaint() {
 BOOL CTButton::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CTButton::OnLButtonDown(UINT flags, CPoint point) {
+    m_hover.Pressed(*this);
     if (!m_locked) SetState(2);
     CWnd::OnLButtonDown(flags, point);
+}
+
+void CTButton::OnRButtonDown(UINT flags, CPoint point) {
+    m_hover.Pressed(*this);
+    CWnd::OnRButtonDown(flags, point);
 }
 
 void CTButton::OnLButtonUp(UINT flags, CPoint point) {
     // The release of a press reaches the button wherever the pointer is: only one over it clicks.
     CRect client;
     GetClientRect(&client);
+    if (GetCapture() == this) ReleaseCapture();
     if (!client.PtInRect(point)) {
-        if (GetCapture() == this) ReleaseCapture();
         CWnd::OnLButtonUp(flags, point);
         return;
     }
+    // The command is sent with the pointer free: the owner may open a dialog on it.
     const HWND self = GetSafeHwnd();
     if (CWnd* owner = GetParent()) owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(m_commandId), 0), 0);
     if (!IsWindow(self)) return;   // the owner may have destroyed the button
-    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(1);
-    if (GetCapture() == this) ReleaseCapture();
+    // Over only while the stay lasts: a dialog the command opened has ended it.
+    if (!m_locked && (!m_pictures.checked.IsValid() || !m_checked)) SetState(m_hover.Staying() ? 1 : 0);
     CWnd::OnLButtonUp(flags, point);
-}
-
-void CTButton::RequestLeave() {
-    corvane::controls::TrackMouseLeave(*this);
-    m_tracking = TRUE;
-}
-
-void CTButton::ShowBalloon() {
-    CRect rc;
-    GetWindowRect(&rc);
-    m_balloon.CWnd::SetWindowPos(HWND_TOPMOST, rc.left + 8, rc.bottom + 8, 0, 0,
-                                 SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
-
-void CTButton::FollowWithBalloon() {
-    if (!m_balloonCreated || !m_balloon.IsWindowVisible()) return;
-    // The pointer rests where it was last seen; the owner may have moved the button away.
-    CRect button;
-    GetWindowRect(&button);
-    if (!m_tooltip.IsEmpty() && IsWindowVisible() && button.PtInRect(m_pointer)) ShowBalloon();
-    else EndHover();
 }
 
 void CTButton::OnMove(int x, int y) {
     CWnd::OnMove(x, y);
-    FollowWithBalloon();
+    // A balloon and a hover go with the button while the pointer is still over it.
+    if (!m_hover.Follow(*this, CPoint())) EndHover();
 }
 
 void CTButton::OnMouseMove(UINT flags, CPoint point) {
-    m_pointer = point;
-    ClientToScreen(&m_pointer);
-    if (!m_tooltip.IsEmpty() && m_balloonCreated && !m_balloon.IsWindowVisible()) ShowBalloon();
-    if (!m_locked) {
-        if (m_state == 0) {
-            RequestLeave();
-            SetState(1);
-        } else if (m_state == 3) {
-            RequestLeave();
-        }
-    }
     CRect client;
     GetClientRect(&client);
     if (!client.PtInRect(point)) {
+        // Out of the button: the released capture lets the leave come.
+        m_hover.HideBalloon();
         if (GetCapture() == this) ReleaseCapture();
-        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
-    } else if (GetCapture() != this) {
-        SetCapture();
+        CWnd::OnMouseMove(flags, point);
+        return;
     }
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_hover.PointerOver(*this, screen, CPoint());
+    if (!m_locked && m_state == 0) SetState(1);
+    if (GetCapture() != this) SetCapture();
     CWnd::OnMouseMove(flags, point);
 }
 
 LRESULT CTButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSELEAVE) {
-        m_tracking = FALSE;
+        m_hover.LeaveArrived();
         if (!m_locked && !m_checked) SetState(0);
-        if (!m_tooltip.IsEmpty() && m_balloonCreated) m_balloon.ShowWindow(SW_HIDE);
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -214,10 +191,8 @@ void CTButton::OnShowWindow(BOOL show, UINT status) {
 void CTButton::EndHover() {
     // A hidden button lies under no pointer, whether or not a leave was asked for: a click
     // without a move before it leaves the hover state with no leave to come.
-    if (m_tracking) corvane::controls::CancelMouseLeave(*this);
-    m_tracking = FALSE;
+    m_hover.End(*this);
     if (!m_locked && !m_checked && (m_state == 1 || m_state == 2)) SetState(0);
-    if (m_balloonCreated && m_balloon.IsWindowVisible()) m_balloon.ShowWindow(SW_HIDE);
 }
 
 void CTButton::OnEnable(BOOL enable) {

@@ -7,10 +7,12 @@
 //
 // States: 0 normal, 1 over, 2 press, 3 checked, 4 disabled. It holds the mouse capture while
 // the pointer is over it and lets it go once a move reports the pointer outside or the button
-// comes up. A non-locked, non-checked button returns to normal when the mouse leaves.
+// comes up (before it reports the click, so that what the owner opens gets the pointer). A
+// non-locked, non-checked button returns to normal when the mouse leaves; a press puts its
+// balloon away until the pointer comes back (ButtonHover).
 
 #include "controls/common/ButtonPictures.h"
-#include "controls/layered/TBalloon.h"
+#include "controls/layered/ButtonHover.h"
 #include "controls/skin/DPIWnd.h"
 #include "controls/skin/OffscreenDC.h"
 #include "controls/skin/SkinPainter.h"
@@ -44,7 +46,7 @@ public:
     void SetTooltipText(const CString& text);
 
     // The balloon (for tests and owners that need to know whether it shows).
-    CTBalloon& Balloon() { return m_balloon; }
+    CTBalloon& Balloon() { return m_hover.Balloon(); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -52,6 +54,7 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnEnable(BOOL enable) override;
@@ -62,12 +65,8 @@ protected:
 private:
     void Paint(CDC* dc);
     void Repaint();
-    void RequestLeave();
+    // The pointer's stay ended with no leave to come: no hover look, no balloon.
     void EndHover();
-    void ShowBalloon();
-    // A balloon in view goes with the button: placed beside it again while the pointer is
-    // still over it, else hidden with the hover.
-    void FollowWithBalloon();
 
     COffscreenDC m_buffer;
     corvane::controls::ButtonPictures m_pictures;
@@ -75,16 +74,12 @@ private:
     std::unique_ptr<CBitmap> m_composite;
     BOOL m_locked = FALSE;
     BOOL m_dirty = TRUE;
-    BOOL m_tracking = FALSE;
     int m_state = 0;
     corvane::controls::ButtonCaption m_caption;
     int m_commandId = 0;
     int m_iconIndex = -1;
     int m_iconX = 0, m_iconY = 0;
     BOOL m_mouseActivate = TRUE;
-    CTBalloon m_balloon;
-    CString m_tooltip;
-    BOOL m_balloonCreated = FALSE;
+    ButtonHover m_hover;
     BOOL m_checked = FALSE;
-    CPoint m_pointer;   // screen point of the last mouse move the button saw
 };

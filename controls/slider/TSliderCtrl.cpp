@@ -40,7 +40,11 @@ void CTSliderCtrl::AfterMouseLeave() {
     if (m_balloon.IsWindowVisible()) m_balloon.ShowWindow(SW_HIDE);
 }
 
-void CTSliderCtrl::UpdateBalloon() { PlaceBalloon(m_lastPoint, false); }
+void CTSliderCtrl::UpdateBalloon() {
+    // Only while the pointer stays on the slider: a balloon shown after it left would have no
+    // leave to take it away.
+    if (m_hover) PlaceBalloon(m_lastPoint, false);
+}
 
 void CTSliderCtrl::PlaceBalloon(CPoint point, bool keepWhileDragging) {
     if (!m_balloon.GetSafeHwnd()) return;

@@ -18,7 +18,7 @@ public:
 
     void SetBalloonMode(int mode) { m_balloonMode = mode; }
     // Places and fills the balloon for the last mouse point (after a position change that
-    // came without a mouse move).
+    // came without a mouse move) while the pointer is on the slider.
     void UpdateBalloon();
 
     CTBalloon& Balloon() { return m_balloon; }

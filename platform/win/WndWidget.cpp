@@ -145,6 +145,20 @@ void WndWidget::CheckLeave() {
     ::PostMessage(m_wnd->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
 }
 
+bool WndWidget::event(QEvent* e) {
+    const bool handled = QWidget::event(e);   // hands a blocked window's news to its child widgets
+    if (e->type() == QEvent::WindowBlocked) InputBlocked();
+    return handled;
+}
+
+void WndWidget::InputBlocked() {
+    // From now on the modal window gets the pointer. The window system may report no leave for
+    // this window (the dialog opened elsewhere, or Qt did not know the window under the
+    // pointer), and Qt drops every crossing of a blocked window: the pointer's stay ends here.
+    if (m_wnd && CWnd::GetCapture() == m_wnd) ReleaseCapture();
+    if (m_inside) PointerGone();
+}
+
 void WndWidget::paintEvent(QPaintEvent* e) {
     if (!m_wnd) return;
     m_wnd->PaintPending();
@@ -205,6 +219,8 @@ void WndWidget::Mouse(UINT message, QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     m_lastPoint = CPoint(pt.x(), pt.y());
     const bool inside = rect().contains(pt);
+    // A click can come with no move before it (the window appeared under a resting pointer).
+    if (inside) m_inside = true;
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         if (!MouseActivate(message)) return;
         if (!m_wnd) return;
@@ -236,10 +252,7 @@ void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     else if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONDBLCLK, e);
 }
 
-void WndWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (m_wnd && rect().contains(e->position().toPoint())) m_inside = true;
-    Mouse(WM_MOUSEMOVE, e);
-}
+void WndWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(WM_MOUSEMOVE, e); }
 
 void WndWidget::wheelEvent(QWheelEvent* e) {
     if (!m_wnd) return;

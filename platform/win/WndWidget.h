@@ -40,6 +40,7 @@ public:
     void CreateNativeWindow();
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -59,6 +60,8 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // A modal window took the input from this one.
+    void InputBlocked();
     bool MouseActivate(UINT message);
     static void RefuseFocus(QWidget* topWidget, bool refuse);
     void Mouse(UINT message, QMouseEvent* e);

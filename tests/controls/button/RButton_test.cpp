@@ -2,6 +2,7 @@
 // locking, disabling, check state, icons, the parent background, captions and the tooltip.
 
 #include "ControlFixture.h"
+#include "ButtonWalks.h"
 
 #include "controls/button/RButton.h"
 #include "platform/win/Input.h"
@@ -26,6 +27,10 @@ protected:
                          nullptr, withDisabled ? CString(u"btn_size_dis.png") : CString());
     }
     double Shows(const char16_t* picture) { return ImageDifference(button.GetSurfaceImage(), LibraryPicture(picture)); }
+    static HoverProbe Probe(CRButton& b, CPoint away) {
+        return {&b, &b.Balloon(), [&b] { return b.GetState(); }, [&b](const CString& t) { b.SetTooltipText(t); },
+                Screen(b, CPoint(10, 10)), Screen(b, CPoint(14, 12)), away};
+    }
     CPoint Inside() { return Screen(button, CPoint(10, 10)); }
 
     CRButton button;
@@ -85,6 +90,30 @@ TEST_F(RButtonTest, PressEndingOutsideIsNoClick) {
     button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 10));
     ProcessEvents();
     EXPECT_EQ(top.Count(WM_COMMAND), 0);
+}
+
+// A press with no move before it (the button appeared under a resting pointer, or a dialog
+// closed over it) begins a stay too: its press or hover look ends when the pointer leaves.
+TEST_F(RButtonTest, PressWithNoMoveBeforeItEndsWhenThePointerLeaves) {
+    MakeButton();
+    const struct {
+        const char* what;
+        bool releasedOver;
+    } cases[] = {{"released away from the button", false}, {"clicked, then left", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button.ShowWindow(SW_HIDE);
+        input.MoveTo(Inside());
+        button.ShowWindow(SW_SHOW);
+        input.LeftDown();
+        ASSERT_EQ(button.GetState(), 2);
+        if (c.releasedOver) input.LeftUp();
+        input.MoveTo(Screen(top, CPoint(300, 300)));
+        if (!c.releasedOver) input.LeftUp();
+        ProcessEvents();
+        EXPECT_EQ(button.GetState(), 0);
+        EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);
+    }
 }
 
 TEST_F(RButtonTest, DisablingShowsTheDisabledPictureOnlyWhenThereIsOne) {
@@ -224,6 +253,15 @@ TEST_F(RButtonTest, TooltipShowsBelowAndStaysOnTheMonitor) {
     EXPECT_EQ(t.right, screenWidth);
 }
 
+// The owner changes the tooltip while its balloon shows (a language switch, a fold button's
+// Show/Hide): a longer text at the monitor's right edge stays on the monitor, and a cleared text
+// takes the balloon away while the hover goes on.
+TEST_F(RButtonTest, TooltipChangesReachTheBalloonInView) {
+    top.MoveWindow(GetSystemMetrics(SM_CXSCREEN) - 60, 100, 60, 100);
+    MakeButton();
+    WalkTooltipChangesInView(input, Probe(button, Screen(top, CPoint(200, 200))));
+}
+
 TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     MakeButton();
     button.SetTooltipText(CString(u"Zoom In"));
@@ -235,15 +273,16 @@ TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     input.MoveTo(Screen(button, CPoint(12, 12)));
     ProcessEvents();
     ASSERT_EQ(button.GetState(), 1);
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());   // the press put it away for this stay
 
     button.ShowWindow(SW_HIDE);   // hidden under the pointer
     ProcessEvents();
     EXPECT_EQ(button.GetState(), 0);
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
     button.ShowWindow(SW_SHOW);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);   // no hover ring when it comes back
+
+    ExpectHidingEndsANewStay(input, Probe(button, Screen(top, CPoint(300, 300))));
 }
 
 // The owner moves the button or changes its tooltip while the pointer rests on it, as the main
@@ -302,4 +341,49 @@ TEST_F(RButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
         input.MoveTo(Screen(top, CPoint(600, 350)));
         ProcessEvents();
     }
+}
+
+// A press puts the balloon away for the rest of the pointer's stay, as desktop tooltips do: it
+// would cover what the click opens (the volume panel below its button). The next stay shows it.
+TEST_F(RButtonTest, PressPutsTheBalloonAwayUntilThePointerComesBack) {
+    MakeButton();
+    button.SetTooltipText(CString(u"Volume"));
+    const struct {
+        const char* what;
+        std::function<void()> press;
+    } presses[] = {
+        {"left", [&] { input.LeftDown(); input.LeftUp(); }},
+        {"right", [&] { input.RightDown(); input.RightUp(); }},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.what);
+        input.MoveTo(Inside());
+        ASSERT_TRUE(button.Balloon().IsWindowVisible());
+        p.press();
+        EXPECT_FALSE(button.Balloon().IsWindowVisible());
+        input.MoveTo(Screen(button, CPoint(20, 12)));   // still over the button
+        ProcessEvents();
+        EXPECT_FALSE(button.Balloon().IsWindowVisible());
+        EXPECT_EQ(button.GetState(), 1);
+        input.MoveTo(Screen(top, CPoint(300, 300)));
+        ProcessEvents();
+        EXPECT_EQ(button.GetState(), 0);
+    }
+    input.MoveTo(Inside());
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
+}
+
+// Clicks on Save open the file dialog, which holds the input: no leave need arrive for the
+// hover look and the balloon to go, and none stays once the pointer has gone.
+TEST_F(RButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
+    CDialogOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, CString(), CString(u"owner"), WS_POPUP | WS_VISIBLE, 100, 560, 700, 200, nullptr, 0));
+    CRButton save;
+    RECT rc{520, 150, 556, 174};
+    ASSERT_TRUE(save.CDPIWnd::Create(CString(), CString(), WS_CHILD | WS_VISIBLE, rc, &owner, ID_BTN_SAVE));
+    save.SetImages(CString(u"btn_save_normal.png"), CString(u"btn_save_over.png"), CString(u"btn_save_press.png"),
+                   nullptr);
+    save.SetTooltipText(CString(u"Save"));
+    ProcessEvents();
+    WalkClicksThatOpenDialogs(input, owner, Probe(save, Screen(owner, CPoint(60, 60))));
 }

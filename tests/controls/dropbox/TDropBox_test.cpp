@@ -1,5 +1,6 @@
 // The skinned menu: item layout, commands posted to the main dialog (also from sub-menus,
-// through the menu that owns them), hover and sub-menus, hiding rules and the drawn rows.
+// through the menu that owns them) by a choice that closes the menu, hover and sub-menus,
+// hiding rules and the drawn rows.
 
 #include "TestPictures.h"
 
@@ -105,8 +106,9 @@ TEST_F(DropBoxTest, AChosenItemIsPostedToTheMainDialogAsACommand) {
     ProcessEvents();
     ASSERT_EQ(Commands(), std::vector<WPARAM>{1023});
     EXPECT_EQ(dialog.Only(WM_COMMAND)[0].lParam, 0);
-    EXPECT_TRUE(box.IsWindowVisible());   // the owner hides it, not the box
+    EXPECT_FALSE(box.IsWindowVisible());   // a choice closes it, whatever its owner does
     EXPECT_FALSE(box.IsPressed());
+    EXPECT_EQ(box.GetHoveredItem(), -1);   // nothing left highlighted for the next opening
 }
 
 TEST_F(DropBoxTest, DisabledItemsAndEmptySpaceSendNothing) {
@@ -127,15 +129,19 @@ TEST_F(DropBoxTest, DisabledItemsAndEmptySpaceSendNothing) {
     input.LeftClick(CPoint(below));                           // no item
     ProcessEvents();
     EXPECT_FALSE(sub.IsWindowVisible());
+    EXPECT_TRUE(box.IsWindowVisible());                       // nothing chosen: still open
     input.LeftClick(ItemPoint(box, 2));                       // a sub-menu: opened, not sent
     ProcessEvents();
     EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(sub.IsWindowVisible());
+    EXPECT_TRUE(box.IsWindowVisible());
 
     box.SetItemDisabled(1063, 0);
     input.LeftClick(ItemPoint(box, 1));
     ProcessEvents();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{1063});
+    EXPECT_FALSE(box.IsWindowVisible());
+    EXPECT_FALSE(sub.IsWindowVisible());
 }
 
 TEST_F(DropBoxTest, SubMenuOpensBesideItsItemAndItsChoiceReachesTheMainDialogThroughTheMenu) {
@@ -161,13 +167,17 @@ TEST_F(DropBoxTest, SubMenuOpensBesideItsItemAndItsChoiceReachesTheMainDialogThr
     EXPECT_EQ(placed.TopLeft(), CPoint(corner.x, corner.y - 3));
     EXPECT_EQ(lang.GetHoveredItem(), -1);
 
-    // Into the sub-menu: it stays open; its item reaches the main dialog once.
+    // Its item reaches the main dialog once, through the menu; the choice closes both.
     input.LeftClick(ItemPoint(lang, 1));
     ProcessEvents();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{1070});
-    EXPECT_TRUE(lang.IsWindowVisible());
+    EXPECT_FALSE(lang.IsWindowVisible());
+    EXPECT_FALSE(setting.IsWindowVisible());
 
     // Another item of the menu closes the sub-menu; hovering its item again reopens it.
+    setting.ShowWindow(SW_SHOWNA);
+    input.MoveTo(ItemPoint(setting, 1));
+    ASSERT_TRUE(lang.IsWindowVisible());
     input.MoveTo(ItemPoint(setting, 2));
     EXPECT_FALSE(lang.IsWindowVisible());
     input.MoveTo(ItemPoint(setting, 1));
@@ -305,10 +315,15 @@ TEST_F(DropBoxTest, RowsChecksAndTextFollowHoverAndPress) {
     input.LeftDown();
     EXPECT_TRUE(box.IsPressed());
     EXPECT_EQ(at(r0.right - 3, r0.top + 10), kPressRow & 0xFFFFFF);
-    input.LeftUp();
-    EXPECT_EQ(at(r0.right - 3, r0.top + 10), kHoverRow & 0xFFFFFF);
+    input.LeftUp();   // a choice: the menu closes with nothing left highlighted
+    EXPECT_FALSE(box.IsWindowVisible());
+    EXPECT_EQ(box.GetHoveredItem(), -1);
+    EXPECT_EQ(at(r0.right - 3, r0.top + 10), kBackground & 0xFFFFFF);
 
     // Opening again starts without the highlight.
+    box.ShowWindow(SW_SHOWNA);
+    input.MoveTo(ItemPoint(box, 0, 30));
+    ASSERT_EQ(at(r0.right - 3, r0.top + 10), kHoverRow & 0xFFFFFF);
     box.ResetHover();
     EXPECT_EQ(box.GetHoveredItem(), -1);
     EXPECT_EQ(at(r0.right - 3, r0.top + 10), kBackground & 0xFFFFFF);

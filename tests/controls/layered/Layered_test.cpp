@@ -2,6 +2,7 @@
 // the capture, and shows its tooltip only when it has one.
 
 #include "tests/controls/button/ControlFixture.h"
+#include "tests/controls/button/ButtonWalks.h"
 
 #include "controls/layered/TBalloon.h"
 #include "controls/layered/TButton.h"
@@ -98,6 +99,23 @@ TEST_F(BalloonTest, KeepsTheSizeOfItsContentWhenTheWindowSystemReportsAnother) {
     EXPECT_EQ(w.TopLeft(), CPoint(200, 200));   // where its owner put it
 }
 
+// Its owner placed it beside itself; a new text while it is in view neither moves it nor hides
+// it (the owner then places it again for the new width).
+TEST_F(BalloonTest, InViewKeepsItsPlaceWhenItsTextChanges) {
+    balloon.SetText(CString(u"Play"));
+    balloon.CWnd::SetWindowPos(HWND_TOPMOST, 200, 200, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+    ProcessEvents();
+    const int shortWidth = Size().cx;
+    balloon.SetText(CString(u"Play the selected recording"));
+    ProcessEvents();
+    CRect w;
+    balloon.GetWindowRect(&w);
+    EXPECT_EQ(w.TopLeft(), CPoint(200, 200));
+    EXPECT_TRUE(balloon.IsWindowVisible());
+    EXPECT_GT(w.Width(), shortWidth + 40);
+    EXPECT_EQ(balloon.GetLayeredImage().width(), w.Width());
+}
+
 TEST_F(BalloonTest, SpeedTextsByIndex) {
     const char16_t* texts[] = {u"x0.2", u"x0.5", u"x0.7", u"x1.0", u"x2.0", u"x3.0", u"x4.0"};
     for (int i = 0; i < 7; ++i) {
@@ -143,6 +161,15 @@ protected:
         top.Clear();
     }
     double Shows(const char16_t* picture) { return ImageDifference(button.GetLayeredImage(), LibraryPicture(picture)); }
+    // Points about the middle: on an X server without a compositor the window is cut to its
+    // round picture.
+    static HoverProbe Probe(CTButton& b, CPoint away) {
+        CRect rc;
+        b.GetClientRect(&rc);
+        const CPoint middle = rc.CenterPoint();
+        return {&b, &b.Balloon(), [&b] { return b.GetState(); }, [&b](const CString& t) { b.SetTooltipText(t); },
+                Screen(b, middle), Screen(b, CPoint(middle.x + 4, middle.y + 2)), away};
+    }
     CPoint Centre() { return Screen(button, CPoint(43, 43)); }
 
     CWnd child;
@@ -181,6 +208,22 @@ TEST_F(TButtonTest, LayeredPictureFollowsTheMouseAndTheCapture) {
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
     input.LeftUp();
     EXPECT_EQ(top.Count(WM_COMMAND), 0);   // released elsewhere: no click
+}
+
+// A press with no move before it (the button appeared under a resting pointer) begins a stay
+// too: its press look ends when the pointer leaves.
+TEST_F(TButtonTest, PressWithNoMoveBeforeItEndsWhenThePointerLeaves) {
+    button.ShowWindow(SW_HIDE);
+    input.MoveTo(Centre());
+    button.ShowWindow(SW_SHOWNA);
+    input.LeftDown();
+    ASSERT_EQ(button.GetState(), 2);
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    input.LeftUp();
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+    EXPECT_EQ(top.Count(WM_COMMAND), 0);
 }
 
 TEST_F(TButtonTest, DisabledAndCheckedStates) {
@@ -249,6 +292,11 @@ TEST_F(TButtonTest, CaptionIsDrawnInTheStateColour) {
     EXPECT_EQ(count(0), 0);
 }
 
+TEST_F(TButtonTest, TooltipChangesReachTheBalloonInView) {
+    button.CDPIWnd::SetWindowPos(HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 90, 150, 86, 86, SWP_NOACTIVATE | SWP_NOSIZE);
+    WalkTooltipChangesInView(input, Probe(button, Screen(top, CPoint(20, 20))));
+}
+
 TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.SetTooltipText(CString(u"Zoom In"));
     button.ShowWindow(SW_HIDE);
@@ -259,15 +307,16 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     input.MoveTo(Screen(button, CPoint(45, 45)));
     ProcessEvents();
     ASSERT_EQ(button.GetState(), 1);
-    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());   // the press put it away for this stay
 
     button.ShowWindow(SW_HIDE);     // as the full-screen box hides its buttons
     ProcessEvents();
     EXPECT_EQ(button.GetState(), 0);
-    EXPECT_FALSE(button.Balloon().IsWindowVisible());
     button.ShowWindow(SW_SHOWNA);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+
+    ExpectHidingEndsANewStay(input, Probe(button, Screen(top, CPoint(20, 20))));
 }
 
 // A new tooltip or a move under a resting pointer: the balloon stays beside the button, or goes
@@ -299,4 +348,34 @@ TEST_F(TButtonTest, BalloonGoesWithTheButtonUnderARestingPointer) {
     EXPECT_EQ(button.GetState(), 0);
     input.MoveTo(Screen(top, CPoint(20, 20)));
     ProcessEvents();
+}
+
+// The full-screen box's Save opens the file dialog from inside its button-up: the button lets
+// the pointer go first, and neither its hover look nor its balloon outlives the dialog.
+TEST_F(TButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
+    CDialogOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, CString(), CString(u"owner"), WS_POPUP | WS_VISIBLE, 100, 560, 700, 200, nullptr, 0));
+    CTButton save;
+    ASSERT_TRUE(save.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP, 0, 0, 36, 24, &owner, 0));
+    save.SetCommandId(ID_BTN_SAVE);
+    save.SetImages(CString(u"btn_save_normal.png"), CString(u"btn_save_over.png"), CString(u"btn_save_press.png"));
+    save.SetTooltipText(CString(u"Save"));
+    save.CDPIWnd::SetWindowPos(HWND_TOPMOST, 620, 600, 36, 24, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ProcessEvents();
+    WalkClicksThatOpenDialogs(input, owner, Probe(save, Screen(owner, CPoint(60, 60))));
+}
+
+TEST_F(TButtonTest, PressPutsTheBalloonAwayUntilThePointerComesBack) {
+    button.SetTooltipText(CString(u"Volume"));
+    input.MoveTo(Centre());
+    ASSERT_TRUE(button.Balloon().IsWindowVisible());
+    input.LeftDown();
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    input.LeftUp();
+    input.MoveTo(Screen(button, CPoint(50, 50)));   // still over the button
+    EXPECT_FALSE(button.Balloon().IsWindowVisible());
+    input.MoveTo(Screen(top, CPoint(20, 20)));
+    ProcessEvents();
+    input.MoveTo(Centre());
+    EXPECT_TRUE(button.Balloon().IsWindowVisible());
 }

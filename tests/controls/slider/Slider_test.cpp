@@ -320,3 +320,24 @@ TEST_F(SliderTest, VerticalBalloonStandsLeftOfTheThumbAndUpdatesWithoutAMove) {
     volume.UpdateBalloon();
     EXPECT_FALSE(balloon.IsWindowVisible());
 }
+
+// A wheel notch over the panel beside the slider moves the thumb under the point where the
+// pointer last was on it: no balloon shows, since no leave would come to take it away.
+TEST_F(SliderTest, BalloonFollowsTheThumbOnlyWhileThePointerIsOnTheSlider) {
+    CTSliderCtrl volume;
+    ASSERT_TRUE(volume.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP | WS_VISIBLE, 400, 100, 16, 116,
+                                         &host, 0));
+    volume.SetBalloonMode(1);
+    volume.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb_v.png"),
+                     CString(u"t_thumb_v.png"), CString(u"t_thumb_v.png"), 4, 0);
+    volume.SetPos(40.0f);
+    input.MoveTo(Screen(volume, CPoint(3, 45)));
+    ASSERT_TRUE(volume.Balloon().IsWindowVisible());
+    input.MoveTo(Screen(top, CPoint(600, 380)));
+    ProcessEvents();
+    ASSERT_FALSE(volume.Balloon().IsWindowVisible());
+    volume.SetPos(42.0f);   // the thumb still lies under the last point
+    volume.UpdateBalloon();
+    ProcessEvents();
+    EXPECT_FALSE(volume.Balloon().IsWindowVisible());
+}

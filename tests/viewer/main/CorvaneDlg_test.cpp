@@ -442,6 +442,69 @@ TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape
     });
 }
 
+// A menu closes once one of its items is chosen, whoever owns it: the playlist's and the video's
+// context menus (whose owners hide nothing) as well as the title bar's menu with its language
+// sub-menu.
+TEST_F(MainDialog, MenusCloseOnceAnItemIsChosen) {
+    std::string err;
+    ASSERT_TRUE(MakePlayableCard(&err)) << err;
+    Run([&](CCorvaneDlg& dlg) {
+        corvane::wintest::SyntheticInput input;
+        ASSERT_TRUE(WaitUntil([&] { return dlg.GetQWidget()->windowHandle()->isExposed(); }));
+        const auto screenPoint = [](CWnd& wnd, CPoint client) {
+            POINT p = client;
+            wnd.ClientToScreen(&p);
+            return CPoint(p);
+        };
+        // Over the item, once the window system shows the menu there.
+        const auto itemPoint = [&](CTDropBox& menu, UINT id) {
+            EXPECT_TRUE(WaitUntil([&] { return menu.IsWindowVisible(); }));
+            const auto& items = menu.GetItems();
+            const auto item = std::find_if(items.begin(), items.end(),
+                                           [id](const DropBoxItem& i) { return i.id == static_cast<int>(id); });
+            EXPECT_NE(item, items.end());
+            if (item == items.end()) return CPoint();
+            const CPoint at = screenPoint(menu, item->rect.CenterPoint());
+            EXPECT_TRUE(WaitUntil([&] {
+                return corvane::wintest::SyntheticInput::WindowAt(at) == menu.GetQWidget()->windowHandle();
+            }));
+            input.MoveTo(at);
+            return at;
+        };
+        const auto rightClick = [&](CPoint at) {
+            input.MoveTo(at);
+            input.RightDown();
+            input.RightUp();
+        };
+
+        CTDropBox& listMenu = dlg.Playlist().GetContextMenu();
+        rightClick(screenPoint(dlg.Playlist(), CPoint(40, 10)));   // the first row
+        input.LeftClick(itemPoint(listMenu, ID_LIST_CONTEXT_PLAY));
+        EXPECT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetState() == STATE_PLAY; }));
+        EXPECT_TRUE(WaitUntil([&] { return !listMenu.IsWindowVisible(); })) << "the playlist's menu stayed";
+
+        CTDropBox& videoMenu = dlg.MainVideo().ContextMenu();
+        CRect pane;
+        dlg.MainVideo().GetWindowRect(&pane);
+        rightClick(pane.CenterPoint());
+        input.LeftClick(itemPoint(videoMenu, ID_BOX_CONTEXT_PLAY));
+        EXPECT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetState() == STATE_PAUSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return !videoMenu.IsWindowVisible(); })) << "the video's menu stayed";
+        EXPECT_EQ(videoMenu.GetHoveredItem(), -1);   // it opens next time with no highlight
+
+        CTDropBox* setting = dlg.Popup(u"Setting");
+        CTDropBox* lang = dlg.Popup(u"Lang");
+        ASSERT_TRUE(setting && lang);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
+        itemPoint(*setting, ID_BOX_SETTING_LANG);
+        input.LeftClick(itemPoint(*lang, ID_BOX_LANG_GERMAN));
+        EXPECT_TRUE(WaitUntil([&] { return GetLanguageName() == CString(u"german"); }));
+        EXPECT_TRUE(WaitUntil([&] { return !setting->IsWindowVisible() && !lang->IsWindowVisible(); }));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_LANG_ENGLISH);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
+
 // Records what the dialog asks of the window manager when dragged, instead of asking it.
 class DragRequestsDlg : public CCorvaneDlg {
 public:

@@ -1,7 +1,7 @@
 // Drop boxes hide themselves when they lose the activation, which the X server decides: the
-// pane's context menu after a choice that brings another window forward and after a click
-// elsewhere; a menu stays open while its sub-menu takes the activation, and closes with it when
-// the activation leaves them both.
+// pane's context menu after a choice and after a click elsewhere; a menu stays open while its
+// sub-menu takes the activation, and closes with it when the activation leaves them both or an
+// item of the sub-menu is chosen.
 
 #include "XServer.h"
 
@@ -105,24 +105,36 @@ TEST_F(DeactivationTest, MenuStaysOpenWhileItsSubMenuTakesTheActivation)
     menu.AddItem(CString(u"Camera Settings"), CString(), ID_BOX_SETTING_TOOL, nullptr);
     menu.AddItem(CString(u"Language"), CString(), ID_BOX_SETTING_LANG, &sub);
 
-    menu.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(WaitActive(menu));
-    input.MoveTo(ItemPoint(menu, 1));   // the sub-menu opens beside its item, not active
-    ASSERT_TRUE(WaitMapped({&sub}));
-    input.MoveTo(ItemPoint(sub, 0));
-    input.LeftClick(ItemPoint(sub, 0));
+    const auto openSubMenu = [&] {
+        menu.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(WaitActive(menu));
+        input.MoveTo(ItemPoint(menu, 1));   // the sub-menu opens beside its item, not active
+        ASSERT_TRUE(WaitMapped({&sub}));
+    };
+    ASSERT_NO_FATAL_FAILURE(openSubMenu());
+    // A click in the sub-menu beside its items gives it the activation; the menu stays.
+    POINT margin{2, 2};
+    sub.ClientToScreen(&margin);
+    input.MoveTo(CPoint(margin));
+    input.LeftClick(CPoint(margin));
     ASSERT_TRUE(WaitActive(sub));
     EXPECT_TRUE(menu.IsWindowVisible());
     EXPECT_TRUE(WaitMapped({&menu, &sub}));
-    // The choice went to the menu, which passes it on to its owner.
-    EXPECT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
-    EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_LANG_ENGLISH});
 
     // A click on the owner takes the activation from the sub-menu: the activation has left the
     // menu, so the sub-menu and the menu it opened from both close.
     CRect rc;
     dialog.GetWindowRect(&rc);
     input.LeftClick(CPoint(rc.right - 20, rc.bottom - 20));
+    EXPECT_TRUE(WaitMapped({&sub, &menu}, false));
+    EXPECT_FALSE(menu.IsWindowVisible());
+
+    // A choice in the sub-menu goes to the menu, which passes it on to its owner; both close.
+    ASSERT_NO_FATAL_FAILURE(openSubMenu());
+    input.MoveTo(ItemPoint(sub, 0));
+    input.LeftClick(ItemPoint(sub, 0));
+    EXPECT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
+    EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_LANG_ENGLISH});
     EXPECT_TRUE(WaitMapped({&sub, &menu}, false));
     EXPECT_FALSE(menu.IsWindowVisible());
 }
