@@ -1,71 +1,22 @@
 #include "recording/extract/Extract.h"
 
 #include "platform/sys/Paths.h"
+#include "recording/fileio/ReadAhead.h"
+#include "recording/fileio/RecordingFile.h"
 #include "recording/telemetry/Trace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string_view>
 
+using corvane::recording::ReadAhead;
+using corvane::recording::RecordingFile;
 using corvane::recording::TelemetryBlock;
 using corvane::recording::Trace;
 
 namespace {
-
-// Positioned reads on a file of known length; a read that cannot be complete reads nothing.
-class RecordingFile {
-public:
-    explicit RecordingFile(const CString& path) {
-        m_fd = ::open(corvane::ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) {
-            m_error = errno;
-            return;
-        }
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            m_error = ::fstat(m_fd, &st) != 0 ? errno : EISDIR;
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        m_size = static_cast<uint64_t>(st.st_size);
-    }
-    ~RecordingFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    RecordingFile(const RecordingFile&) = delete;
-    RecordingFile& operator=(const RecordingFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    int Error() const { return m_error; }
-    uint64_t Size() const { return m_size; }
-
-    // Up to n bytes at offset; the count read (0 past the end or on error).
-    size_t ReadSome(uint64_t offset, void* buf, size_t n) const {
-        if (offset >= m_size) return 0;
-        n = static_cast<size_t>(std::min<uint64_t>(n, m_size - offset));
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t r = ::pread(m_fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
-    }
-    bool ReadExact(uint64_t offset, void* buf, size_t n) const { return ReadSome(offset, buf, n) == n; }
-
-private:
-    int m_fd = -1;
-    int m_error = 0;
-    uint64_t m_size = 0;
-};
 
 uint32_t LE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -75,9 +26,9 @@ struct ChunkHeader {
     char listType[4];
 };
 
-bool ReadHeader(const RecordingFile& f, uint64_t at, ChunkHeader& h) {
+bool ReadHeader(ReadAhead& r, uint64_t at, ChunkHeader& h) {
     uint8_t b[12] = {};
-    const size_t n = f.ReadSome(at, b, sizeof b);
+    const size_t n = r.Read(at, b, sizeof b);
     if (n < 8) return false;
     std::memcpy(h.id, b, 4);
     h.size = LE32(b + 4);
@@ -87,8 +38,17 @@ bool ReadHeader(const RecordingFile& f, uint64_t at, ChunkHeader& h) {
 
 bool Is(const char* four, const char* want) { return std::memcmp(four, want, 4) == 0; }
 
+// Chunk identifiers are four printable characters; anything else (zeros, noise) is no chunk,
+// and stepping over it would only walk through the damage a few bytes at a time.
+bool IsChunkId(const char* four) {
+    return std::all_of(four, four + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 // Offset of the chunk after the one at `at` (RIFF chunks are padded to even sizes).
 uint64_t Next(uint64_t at, const ChunkHeader& h) { return at + 8 + h.size + (h.size & 1); }
+
+// A header that can start a chunk: a list is at least as large as its own list type.
+bool IsChunk(const ChunkHeader& h) { return IsChunkId(h.id) && !(Is(h.id, "LIST") && h.size < 4); }
 
 std::string_view UpToNul(const uint8_t* p, size_t n) {
     const auto* end = static_cast<const uint8_t*>(std::memchr(p, 0, n));
@@ -103,7 +63,7 @@ struct IndexEntry {
 
 bool ExtractTextAvi(const CString& path, CTextData& data) {
     const auto started = std::chrono::steady_clock::now();
-    RecordingFile f(path);
+    const RecordingFile f(corvane::ToPath(path));
     if (!f.IsOpen()) {
         Trace(CString::Formatted(u"ExtractText: File Open Error cause (%d) %s", f.Error(), path));
         return false;
@@ -113,26 +73,32 @@ bool ExtractTextAvi(const CString& path, CTextData& data) {
         return false;
     };
 
-    // The header list at 12, then any chunks (JUNK, LIST INFO, ...) up to the data list.
+    // The header list at 12, then any chunks (JUNK, LIST INFO, ...) up to the data list, then
+    // the legacy index, possibly behind other chunks. The headers are read through one
+    // read-ahead, so a walk over many small chunks reads the file once, in large blocks; a
+    // header that cannot be a chunk ends the walk.
+    ReadAhead headers(f);
     ChunkHeader h{};
-    if (!ReadHeader(f, 12, h) || f.Size() < 24) return wrong(u"ExtractText: Wrong File Open[%s]");
+    if (!ReadHeader(headers, 12, h) || f.Size() < 24) return wrong(u"ExtractText: Wrong File Open[%s]");
     uint64_t at = 12;
     uint64_t moviPos = 0;  // the byte after the list type "movi"
     for (;;) {
-        if (Is(h.id, "LIST") && h.size < 4) return wrong(u"ExtractText: Wrong File Open_T2[%s]");
+        // The header list is known by its place, and only its size leads on: a damaged
+        // identifier there is passed over as it always was, but not a size too small for the
+        // list type. Every chunk after it must be one.
+        if (at == 12 ? h.size < 4 : !IsChunk(h)) return wrong(u"ExtractText: Wrong File Open_T2[%s]");
         if (at != 12 && Is(h.id, "LIST") && Is(h.listType, "movi")) {
             moviPos = at + 12;
             break;
         }
-        at = Next(at, h);
-        if (at >= f.Size() || !ReadHeader(f, at, h)) return wrong(u"ExtractText: Wrong File Open_T2[%s]");
+        at = Next(at, h);  // past the end of the file when the chunk runs past it
+        if (at >= f.Size() || !ReadHeader(headers, at, h)) return wrong(u"ExtractText: Wrong File Open_T2[%s]");
     }
-    // After the data list: the legacy index, possibly behind other chunks.
-    at = Next(at, h);
     for (;;) {
-        if (at >= f.Size() || !ReadHeader(f, at, h)) return wrong(u"ExtractText: Wrong File Open_T2[%s]");
-        if (Is(h.id, "idx1")) break;
         at = Next(at, h);
+        if (at >= f.Size() || !ReadHeader(headers, at, h) || !IsChunk(h))
+            return wrong(u"ExtractText: Wrong File Open_T2[%s]");
+        if (Is(h.id, "idx1")) break;
     }
     const uint64_t indexPos = at + 8;
     const uint64_t indexBytes = std::min<uint64_t>(h.size, f.Size() - std::min(indexPos, f.Size()));

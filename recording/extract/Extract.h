@@ -2,7 +2,8 @@
 // Telemetry embedded in recording files: the text stream of AVI recordings (found through the
 // idx1 index) and the timed-text track of MP4 recordings (read with FFmpeg).
 // Every size, offset and count read from a file is checked against the file's length; a
-// damaged file yields the records read before the damage, never a crash.
+// damaged file yields the records read before the damage, never a crash, and is given up after
+// at most one pass over its bytes.
 // Callers hold g_csParse around every extraction.
 
 #include "platform/sys/CString.h"

@@ -1,6 +1,7 @@
 #include "recording/mp4core/Mp4Input.h"
 
 #include "platform/sys/Paths.h"
+#include "recording/mp4core/Mp4Head.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -8,13 +9,10 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 
 namespace corvane::recording {
 
@@ -36,19 +34,18 @@ Mp4Input::~Mp4Input() {
         av_freep(&m_io->buffer);
         avio_context_free(&m_io);
     }
-    if (m_fd >= 0) ::close(m_fd);
 }
 
 std::unique_ptr<Mp4Input> Mp4Input::Open(const CString& path, int bufferSize) { return Open(ToPath(path), bufferSize); }
 
 std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int bufferSize) {
     QuietLogs();
-    std::unique_ptr<Mp4Input> in(new Mp4Input());
-    in->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in->m_fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(in->m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    in->m_size = st.st_size;
+    std::unique_ptr<Mp4Input> in(new Mp4Input(path));
+    if (!in->m_file.IsOpen()) return nullptr;
+    in->m_size = static_cast<int64_t>(in->m_file.Size());
+    uint8_t head[kMp4HeadBytes] = {};
+    const size_t headBytes = in->m_ahead.Read(0, head, sizeof head);
+    if (!MayBeMp4(head, headBytes, in->m_file.Size())) return nullptr;
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(bufferSize)));
     if (!buffer) return nullptr;
@@ -63,7 +60,13 @@ std::unique_ptr<Mp4Input> Mp4Input::Open(const std::filesystem::path& path, int 
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
     ctx->io_open = &RefuseNestedOpen;
     ctx->format_whitelist = av_strdup("mov,mp4,m4a,3gp,3g2,mj2");
+    ctx->format_probesize = kMp4ProbeBytes;
+    // A file without a movie box is walked twice by the demuxer (the second time looking for
+    // one hidden in a free box); where the first walk crossed the whole file, the second ends
+    // at once.
+    in->m_headerBudget = in->m_size;
     if (avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) return nullptr;  // frees ctx
+    in->m_headerBudget = -1;
     in->m_ctx = ctx;
     return in;
 }
@@ -82,28 +85,20 @@ bool Mp4Input::IsRecording() const {
 
 bool Mp4Input::ReadAt(int64_t pos, void* buf, size_t n) {
     if (pos < 0 || pos > m_size || n > static_cast<uint64_t>(m_size - pos)) return false;
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(m_fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(pos + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<size_t>(r);
-        m_bytesRead += static_cast<uint64_t>(r);
-    }
-    return true;
+    return m_file.ReadExact(static_cast<uint64_t>(pos), buf, n);
 }
 
 int Mp4Input::Read(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<Mp4Input*>(opaque);
-    for (;;) {
-        const ssize_t n = ::pread(self->m_fd, buf, static_cast<size_t>(size), self->m_pos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return AVERROR(errno);
-        if (n == 0) return AVERROR_EOF;
-        self->m_pos += n;
-        self->m_bytesRead += static_cast<uint64_t>(n);
-        return static_cast<int>(n);
-    }
+    if (size <= 0) return 0;
+    if (self->m_pos >= self->m_size || self->m_headerBudget == 0) return AVERROR_EOF;
+    size_t want = static_cast<size_t>(size);
+    if (self->m_headerBudget > 0) want = static_cast<size_t>(std::min<int64_t>(size, self->m_headerBudget));
+    const size_t n = self->m_ahead.Read(static_cast<uint64_t>(self->m_pos), buf, want);
+    if (n == 0) return AVERROR(EIO);  // short of the end the file said it had
+    self->m_pos += static_cast<int64_t>(n);
+    if (self->m_headerBudget > 0) self->m_headerBudget -= static_cast<int64_t>(n);
+    return static_cast<int>(n);
 }
 
 int64_t Mp4Input::Seek(void* opaque, int64_t offset, int whence) {

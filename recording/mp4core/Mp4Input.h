@@ -2,9 +2,13 @@
 // An FFmpeg input over a file that we open ourselves. The file name never reaches FFmpeg's
 // protocol layer (a card file named "pipe:..." or "concat:..." is just a file), nested opens
 // are refused, only the MP4 family of demuxers is tried, and the read buffer is small so that
-// a reader that needs a few samples does not pull in the media data around them.
+// a reader that needs a few samples does not pull in the media data around them. While the
+// demuxer reads on through the file, its reads are served from large blocks read ahead; while
+// it reads the file's header, it gets one pass over the file at most.
 
 #include "platform/sys/CString.h"
+#include "recording/fileio/ReadAhead.h"
+#include "recording/fileio/RecordingFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +31,6 @@ public:
 
     AVFormatContext* Context() const { return m_ctx; }
     int64_t FileSize() const { return m_size; }
-    uint64_t BytesRead() const { return m_bytesRead; }
 
     // The recording test of the MP4 probe on this input, apart from the picture size, which
     // only matters where pictures are stored: a demuxer of the MP4 family, codec parameters on
@@ -39,14 +42,16 @@ public:
     bool ReadAt(int64_t pos, void* buf, size_t n);
 
 private:
-    Mp4Input() = default;
     static int Read(void* opaque, uint8_t* buf, int size);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
 
-    int m_fd = -1;
+    explicit Mp4Input(const std::filesystem::path& path) : m_file(path), m_ahead(m_file) {}
+
+    RecordingFile m_file;
+    ReadAhead m_ahead;
     int64_t m_size = 0;
     int64_t m_pos = 0;
-    uint64_t m_bytesRead = 0;
+    int64_t m_headerBudget = -1;  // bytes the demuxer may still read while opening; -1: no limit
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_ctx = nullptr;
 };
