@@ -145,25 +145,35 @@ TEST_F(PlayType, SavedSingleHoldsForARecordingDroppedWithoutACard) {
 }
 
 // The user's round: a choice made in the menu is there after each restart.
-TEST_F(PlayType, MenuChoiceComesBackAfterARestart) {
+// Each row is one choice in the menu, then the next start: what was chosen must come back.
+class PlayTypeChoice : public PlayType, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayTypeChoice, ComesBackAfterARestart) {
+    const bool startedSingle = GetParam();
     ASSERT_FALSE(PutPair(true).empty());
-    ASSERT_NO_FATAL_FAILURE(SavePlayType(u"dual"));
-    for (const bool single : {false, true, false}) {
-        SCOPED_TRACE(single ? "started single" : "started dual");
-        Run([&](CCorvaneDlg& dlg) {
-            ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 2; }));
-            ASSERT_NO_FATAL_FAILURE(ExpectPlayType(dlg, single));
-            dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
-            EXPECT_EQ(dlg.IsSingleView() != FALSE, !single);
-            // Stopped: the sub pane follows at once.
-            const auto now = !single ? CVideoSubWnd::Shown::Hint : CVideoSubWnd::Shown::Idle;
-            ASSERT_TRUE(WaitUntil([&] { return dlg.SubVideo().LastPainted() == now; }))
-                << "the sub pane after the change shows " << static_cast<int>(dlg.SubVideo().LastPainted());
-        });
-        if (HasFatalFailure()) return;
-        LoadConfig();   // the next start
-        EXPECT_EQ(GetInstallValue(u"playtype"), CString(single ? u"dual" : u"single"));
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePlayType(startedSingle ? u"single" : u"dual"));
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(ExpectPlayType(dlg, startedSingle));
+        dlg.SendMessage(WM_COMMAND, ID_BOX_SETTING_PLAY);
+        EXPECT_EQ(dlg.IsSingleView() != FALSE, !startedSingle);
+        // Stopped: the sub pane follows at once.
+        const auto now = !startedSingle ? CVideoSubWnd::Shown::Hint : CVideoSubWnd::Shown::Idle;
+        ASSERT_TRUE(WaitUntil([&] { return dlg.SubVideo().LastPainted() == now; }))
+            << "the sub pane after the change shows " << static_cast<int>(dlg.SubVideo().LastPainted());
+    });
+    if (HasFatalFailure()) return;
+    LoadConfig();   // the next start
+    EXPECT_EQ(GetInstallValue(u"playtype"), CString(startedSingle ? u"dual" : u"single"));
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetEntries().size() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(ExpectPlayType(dlg, !startedSingle));
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Started, PlayTypeChoice, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Single" : "Dual");
+                         });
 
 }  // namespace
