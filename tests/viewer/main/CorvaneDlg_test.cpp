@@ -11,6 +11,7 @@
 #include "tests/platform/media/GstTestUtil.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/support/ModalScript.h"
+#include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
 #include "tests/viewer/main/ViewerHome.h"
 #include "tests/viewer/map/FakeWebPlatform.h"
@@ -52,11 +53,6 @@ namespace {
 
 constexpr UINT kDeviceChange = 0x0219;
 
-fs::path TempDir(const std::string& tag) {
-    std::string t = (fs::temp_directory_path() / ("corvane-" + tag + "-XXXXXX")).string();
-    return mkdtemp(t.data());
-}
-
 CString RecordingKeyOf(const fs::path& file) {
     CString name = corvane::FromPath(file.stem());
     return name.MakeUpper();
@@ -68,24 +64,8 @@ std::vector<CString> Names(CRListCtrl& list) {
     return names;
 }
 
-class MainDialog : public ::testing::Test {
+class MainDialog : public viewertest::DialogFixture {
 protected:
-    void SetUp() override {
-        corvane::wintest::EnsureApplication();
-        g_DPIScale.SetDPI(96);   // as the application fixes it
-        ASSERT_TRUE(LoadImageLibrary(fs::path(CORVANE_BIN_DIR) / kImageLibraryFileName));
-        base = TempDir("maindlg");
-        card = base / "card";
-        viewertest::UseViewerHome(base, card);
-        previous = corvane::card::SetLauncherNotifier([this](const corvane::LauncherDeviceInfo& info) {
-            sent.push_back(info);
-            return true;
-        });
-    }
-    void TearDown() override {
-        corvane::card::SetLauncherNotifier(previous);
-        viewertest::LeaveViewerHome(base);
-    }
     void MakeCard(const char* model = "QA20(2CH)") {
         WriteSetupCfg(card, model);
         Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
@@ -118,24 +98,6 @@ protected:
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
     }
-    // Runs the dialog, calls body once it is up, then closes it.
-    void Run(const std::function<void(CCorvaneDlg&)>& body) {
-        CCorvaneDlg dlg(nullptr, &web);
-        Run(dlg, body);
-    }
-    // The same for a dialog the test made.
-    static void Run(CCorvaneDlg& dlg, const std::function<void(CCorvaneDlg&)>& body) {
-        QTimer::singleShot(0, [&] {
-            body(dlg);
-            dlg.SendMessage(WM_CLOSE);
-        });
-        const corvane::testsupport::ModalScript deadline({}, 2 * corvane::testsupport::kModalWaitMs);
-        dlg.DoModal();
-    }
-    fs::path base, card;
-    corvane::maptest::FakeWebPlatform web;
-    corvane::card::LauncherNotifier previous;
-    std::vector<corvane::LauncherDeviceInfo> sent;
 };
 
 TEST_F(MainDialog, StartsWithCardListsAndParses) {

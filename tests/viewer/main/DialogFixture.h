@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace viewertest {
 
@@ -33,7 +34,10 @@ protected:
         base = t;
         card = base / "card";
         UseViewerHome(base, card);
-        previous = corvane::card::SetLauncherNotifier([](const corvane::LauncherDeviceInfo&) { return true; });
+        previous = corvane::card::SetLauncherNotifier([this](const corvane::LauncherDeviceInfo& info) {
+            sent.push_back(info);
+            return true;
+        });
     }
     void TearDown() override {
         corvane::card::SetLauncherNotifier(previous);
@@ -42,6 +46,10 @@ protected:
     // Runs a dialog, calls body once it is up, then closes it.
     void Run(const std::function<void(CCorvaneDlg&)>& body) {
         CCorvaneDlg dlg(nullptr, &web);
+        Run(dlg, body);
+    }
+    // The same for a dialog the test made.
+    static void Run(CCorvaneDlg& dlg, const std::function<void(CCorvaneDlg&)>& body) {
         QTimer::singleShot(0, [&] {
             body(dlg);
             dlg.SendMessage(WM_CLOSE);
@@ -52,6 +60,7 @@ protected:
     std::filesystem::path base, card;
     corvane::maptest::FakeWebPlatform web;
     corvane::card::LauncherNotifier previous;
+    std::vector<corvane::LauncherDeviceInfo> sent;   // what the dialog told the launcher
 };
 
 }  // namespace viewertest
