@@ -21,6 +21,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev python3 zip unzip xvfb xauth
   # window-order tests on a real X server (xcb), and xwininfo to look at the windows by hand
   libxcb1-dev x11-utils
+  # a real window manager for the tests of what only one does (iconify, give a window back)
+  openbox
   # Mesa's software OpenGL, for the X server's GLX in the tests of OpenGL-composed windows
   libgl1-mesa-dri libglx-mesa0
   # map pages

@@ -3,6 +3,7 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/LayeredShape.h"
 #include "platform/win/Registry.h"
+#include "platform/win/WindowManager.h"
 #include "platform/win/WndWidget.h"
 
 #include <QApplication>
@@ -360,6 +361,7 @@ void CWnd::SetVisible(bool show, bool activate) {
                 return;
             }
             ChooseTransientParent();
+            if (!(m_widget->windowState() & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
         }
         m_widget->show();
         if (activate && m_widget->isWindow()) {

@@ -5,6 +5,8 @@
 #include "platform/win/WndWidget.h"
 #include "platform/win/Xcb.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,24 @@ bool WindowSystemIconifies() {
     const auto attributes =
         TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XcbRoot(c)), nullptr));
     return !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
+void StartNormalWhenMapped(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.isWindow() || !window.internalWinId()) return;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    const xcb_atom_t hintsAtom = XCB_ATOM_WM_HINTS;
+    // WM_HINTS: flags, input, initial_state, icon pixmap, icon window, icon x, y, icon mask,
+    // window group (ICCCM 4.1.2.4).
+    constexpr std::uint32_t kStateHint = 1u << 1;
+    constexpr std::uint32_t kNormalState = 1;
+    constexpr std::uint32_t kIconicState = 3;
+    std::vector<std::uint32_t> hints = Property32(c, id, hintsAtom, hintsAtom);
+    if (hints.size() < 3 || (hints[0] & kStateHint) == 0 || hints[2] != kIconicState) return;
+    hints[2] = kNormalState;
+    // On Qt's own connection: the server has the hint before the map request that follows.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
 }
 
 }  // namespace corvane::win

@@ -5,6 +5,8 @@
 // available area itself and puts the window back on SW_RESTORE; a window that nothing could
 // iconify or give back stays as it is on SW_MINIMIZE.
 
+class QWidget;
+
 namespace corvane::win {
 
 // Whether the window system maximizes and restores a top-level window when asked. False only
@@ -18,5 +20,12 @@ bool WindowSystemMaximizes();
 // an X server where no window manager runs: no client has selected SubstructureRedirect on the
 // root window, which is what makes a client the window manager.
 bool WindowSystemIconifies();
+
+// Qt writes "start iconic" into a top-level's WM_HINTS when it minimizes the window, and leaves
+// it there when the window manager gives the window back: the next time the window is hidden
+// and shown, the manager would map it iconified and nothing of it would be seen. Puts the hint
+// back to "start normal" before such a window is shown again. Nothing off X, or for a window
+// that has no X window yet (Qt writes its first hints from the window's state).
+void StartNormalWhenMapped(const QWidget& window);
 
 }  // namespace corvane::win

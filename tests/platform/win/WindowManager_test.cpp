@@ -2,7 +2,8 @@
 // window manager says it maximizes, the window layer fills the monitor's available area itself
 // and restore puts the window back where it was; where one says so, the layer leaves the work to
 // it. Where no window manager runs at all, a minimized window stays as it is and is not taken
-// for minimized. Runs on xcb only (the xcb run of this program); elsewhere the platform does it
+// for minimized. Under a real window manager, a window minimized, given back and later hidden
+// and shown again comes back in view, normal or maximized as it was. Runs on xcb only (the xcb run of this program); elsewhere the platform does it
 // all.
 
 #include "WinTestFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/win/Monitor.h"
 #include "platform/win/WindowManager.h"
 #include "platform/win/Xcb.h"
+#include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "tests/support/EventWait.h"
 
@@ -30,7 +32,11 @@ using corvane::win::TakeReply;
 using corvane::win::XcbAtom;
 using corvane::win::XcbConnection;
 using corvane::win::XcbRoot;
+using corvane::wintest::ActivateAsATaskbarDoes;
 using corvane::wintest::CSpyWnd;
+using corvane::wintest::ManagedState;
+using corvane::wintest::RealWindowManager;
+using corvane::wintest::Viewable;
 
 constexpr int kWaitMs = 15000;
 
@@ -238,6 +244,73 @@ TEST_P(MinimizeTest, WithoutAWindowManagerTheWindowStaysAsItIs) {
 INSTANTIATE_TEST_SUITE_P(Managers, MinimizeTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ManagerRunning" : "NoWindowManager";
+                         });
+
+// X window states (ICCCM WM_STATE).
+constexpr int kWithdrawn = 0;
+constexpr int kNormal = 1;
+constexpr int kIconic = 3;
+
+class AfterMinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
+};
+
+// The window minimized by the program, brought back as a taskbar does, then hidden and shown
+// (as the viewer's dialog is around the expanded video).
+TEST_P(AfterMinimizeTest, AWindowGivenBackComesBackInViewWhenShownAgain) {
+    const bool maximized = GetParam();
+    RealWindowManager manager;
+    if (!manager.Started()) GTEST_SKIP() << manager.Error();
+    CSpyWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, 100, 80, 400, 300, nullptr, 0));
+    const QWidget& w = *wnd.GetQWidget();
+    // Mapped and given the focus, as the manager does with a new window: only then does it
+    // take a request to iconify the window.
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kNormal && Viewable(w) && w.isActiveWindow(); }, kWaitMs))
+        << "the window manager never showed and activated the window";
+    if (maximized) {
+        wnd.ShowWindow(SW_SHOWMAXIMIZED);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                const auto r = ServerRect(wnd);
+                return wnd.IsZoomed() && r && r->Width() == screen.width() && r->Height() == screen.height();
+            },
+            kWaitMs))
+            << "the window manager never maximized the window";
+    }
+
+    wnd.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kIconic && wnd.IsIconic(); }, kWaitMs))
+        << "the window manager never iconified the window";
+    ActivateAsATaskbarDoes(w);
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kNormal && Viewable(w) && !wnd.IsIconic(); }, kWaitMs))
+        << "the window manager never gave the window back";
+    EXPECT_EQ(wnd.IsZoomed() != FALSE, maximized);
+
+    wnd.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kWithdrawn && !Viewable(w); }, kWaitMs))
+        << "the window manager never let the hidden window go";
+    wnd.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            const int state = ManagedState(w);
+            return state == kIconic || (state == kNormal && Viewable(w));
+        },
+        kWaitMs))
+        << "the window manager never took the window again";
+    EXPECT_EQ(ManagedState(w), kNormal) << "mapped iconified: nothing of the window is in view";
+    EXPECT_TRUE(Viewable(w));
+    EXPECT_FALSE(wnd.IsIconic());
+    EXPECT_EQ(wnd.IsZoomed() != FALSE, maximized);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AfterMinimizeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Maximized" : "Normal";
                          });
 
 }  // namespace

@@ -2,9 +2,11 @@
 // available area and its restore button puts it back where it was, with the controls following;
 // also when the maximized view is left for the expanded video and taken up again. The expanded
 // video's minimize leaves it whole for the way back into the dialog. On the real X server group
-// this runs without a window manager, where the window layer does that work itself.
+// this runs without a window manager, where the window layer does that work itself, and under a
+// real one: the dialog minimized and given back comes back in view from the expanded video.
 
 #include "platform/win/Monitor.h"
+#include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -118,5 +121,61 @@ TEST_F(WindowButtons, ExpandedVideoMinimizedComesBackAsAPane) {
         EXPECT_FALSE(pane.ControlBox().IsWindowVisible()) << "the full-screen control bar is back over the desktop";
     });
 }
+
+// The user minimizes the dialog with its own button, brings it back from the taskbar, expands the
+// video and leaves the expanded video with its caption's button: the dialog comes back in view,
+// normal or maximized as it was.
+class AfterMinimize : public WindowButtons, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AfterMinimize, LeavingTheExpandedVideoBringsTheDialogBackInView) {
+    const bool maximized = GetParam();
+    corvane::wintest::RealWindowManager manager;
+    if (!manager.Started()) GTEST_SKIP() << manager.Error();
+    MakeCard();
+    using corvane::wintest::ManagedState;
+    using corvane::wintest::Viewable;
+    constexpr int kNormal = 1;   // WM_STATE
+    constexpr int kIconic = 3;
+    Run([&](CCorvaneDlg& dlg) {
+        const QWidget& window = *dlg.GetQWidget();
+        const auto inView = [&] { return ManagedState(window) == kNormal && Viewable(window) && !dlg.IsIconic(); };
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && inView() && window.isActiveWindow(); }))
+            << "the window manager never showed and activated the dialog";
+        SyntheticInput input;
+        if (maximized) {
+            input.LeftClick(Centre(*dlg.Button(ID_BTN_MAX)));
+            ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 1 && dlg.IsZoomed(); })) << "never maximized";
+        }
+        const CRect before = WindowRect(dlg);
+
+        input.LeftClick(Centre(*dlg.Button(ID_BTN_MIN)));
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic && dlg.IsIconic(); }))
+            << "the window manager never iconified the dialog";
+        corvane::wintest::ActivateAsATaskbarDoes(window);
+        ASSERT_TRUE(WaitUntil(inView)) << "the window manager never gave the dialog back";
+
+        CVideoMainWnd& pane = dlg.MainVideo();
+        input.LeftClick(Centre(*dlg.Button(ID_BTN_EXPAND)));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && !Viewable(window); }))
+            << "the video never expanded over the hidden dialog";
+        CFullScrCaption& caption = pane.Caption();
+        MoveOver(input, pane);
+        ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never showed";
+        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_BACK)));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == (maximized ? 1 : 0); }));
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic || inView(); }))
+            << "the window manager never took the dialog again";
+        EXPECT_EQ(ManagedState(window), kNormal) << "the dialog came back iconified: nothing of the viewer is in view";
+        EXPECT_TRUE(Viewable(window));
+        EXPECT_FALSE(dlg.IsIconic());
+        EXPECT_EQ(dlg.IsZoomed() != FALSE, maximized);
+        EXPECT_TRUE(Placed(dlg, before));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AfterMinimize, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Maximized" : "Normal");
+                         });
 
 }  // namespace

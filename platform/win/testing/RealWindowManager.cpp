@@ -1,0 +1,185 @@
+#include "platform/win/testing/RealWindowManager.h"
+
+#include "platform/win/WindowManager.h"
+#include "platform/win/Xcb.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace corvane::wintest {
+namespace {
+
+using corvane::win::TakeReply;
+using corvane::win::XcbAtom;
+using corvane::win::XcbConnection;
+using corvane::win::XcbRoot;
+
+constexpr int kStartMs = 15000;
+constexpr int kStopMs = 10000;
+
+bool Until(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::filesystem::path FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// What makes a client the window manager: it holds SubstructureRedirect on the root, and it
+// names its live check window there.
+bool Managing() { return corvane::win::WindowSystemIconifies() && corvane::win::WindowSystemMaximizes(); }
+
+xcb_window_t XWindow(const QWidget& window) { return static_cast<xcb_window_t>(window.internalWinId()); }
+
+}  // namespace
+
+RealWindowManager::RealWindowManager() {
+    if (!XcbConnection()) {
+        m_error = "needs an X server (the xcb platform)";
+        return;
+    }
+    if (!corvane::win::WindowSystemMaximizes() && corvane::win::WindowSystemIconifies()) {
+        m_error = "another client holds the X server's window management";
+        return;
+    }
+    const std::filesystem::path program = FindProgram("openbox");
+    if (program.empty()) {
+        m_error = "needs the window manager openbox (scripts/install-deps.sh installs it)";
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        m_error = "could not start openbox";
+        return;
+    }
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::execl(program.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    m_pid = pid;
+    int status = 0;
+    const bool managing = Until([&] { return Managing() || ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStartMs) &&
+                          Managing();
+    if (!managing) {
+        m_error = "openbox did not take over the screen within 15 s";
+        Stop();
+    }
+    if (managing && !TakesNewWindows()) {
+        m_error = "openbox never managed a window within 15 s";
+        Stop();
+    }
+}
+
+// The manager says it manages before it handles the first map requests: a probe window of our
+// own, mapped again until the manager takes it, tells when it does.
+bool RealWindowManager::TakesNewWindows() {
+    xcb_connection_t* c = XcbConnection();
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, XcbRoot(c), 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    const auto managed = [&] {
+        const auto reply =
+            TakeReply(xcb_get_property_reply(c, xcb_get_property(c, 0, probe, state, state, 0, 2), nullptr));
+        return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
+    };
+    bool taken = false;
+    QDeadlineTimer deadline(kStartMs);
+    while (!taken && !deadline.hasExpired()) {
+        xcb_unmap_window(c, probe);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        taken = Until(managed, 250);
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return taken;
+}
+
+RealWindowManager::~RealWindowManager() { Stop(); }
+
+void RealWindowManager::Stop() {
+    if (m_pid <= 0) return;
+    ::kill(-m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    if (!Until([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, kStopMs)) {
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    // What it said on the root goes with it, for the tests that follow on this server.
+    if (xcb_connection_t* c = XcbConnection()) {
+        for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA"})
+            xcb_delete_property(c, XcbRoot(c), XcbAtom(c, name));
+        xcb_flush(c);
+    }
+}
+
+int ManagedState(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.internalWinId()) return 0;
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    const auto reply = TakeReply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, XWindow(window), state, state, 0, 2), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
+    return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+}
+
+bool Viewable(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.internalWinId()) return false;
+    const auto attributes =
+        TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, XWindow(window)), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void ActivateAsATaskbarDoes(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.internalWinId()) return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = XWindow(window);
+    event.type = XcbAtom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;   // from a pager or taskbar: the manager does not refuse it
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, XcbRoot(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+}  // namespace corvane::wintest
