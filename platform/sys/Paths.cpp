@@ -24,6 +24,13 @@ CString ProgramFolderText() {
     return s;
 }
 
+bool IsPathGone(const fs::path& path) {
+    struct stat st{};
+    if (path.empty()) return false;
+    if (::stat(path.c_str(), &st) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 fs::path ConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/') return fs::path(xdg) / "corvane";

@@ -29,6 +29,11 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
 // Splits "a\b/c" into its non-empty components.
 std::vector<CString> SplitPathComponents(const CString& relative);
 
+// Whether nothing is at the path any more: it, or a folder on the way to it, does not exist (a
+// link that leads nowhere counts as nothing). A file that is there but may not be read, or
+// that sits in a folder that may not be searched, is not gone.
+bool IsPathGone(const std::filesystem::path& path);
+
 // UTF-8 file path <-> CString.
 std::filesystem::path ToPath(const CString& text);
 CString FromPath(const std::filesystem::path& path);

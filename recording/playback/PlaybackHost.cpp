@@ -29,6 +29,8 @@ bool IPlaybackHost::OpenUrl(const CString& url)
     return false;
 }
 
+bool IPlaybackHost::TellRecordingGone(const CString&) { return false; }
+
 int IPlaybackHost::MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type,
                                              const CString&, const CString&)
 {

@@ -31,6 +31,10 @@ public:
     virtual bool IsHevcRecording(const CString& path);
     // Opens a web address in the user's browser (by default only traced).
     virtual bool OpenUrl(const CString& url);
+    // The recording at path could not be loaded because it is no longer there. True when the
+    // host has told the user so in its own words; the manager then shows no error code of its
+    // own. By default false.
+    virtual bool TellRecordingGone(const CString& path);
 };
 
 // The host used when none is installed: traces boxes and addresses and answers OK.

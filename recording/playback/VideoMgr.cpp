@@ -5,6 +5,7 @@
 #include "common/config/Config.h"
 #include "platform/media/PictureBlocks.h"
 #include "platform/media/PictureMemory.h"
+#include "platform/sys/Paths.h"
 #include "recording/playback/PlaybackRules.h"
 #include "recording/playback/PlaybackTrace.h"
 
@@ -229,13 +230,21 @@ bool CVideoMgr::BuildGraph(bool mp4)
     return true;
 }
 
+void CVideoMgr::ShowLoadError(const CString& path, HRESULT code)
+{
+    // A recording deleted or taken away with its card since the caller looked: an error code
+    // would tell the user nothing, the host names the recording instead.
+    const bool told = corvane::IsPathGone(corvane::ToPath(path)) && Host().TellRecordingGone(path);
+    ShowError(CString("Failed to Load File"), code, !told);
+}
+
 bool CVideoMgr::LoadFile(const CString& path)
 {
     const std::string file = WideToAnsi(path);
     if (m_bMp4Mode) {
         const HRESULT hr = m_pSource1->Load(file);
         if (Failed(hr)) {
-            ShowError(CString("Failed to Load File"), hr, true);
+            ShowLoadError(path, hr);
             return false;
         }
         m_bPaired = false;
@@ -252,7 +261,7 @@ bool CVideoMgr::LoadFile(const CString& path)
                                            [](const StreamInfo& s) { return s.kind == StreamKind::Video; })))
             hr = VFW_E_UNSUPPORTED_STREAM;
         if (Failed(hr)) {
-            ShowError(CString("Failed to Load File"), hr, true);
+            ShowLoadError(path, hr);
             return false;
         }
     }

@@ -120,6 +120,7 @@ private:
                                     const CString& name);
     void AddFilter(const std::shared_ptr<corvane::media::Filter>& filter, const CString& name);   // throws -2
     bool LoadFile(const CString& path);
+    void ShowLoadError(const CString& path, HRESULT code);
     void ConnectMP4Graph(corvane::media::Mp4Source* mainSource, corvane::media::Mp4Source* subSource,
                          int audioPin, int streamRequest);   // throws -4
     void ConnectAVIGraph(int streamRequest, int audioPin, int secondVideoPin);   // throws -4

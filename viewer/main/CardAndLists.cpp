@@ -9,6 +9,7 @@
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/library/RecordingFiles.h"
 #include "viewer/main/DisplayRules.h"
+#include "viewer/main/RecordingTexts.h"
 #include "viewer/map/WebViewHost.h"
 
 #include <chrono>
@@ -226,7 +227,7 @@ void CCorvaneDlg::SaveRecordingAs() {
     // deleted or taken away with its card while the dialog was open is told as such.
     const CString why = RecordingFileExists(source)
                             ? CString(QString::fromLocal8Bit(error.message().c_str()))
-                            : CString::Formatted(GetLangText(u"IDS_STRING_K_374"), source.Mid(source.ReverseFind(u'/') + 1));
+                            : GoneRecordingText(source);
     const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" + why;
     MessageBox(GetSafeHwnd(), text, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONERROR);
 }

@@ -4,6 +4,7 @@
 
 #include "common/brand/Trace.h"
 #include "common/config/Config.h"
+#include "platform/sys/Paths.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
 #include "platform/win/MessageBox.h"
@@ -163,6 +164,16 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     }
     RecordingEntry* entry = m_library.Find(m_nCategory, name);
     if (!entry) return FALSE;
+    // A recording deleted or taken away with its card since it was listed is named as gone,
+    // with or without a card, and is not marked: once it is back it plays, its data read then.
+    const auto stopIfGone = [&] {
+        if (!corvane::IsPathGone(corvane::ToPath(entry->path))) return false;
+        DebugTrace(CString(u"Corvane---->VideoPlay: no file ") + entry->path);
+        m_playbackBoxes.TellRecordingGone(entry->path);
+        VideoSTOP();
+        return true;
+    };
+    if (stopIfGone()) return FALSE;
 
     m_pCurTextData = &entry->data;
     {
@@ -206,6 +217,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
                 }
             }
             if (h264) m_bDualAvailable = FALSE;
+            else if (stopIfGone()) return FALSE;   // went while it was read: no format to judge
             else entry->checkState = 2;
         }
         if (entry->checkState != 2) entry->checkState = 1;

@@ -2,6 +2,7 @@
 
 #include "platform/web/ExternalUrl.h"
 #include "platform/win/MessageBox.h"
+#include "viewer/main/RecordingTexts.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,12 @@ int CPlaybackBoxes::MessageBoxWithButtonTexts(const CString& text, const CString
                                               const CString& yesText, const CString& noText)
 {
     return ::MessageBoxWithButtonTexts(m_owner.GetSafeHwnd(), text, CaptionOr(caption), type, yesText, noText);
+}
+
+bool CPlaybackBoxes::TellRecordingGone(const CString& path)
+{
+    ::MessageBox(m_owner.GetSafeHwnd(), GoneRecordingText(path), CaptionOr(CString()), MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 bool CPlaybackBoxes::OpenUrl(const CString& url) { return corvane::web::OpenExternalUrl(url) != FALSE; }

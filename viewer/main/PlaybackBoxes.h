@@ -15,6 +15,8 @@ public:
     int MessageBoxWithButtonTexts(const CString& text, const CString& caption, UINT type, const CString& yesText,
                                   const CString& noText) override;
     bool OpenUrl(const CString& url) override;
+    // Names the recording that is no longer there; also the main dialog's own word for it.
+    bool TellRecordingGone(const CString& path) override;
 
 private:
     CWnd& m_owner;

@@ -50,6 +50,8 @@ public:
     std::vector<CString> boxes;
     std::vector<Box> shown;
     std::vector<CString> urls;
+    std::vector<CString> gone;   // recordings it named as no longer there
+    bool namesGone = false;      // whether it names them (else the manager's box tells)
     int answer = playback::kAnswerOk;
 
     int MessageBox(const CString& text, const CString& caption, UINT type) override
@@ -67,6 +69,12 @@ public:
     {
         urls.push_back(url);
         return true;
+    }
+    bool TellRecordingGone(const CString& path) override
+    {
+        if (namesGone)
+            gone.push_back(path);
+        return namesGone;
     }
     bool AnyBoxContains(const char* text) const { return AnyBoxContains(CString(text)); }
     bool AnyBoxContains(const CString& text) const

@@ -214,6 +214,32 @@ TEST(VideoMgr, PipelineErrorStopsAndIsReported)
     EXPECT_TRUE(p.host.AnyBoxContains(GetLangText(CString("IDS_STRING_K_371"))));
 }
 
+// A recording that is no longer there is the host's to name when it can; a file that is there
+// but does not load keeps the error box, whatever the host could say.
+TEST(VideoMgr, AHostNamesAMissingRecordingInsteadOfTheErrorBox)
+{
+    Player p;
+    p.host.namesGone = true;
+    for (const std::string& missing : {Fixtures().dir + "/vanished_F.mp4", Fixtures().dir + "/vanished/REC_F.avi"}) {
+        p.host.boxes.clear();
+        p.host.gone.clear();
+        EXPECT_FALSE(p.Open(missing)) << missing;
+        EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
+        EXPECT_TRUE(p.host.boxes.empty()) << missing;
+        EXPECT_EQ(p.host.gone, std::vector<CString>{CString(missing.c_str())});
+    }
+
+    p.host.gone.clear();
+    const std::string damaged = Fixtures().dir + "/damaged_F.mp4";
+    std::filesystem::copy_file(Fixtures().single, damaged, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(damaged, 100);
+    EXPECT_FALSE(p.Open(damaged));
+    EXPECT_EQ(p.mgr.GetState(), STATE_STOP);
+    EXPECT_TRUE(p.host.AnyBoxContains("Failed to Load File"));
+    EXPECT_TRUE(p.host.gone.empty());
+    std::filesystem::remove(damaged);
+}
+
 TEST(VideoMgr, OpenFailsCleanlyForMissingFilesAndPlugins)
 {
     Player p;

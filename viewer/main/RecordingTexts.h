@@ -1,0 +1,12 @@
+#pragma once
+// What the viewer says about a recording file, in the user's language.
+
+#include "platform/sys/CString.h"
+
+namespace corvane::viewer {
+
+// A recording that is no longer where it was found (deleted, or its card taken out), named by
+// its file name.
+CString GoneRecordingText(const CString& path);
+
+}  // namespace corvane::viewer
