@@ -19,16 +19,18 @@ endfunction()
 #   runs whole programs of its own (the viewer with its browser engine, an X server drawing
 #   OpenGL in software) takes the machine's share of several tests.
 #   tests/support/TestEnvironment.cpp gives every test program its environment (offscreen
-#   widgets, fake audio sink, test hooks) and the sanitizer's leak suppressions.
+#   widgets, fake audio sink, test hooks) and the sanitizer's leak suppressions;
+#   tests/support/QtMessages.cpp fails a test on a Qt warning that nobody expects.
 #   Every parameterised suite names its cases (a name generator), so that CTest's names read
 #   well and stay the same from build to build.
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "ALONE" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(test_${name} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  add_executable(test_${name} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp
+                               ${CMAKE_SOURCE_DIR}/tests/support/QtMessages.cpp)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} Qt6::Core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
   # The printed parameter stays out of the names: for a plain struct it is its raw bytes,

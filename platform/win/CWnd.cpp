@@ -366,7 +366,7 @@ void CWnd::SetVisible(bool show, bool activate) {
         m_widget->show();
         if (activate && m_widget->isWindow()) {
             m_widget->raise();
-            m_widget->activateWindow();
+            corvane::win::RequestActivation(m_widget);
         }
         if (m_widget && m_widget->isWindow()) {
             ShowPendingPopups();
@@ -386,12 +386,14 @@ void CWnd::SetVisible(bool show, bool activate) {
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();
-        // The activation passes to the nearest owner in view, as it does on hiding the active
-        // window elsewhere; X would leave the keyboard with no window of the program.
+        // The activation passes to the nearest owner in view that takes the focus, as it does on
+        // hiding the active window elsewhere; X would leave the keyboard with no window of the
+        // program.
         if (wasActive && IsWindow(self))
             for (CWnd* owner = GetParent(); owner && owner->m_widget; owner = owner->GetParent())
-                if (owner->m_widget->isVisible()) {
-                    owner->GetTopLevelParent()->Activate();
+                if (CWnd* top = owner->GetTopLevelParent(); owner->m_widget->isVisible() && top->m_widget &&
+                                                            corvane::win::TakesFocus(top->m_widget)) {
+                    top->Activate();
                     break;
                 }
         // Pop-ups that stay in view while their main window is hidden go with another window.
@@ -460,7 +462,7 @@ BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
     if (!top || !top->m_widget) return FALSE;
     top->m_widget->raise();
-    top->m_widget->activateWindow();
+    corvane::win::RequestActivation(top->m_widget);
     top->KeepStackingRules();
     return TRUE;
 }

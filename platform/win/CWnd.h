@@ -26,10 +26,13 @@
 //   ShowWindow and SetWindowPos send WM_SHOWWINDOW when visibility changes.
 // - Activation: showing a top-level window activates it unless told not to (SW_SHOWNA,
 //   SWP_NOACTIVATE), and SetWindowPos without SWP_NOACTIVATE activates one already shown.
-//   Hiding the active window passes the activation to its nearest owner in view.
+//   Hiding the active window passes the activation to its nearest owner in view that takes the
+//   focus.
 // - WM_MOUSEACTIVATE is asked when a click reaches an inactive window, and also when the
 //   pointer enters an owned pop-up, so that a pop-up answering MA_NOACTIVATE is kept from
-//   taking the focus before it is clicked.
+//   taking the focus before it is clicked. A top-level window that answers MA_NOACTIVATE
+//   itself takes no focus until it answers otherwise, and nothing above activates it; a child
+//   window's MA_NOACTIVATE holds for its click only.
 //
 // Drawing
 // - Each window keeps a surface (QImage, premultiplied ARGB32) of its client size.

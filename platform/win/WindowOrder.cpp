@@ -152,7 +152,7 @@ void CWnd::KeepStackingRules() {
 
 void CWnd::Activate() {
     Raise();
-    if (m_widget) m_widget->activateWindow();
+    if (m_widget) corvane::win::RequestActivation(m_widget);
 }
 
 void CWnd::ShowPendingPopups() {

@@ -49,6 +49,17 @@ bool IsXcbPlatform() {
     return xcb;
 }
 
+bool TakesFocus(const QWidget* top) {
+    const QWindow* win = top ? top->windowHandle() : nullptr;
+    return !win || !win->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+bool RequestActivation(QWidget* top) {
+    if (!top || !TakesFocus(top)) return false;
+    top->activateWindow();
+    return true;
+}
+
 namespace {
 int g_inputDepth = 0;
 Qt::KeyboardModifiers g_inputModifiers;
@@ -200,8 +211,11 @@ bool WndWidget::MouseActivate(UINT message) {
     const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->GetSafeHwnd()),
                                          MAKELPARAM(HTCLIENT, static_cast<int>(message)));
     if (!IsWindow(self)) return false;
-    RefuseFocus(topWidget, r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT);
-    if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) topWidget->activateWindow();
+    // A child's refusal holds for this click; only a window that refuses for itself takes no focus
+    // from now on. (Marked for a child's sake, the window around it could not be activated again.)
+    const bool refuse = r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT;
+    if (!refuse || m_wnd == top) RefuseFocus(topWidget, refuse);
+    if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) RequestActivation(topWidget);
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 

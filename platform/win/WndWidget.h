@@ -78,6 +78,12 @@ private:
 std::vector<WndWidget*> ChildWndWidgets(const QWidget* parent);
 // Whether the program runs on an X server (xcb), where window order needs the window layer's care.
 bool IsXcbPlatform();
+// Whether a top-level window takes the focus: one that refused mouse activation for itself is
+// marked as a window that does not (WndWidget::RefuseFocus).
+bool TakesFocus(const QWidget* top);
+// Asks the window system to activate a top-level window unless it takes no focus (Qt would
+// refuse, and say so); every activation of the window layer goes through here. Whether it asked.
+bool RequestActivation(QWidget* top);
 
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 // The modifiers of the key or mouse message being handled now, if any (for GetKeyState).

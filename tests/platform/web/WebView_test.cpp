@@ -3,6 +3,7 @@
 #include "platform/web/ExternalUrl.h"
 #include "platform/web/ScriptQueue.h"
 #include "platform/web/WebBrowser.h"
+#include "tests/support/QtMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,13 @@ TEST_F(WebViewTest, PageLoadsAndScriptsReturn) {
     EXPECT_EQ(CString("\"x41\""), r.json);
     r = RunScript(*view, CString("navigator.userAgent.indexOf('Corvane/') > 0"));
     EXPECT_EQ(CString("true"), r.json);
-    r = RunScript(*view, CString("undefinedFunction()"));   // an error is no crash, no result
-    EXPECT_EQ(CString("null"), r.json);
+    {
+        // The page reports its error on the console, as a browser does.
+        const corvane::testsupport::ExpectQtMessage uncaught(QtCriticalMsg, "undefinedFunction is not defined");
+        r = RunScript(*view, CString("undefinedFunction()"));   // an error is no crash, no result
+        EXPECT_EQ(CString("null"), r.json);
+        EXPECT_TRUE(WaitFor([&] { return uncaught.Count() > 0; }, 5000)) << "the console message of the error";
+    }
 
     // A script asked for right after a navigation runs in the new document.
     const CString second = WritePage(dir, "q.htm", "<html><body><script>var answer = 7;</script></body></html>");

@@ -302,6 +302,63 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
 
+namespace {
+bool BecomesActive(CWnd& wnd) {
+    return corvane::testsupport::RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, 5000);
+}
+}  // namespace
+
+// A child that refuses mouse activation refuses it for its click: the window around it takes the
+// focus afterwards as before. (Marked for the child's sake, it would take no focus at all, and an
+// activation asked of it would be refused, with Qt's warning.)
+TEST_F(InputTest, AChildsRefusalOfMouseActivationHoldsForItsClickOnly) {
+    CSpyWnd other;
+    ASSERT_TRUE(other.CreateEx(0, CString(), CString("other"), WS_POPUP | WS_VISIBLE, 500, 100, 100, 100, nullptr, 0));
+    button.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    other.SetForegroundWindow();
+    ASSERT_TRUE(BecomesActive(other)) << "the other window was not activated";
+    input.LeftClick(CPoint(120, 115));   // on the button
+    ProcessEvents();
+    EXPECT_EQ(button.Count(WM_MOUSEACTIVATE), 1);
+    EXPECT_EQ(button.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(CWnd::GetActiveWindow(), &other) << "the refused click activated its window";
+    top.SetForegroundWindow();
+    EXPECT_TRUE(BecomesActive(top)) << "the window was not activated after its child's refusal";
+    other.SetForegroundWindow();
+    ASSERT_TRUE(BecomesActive(other));
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(BecomesActive(top)) << "showing the window did not activate it";
+}
+
+// A pop-up that refuses mouse activation for itself takes no focus: hiding the active window it
+// owns passes the activation on to the next owner in view, past it.
+TEST_F(InputTest, HidingTheActiveWindowPassesTheActivationPastAnOwnerThatTakesNoFocus) {
+    CSpyWnd refusing;
+    ASSERT_TRUE(refusing.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("refusing"), WS_POPUP, 500, 300, 60, 60, &top, 0));
+    refusing.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    refusing.ShowWindow(SW_SHOWNA);
+    CSpyWnd owned;
+    ASSERT_TRUE(owned.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("owned"), WS_POPUP, 600, 300, 60, 60, &refusing, 0));
+    ASSERT_EQ(owned.GetParent(), &refusing);
+    top.SetForegroundWindow();
+    ASSERT_TRUE(BecomesActive(top));
+    ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
+        [&] { return SyntheticInput::WindowAt(CPoint(510, 310)) == refusing.GetQWidget()->windowHandle(); }, 5000));
+    input.LeftClick(CPoint(510, 310));   // asked before and at the click; refused
+    ProcessEvents();
+    ASSERT_GE(refusing.Count(WM_MOUSEACTIVATE), 1);
+    ASSERT_EQ(CWnd::GetActiveWindow(), &top);
+    // The program asks no activation of it either.
+    refusing.SetForegroundWindow();
+    ProcessEvents();
+    EXPECT_EQ(CWnd::GetActiveWindow(), &top);
+    owned.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(BecomesActive(owned));
+    owned.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(BecomesActive(top)) << "the activation did not pass on to the owner's owner";
+    EXPECT_TRUE(refusing.IsWindowVisible());
+}
+
 TEST_F(InputTest, SetFocusMovesTheKeyboardFocusToAChild) {
     top.SetForegroundWindow();
     ProcessEvents();

@@ -2,6 +2,7 @@
 // without the image library.
 
 #include "platform/sys/SingleInstance.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,12 @@ protected:
         env.insert("CORVANE_CARD_ROOTS", QString::fromStdString((base / "card").string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override {
+        runtime.reset();
+        fs::remove_all(base);
+    }
+    // This process's runtime folder is the program's, to see its instance lock.
+    void ShareRuntimeFolder() { runtime.emplace("XDG_RUNTIME_DIR", (base / "run").string()); }
 
     // Runs the program; true when it ended by itself within the time.
     bool RunsAndEnds(const fs::path& program, int ms, int* exitCode) {
@@ -51,10 +58,11 @@ protected:
 
     fs::path base;
     QProcessEnvironment env;
+    std::optional<corvane::testsupport::ScopedEnv> runtime;
 };
 
 TEST_F(ViewerProgram, SecondViewerEndsAtOnce) {
-    setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
+    ShareRuntimeFolder();
     corvane::CSingleInstance first(corvane::kViewerInstanceName);
     ASSERT_TRUE(first.TryAcquire());
     int code = -1;
@@ -78,7 +86,7 @@ TEST_F(ViewerProgram, RunsUntilClosedAndHoldsTheInstance) {
     p.setProcessEnvironment(env);
     p.start(QString::fromStdString((fs::path(CORVANE_BIN_DIR) / "Corvane_Main").string()), {});
     ASSERT_TRUE(p.waitForStarted(10000));
-    setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
+    ShareRuntimeFolder();
     QElapsedTimer t;
     t.start();
     bool running = false;
