@@ -140,6 +140,8 @@ endfunction()
 #   missing.
 #   The CTest name is <name>_xcb unless given. ALONE as for corvane_add_test.
 #   One at a time: xvfb-run -a picks its display by looking, which two starts at once can share.
+#   An entry runs several tests in one program: one of them skipped makes the entry skipped
+#   (see skips-as-skips.sh), and a failure beside the skip still makes it fail.
 function(corvane_add_xcb_test name filter)
   find_program(CORVANE_XVFB_RUN xvfb-run)
   if(NOT CORVANE_XVFB_RUN)
@@ -150,8 +152,9 @@ function(corvane_add_xcb_test name filter)
   if(ARG_UNPARSED_ARGUMENTS)
     list(GET ARG_UNPARSED_ARGUMENTS 0 _test)
   endif()
-  add_test(NAME ${_test} COMMAND ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
-                                     $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
+  add_test(NAME ${_test} COMMAND ${CMAKE_SOURCE_DIR}/cmake/skips-as-skips.sh
+                                 ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
+                                 $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
   set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT ${CORVANE_TEST_TIMEOUT}
-                                              RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run)
+                                              RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run SKIP_RETURN_CODE 77)
 endfunction()

@@ -1,7 +1,7 @@
 // The README's run command, run as a user would: scripts/run.sh (on the build at hand, without
 // installing or building) from another folder, with the viewer on the offscreen platform
-// checking its own run (see viewer/main/RunCheck.h); and the configure step of the run and
-// test commands.
+// checking its own run (see viewer/main/RunCheck.h); the configure step of the run and test
+// commands; and the wait of the package set-up for another package manager run.
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FixtureCache.h"
@@ -320,5 +320,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigureCase{"TestConfiguredWithOptions", "test.sh", Folder::Configured,
                                     "-DCORVANE_SANITIZE=ON", true}),
     [](const ::testing::TestParamInfo<ConfigureCase>& info) { return std::string(info.param.name); });
+
+struct LockCase {
+    const char* name;
+    int lockedTries;      // tries of apt-get that fail on a lock before it gets it
+    const char* otherError;   // instead, the first try fails for this reason; nullptr: none
+    int exitCode;
+    std::vector<std::string> calls;
+    std::vector<std::string> said;      // in the output
+    std::vector<std::string> notSaid;
+};
+
+// scripts/install-deps.sh while another apt or dpkg run holds a package lock, with a stand-in
+// apt-get on the path that fails on the lock for a number of tries, as apt-get does, and a
+// bound of one second.
+class PackageLock : public RunScript, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(PackageLock, IsWaitedForUpToTheBound) {
+    const LockCase& c = GetParam();
+    const std::string log = (base / "calls.txt").string(), tries = (base / "tries.txt").string();
+    WriteProgram(base / "path" / "dpkg-query", "for a; do p=$a; done; [ \"$p\" = xauth ] && exit 1; printf 'install ok installed'");
+    WriteProgram(base / "path" / "sudo", "exec \"$@\"");
+    WriteProgram(base / "path" / "apt-get",
+                 "echo \"apt-get $*\" >> '" + log + "'\n"
+                 "n=$(($(cat '" + tries + "' 2>/dev/null || echo 0) + 1)); echo $n > '" + tries + "'\n"
+                 "[ \"$1\" = update ] && echo 'Reading package lists...'\n"
+                 "if [ -n \"$FAKE_OTHER_ERROR\" ]; then echo \"E: $FAKE_OTHER_ERROR\" >&2; exit 100; fi\n"
+                 "if [ $n -le $FAKE_LOCKED_TRIES ]; then\n"
+                 "  echo 'E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (unattended-upgr)' >&2\n"
+                 "  echo 'E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?' >&2\n"
+                 "  exit 100\n"
+                 "fi");
+    ChildOptions o;
+    o.argv = {"/bin/bash", (fs::path(CORVANE_SOURCE_DIR) / "scripts" / "install-deps.sh").string()};
+    o.folder = base;
+    o.output = base / "output.txt";
+    o.deadline = std::chrono::seconds(10);
+    o.environment = {
+        {"PATH", (base / "path").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+        {"CORVANE_APT_LOCK_WAIT", "1"},
+        {"FAKE_LOCKED_TRIES", std::to_string(c.lockedTries)},
+        {"FAKE_OTHER_ERROR", c.otherError ? c.otherError : ""},
+    };
+    const auto run = RunChild(o);
+    ASSERT_TRUE(run.started);
+    const std::string output = Text(base / "output.txt");
+    const std::string seen = "calls:\n" + Text(base / "calls.txt") + "output:\n" + output;
+    ASSERT_FALSE(run.timedOut) << seen;
+    EXPECT_EQ(run.exitCode, c.exitCode) << seen;
+    // The tries after the first are the script's own: their count depends on the time.
+    std::vector<std::string> calls;
+    for (const std::string& line : Lines(base / "calls.txt"))
+        if (calls.empty() || calls.back() != line) calls.push_back(line);
+    EXPECT_EQ(calls, c.calls) << seen;
+    for (const std::string& text : c.said) EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << seen;
+    for (const std::string& text : c.notSaid) EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << seen;
+}
+
+const std::string kUpdate = "apt-get update";
+const std::string kInstall = "apt-get install -y --no-install-recommends xauth";
+const std::string kWaiting = "another apt or dpkg run holds a package lock; waiting for it, up to 1 s";
+const std::string kHolder = "Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (unattended-upgr)";
+const std::string kGaveUp = "gave up after waiting 1 s for the package lock";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PackageLock,
+    ::testing::Values(
+        // A try that failed on the lock shows none of its own output: the script says what it waits for.
+        LockCase{"LetGoWithinTheBound", 1, nullptr, 0, {kUpdate, kInstall}, {kWaiting, kHolder},
+                 {kGaveUp, "E: Could not get lock", "E: Unable to acquire"}},
+        LockCase{"HeldPastTheBound", 1000, nullptr, 1, {kUpdate}, {kWaiting, kHolder, kGaveUp},
+                 {"Reading package lists"}},
+        LockCase{"NoLockNoWait", 0, nullptr, 0, {kUpdate, kInstall}, {"Reading package lists"}, {kWaiting}},
+        // Any other failure ends the script at once.
+        LockCase{"OtherFailure", 0, "Unable to locate package xauth", 100, {kUpdate},
+                 {"E: Unable to locate package xauth"}, {kWaiting}}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

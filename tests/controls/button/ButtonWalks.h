@@ -3,8 +3,8 @@
 // balloon, walked the same way for each: a button's owner that answers each command with a
 // modal dialog, as the viewer's main dialog answers Save with its file dialog, and the clicks
 // that left the hover look and the balloon on screen for good (one of them with no move before
-// it, one with the pointer moving away while the dialog holds the input); and tooltip changes
-// while the balloon shows.
+// it, one with the pointer moving away while the dialog holds the input); presses dragged off
+// the button and back; and tooltip changes while the balloon shows.
 
 #include "ControlFixture.h"
 
@@ -175,6 +175,50 @@ inline void ExpectHidingEndsANewStay(SyntheticInput& input, const HoverProbe& pr
     ProcessEvents();
     EXPECT_EQ(probe.state(), 0);
     EXPECT_FALSE(probe.BalloonShown());
+}
+
+// A press dragged off the button and back while held, then released. The press grab gives the
+// button every move meanwhile; the leave of the drag off ends the pointer's stay, and it may
+// arrive only after the pointer is back. After the release the button shows the hover look only
+// while a stay goes on, so none outlives the pointer when it leaves straight after the release;
+// the next move over the button begins a new stay. Released off the button: the normal look.
+inline void WalkPressesDraggedOffAndBack(SyntheticInput& input, const HoverProbe& probe) {
+    const struct {
+        const char* what;
+        bool leaveBeforeTheReturn;   // the leave of the drag off arrives before the pointer is back
+        bool releasedOver;
+        int afterTheRelease;
+    } cases[] = {
+        {"back over the button after the leave", true, true, 1},
+        {"back over the button before the leave", false, true, 0},
+        {"released off the button", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.MoveTo(probe.away);
+        ProcessEvents();
+        input.MoveTo(probe.over);
+        ASSERT_EQ(probe.state(), 1);
+        input.LeftDown();
+        ASSERT_EQ(probe.state(), 2);
+        input.MoveTo(probe.away);
+        if (c.leaveBeforeTheReturn) ProcessEvents();
+        if (c.releasedOver) input.MoveTo(probe.overToo);
+        ProcessEvents();
+        input.LeftUp();
+        ProcessEvents();
+        EXPECT_EQ(probe.state(), c.afterTheRelease);
+        input.MoveTo(probe.away);
+        ProcessEvents();
+        EXPECT_EQ(probe.state(), 0) << "after the pointer left";
+        if (c.releasedOver) {
+            input.MoveTo(probe.overToo);   // a new stay
+            EXPECT_EQ(probe.state(), 1);
+            input.MoveTo(probe.away);
+            ProcessEvents();
+            EXPECT_EQ(probe.state(), 0);
+        }
+    }
 }
 
 }  // namespace ctltest

@@ -387,3 +387,9 @@ TEST_F(RButtonTest, NoHoverOrBalloonOutlivesADialogItsClickOpened) {
     ProcessEvents();
     WalkClicksThatOpenDialogs(input, owner, Probe(save, Screen(owner, CPoint(60, 60))));
 }
+
+// A press dragged off the button and back while held, then released over it or off it.
+TEST_F(RButtonTest, NoHoverLookOutlivesAPressDraggedOffAndBack) {
+    MakeButton();
+    WalkPressesDraggedOffAndBack(input, Probe(button, Screen(top, CPoint(300, 300))));
+}

@@ -379,3 +379,8 @@ TEST_F(TButtonTest, PressPutsTheBalloonAwayUntilThePointerComesBack) {
     input.MoveTo(Centre());
     EXPECT_TRUE(button.Balloon().IsWindowVisible());
 }
+
+// A press dragged off the button and back while held, then released over it or off it.
+TEST_F(TButtonTest, NoHoverLookOutlivesAPressDraggedOffAndBack) {
+    WalkPressesDraggedOffAndBack(input, Probe(button, Screen(top, CPoint(20, 20))));
+}

@@ -79,18 +79,61 @@ TEST_F(AviDamage, IndexCountBeyondTheFile) {
     EXPECT_EQ(c.gsensor, full.gsensor);
 }
 
-TEST_F(AviDamage, HeaderSizesBelowFour) {
-    for (uint32_t size : {0u, 1u, 3u}) {
+// A list smaller than its own list type ends the walk wherever it stands, even where a chunk
+// that would lead on to the index follows it; a list that holds its type is walked over.
+TEST_F(AviDamage, ListSizesBelowFour) {
+    enum class Where { HeaderList, DataList, ListBeforeTheData, ListBeforeTheIndex };
+    const struct {
+        const char* what;
+        Where where;
+        uint32_t size;
+        bool found;
+    } cases[] = {
+        {"header list of 0", Where::HeaderList, 0, false},
+        {"header list of 1", Where::HeaderList, 1, false},
+        {"header list of 3", Where::HeaderList, 3, false},
+        {"data list of 2", Where::DataList, 2, false},
+        {"list of 0 before the data list", Where::ListBeforeTheData, 0, false},
+        {"list of 1 before the data list", Where::ListBeforeTheData, 1, false},
+        {"list of 3 before the data list", Where::ListBeforeTheData, 3, false},
+        {"list of 4 before the data list", Where::ListBeforeTheData, 4, true},
+        {"list of 0 before the index", Where::ListBeforeTheIndex, 0, false},
+        {"list of 2 before the index", Where::ListBeforeTheIndex, 2, false},
+        {"list of 4 before the index", Where::ListBeforeTheIndex, 4, true},
+    };
+    const size_t junk = Find(m_blocks, "JUNK", 12);
+    const size_t movi = Find(m_blocks, "movi");
+    ASSERT_LT(junk, movi - 8);
+    const uint32_t junkSize = Get32(m_blocks, junk + 4);
+    ASSERT_GE(junkSize, 20u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         auto b = m_blocks;
-        Put32(b, 16, size);  // the header list
-        const Counts c = ExtractBytes(dir, "EVT.avi", b);
-        EXPECT_EQ(c.gps + c.gsensor, 0u) << size;
+        const uint32_t padded = c.size + (c.size & 1);
+        switch (c.where) {
+            case Where::HeaderList: Put32(b, 16, c.size); break;
+            case Where::DataList: Put32(b, movi - 4, c.size); break;
+            case Where::ListBeforeTheData:
+                // In place of the JUNK chunk: the list, then a JUNK chunk up to the data list.
+                std::memcpy(&b[junk], "LIST", 4);
+                Put32(b, junk + 4, c.size);
+                std::memcpy(&b[junk + 8 + padded], "JUNK", 4);
+                Put32(b, junk + 12 + padded, junkSize - 8 - padded);
+                break;
+            case Where::ListBeforeTheIndex: {
+                // Put between the data list and the index (the blocks' offsets count from the
+                // start of the file, before both).
+                std::vector<uint8_t> list(8 + padded, 0);
+                std::memcpy(list.data(), "LIST", 4);
+                Put32(list, 4, c.size);
+                b.insert(b.begin() + std::ptrdiff_t(Find(b, "idx1")), list.begin(), list.end());
+                break;
+            }
+        }
+        const Counts got = ExtractBytes(dir, "EVT.avi", b);
+        EXPECT_EQ(got.gps, c.found ? full.gps : 0u);
+        EXPECT_EQ(got.gsensor, c.found ? full.gsensor : 0u);
     }
-    auto b = m_blocks;
-    const size_t movi = Find(b, "movi");
-    Put32(b, movi - 4, 2);  // the data list
-    const Counts c = ExtractBytes(dir, "EVT.avi", b);
-    EXPECT_EQ(c.gps + c.gsensor, 0u);
 }
 
 TEST_F(AviDamage, OffsetsThatWrapOrPointPastTheEnd) {

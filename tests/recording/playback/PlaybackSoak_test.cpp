@@ -85,7 +85,9 @@ int OpenDescriptors()
     return n;
 }
 
+#ifndef CORVANE_OWN_ALLOCATOR   // resident memory says something only with our own allocator
 long ResidentMb() { return corvane::testsupport::ResidentKb() / 1024; }
+#endif
 
 struct Step {
     std::string path;
