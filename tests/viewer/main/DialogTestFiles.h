@@ -31,12 +31,16 @@ inline void WriteSetupCfg(const std::filesystem::path& root, const char* model, 
     std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
 }
 
-// Waits, running events, until done() or the time (5 s unless given) has passed.
+// Waits, running events, until done() or the time (5 s unless given) has passed; done()'s last
+// answer. done() is asked once a round, never twice in a row: it may be costly (a screen grab).
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs) corvane::wintest::ProcessEvents(10);
-    return done();
+    for (;;) {
+        if (done()) return true;
+        if (t.elapsed() >= timeoutMs) return false;
+        corvane::wintest::ProcessEvents(10);
+    }
 }
 
 }  // namespace viewertest
