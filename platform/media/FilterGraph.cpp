@@ -2,10 +2,73 @@
 
 #include "platform/media/AudioRenderer.h"
 
+#include <gst/base/gstbasesink.h>
+
 #include <algorithm>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace corvane::media {
+namespace {
+
+constexpr int kSinkWakeTimeoutMs = 500;
+
+// A sink set to PLAYING wakes its streaming thread from the preroll wait, but only that
+// thread, once it runs, marks the sink as no longer prerolled. A pause before then finds the
+// sink "prerolled" and so does not make it preroll again: its thread goes on rendering against
+// the running clock while the pipeline says PAUSED.
+bool StillWaking(GstBaseSink* sink)
+{
+    GST_BASE_SINK_PREROLL_LOCK(sink);
+    const bool waking = sink->have_preroll && !sink->need_preroll && !sink->eos;
+    GST_BASE_SINK_PREROLL_UNLOCK(sink);
+    GST_OBJECT_LOCK(sink);
+    const bool playing = GST_STATE(sink) == GST_STATE_PLAYING;
+    GST_OBJECT_UNLOCK(sink);
+    return waking && playing;
+}
+
+std::vector<GstBaseSink*> BaseSinks(GstElement* pipeline)
+{
+    std::vector<GstBaseSink*> sinks;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    for (bool done = false; !done;) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK:
+            if (auto* element = g_value_get_object(&item); GST_IS_BASE_SINK(element))
+                sinks.push_back(GST_BASE_SINK(gst_object_ref(element)));
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            for (GstBaseSink* s : sinks)
+                gst_object_unref(s);
+            sinks.clear();
+            gst_iterator_resync(it);
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return sinks;
+}
+
+// Waits, up to a bound, until every playing sink's thread has left its preroll wait.
+void WaitForSinksAwake(GstElement* pipeline)
+{
+    const auto sinks = BaseSinks(pipeline);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSinkWakeTimeoutMs);
+    while (std::any_of(sinks.begin(), sinks.end(), StillWaking) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (GstBaseSink* s : sinks)
+        gst_object_unref(s);
+}
+
+}  // namespace
 
 FilterGraph::FilterGraph()
 {
@@ -221,6 +284,8 @@ HRESULT FilterGraph::Pause()
 {
     if (HRESULT hr = EnsurePrerolled(); Failed(hr))
         return hr;
+    if (m_state == GraphState::Running)
+        WaitForSinksAwake(m_pipeline);
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return E_FAIL;
     m_state = GraphState::Paused;
