@@ -31,6 +31,9 @@ constexpr Allowed kAllowed[] = {
     {QtWarningMsg, "default", "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "},
     // Qt WebEngine, started with --disable-gpu for tests, finds no OpenGL for its scene graph.
     {QtWarningMsg, "default", "No suitable graphics backend found"},
+    // Qt's xcb plugin counts a window as mapped until the X server's unmap notice arrives; a window
+    // hidden and shown again before then (a balloon, a menu) is shown all the same.
+    {QtWarningMsg, "qt.qpa.xcb", "setNetWmStateOnUnmappedWindow() called on mapped window"},
 };
 
 struct Expected {

@@ -87,6 +87,15 @@ protected:
         ASSERT_NE(entry, nullptr);
         EXPECT_NE(entry->checkState, 2);
     }
+    // After the one box: stopped, the second recording not marked; put back from aside, it plays.
+    void ExpectStoppedAndPlayedOnceBack(CCorvaneDlg& dlg, const fs::path& aside) {
+        ExpectStopped(dlg);
+        ExpectNotRefused(dlg, keys[1]);
+        fs::rename(aside, files[1]);
+        EXPECT_TRUE(Plays(dlg, keys[1]));
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    }
 
     std::vector<fs::path> files;
     std::vector<CString> keys;
@@ -169,13 +178,7 @@ TEST_P(GoneRecordingRoutes, NamesTheRecordingAsGoneStopsAndPlaysItOnceBack) {
         }
         ASSERT_NO_FATAL_FAILURE(ExpectToldGone(files[1]));
         if (dlg.ViewMode() == 2) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);   // the buttons in view
-        ExpectStopped(dlg);
-        ExpectNotRefused(dlg, keys[1]);
-
-        fs::rename(aside, files[1]);
-        EXPECT_TRUE(Plays(dlg, keys[1]));
-        EXPECT_EQ(boxes.Shown().size(), 1u);
-        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        ExpectStoppedAndPlayedOnceBack(dlg, aside);
     });
 }
 
@@ -236,13 +239,7 @@ TEST_P(GoneWhileOpening, NamesTheRecordingAsGoneAndPlaysItOnceBack) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_NEXT);
         ASSERT_TRUE(host->TakenAway()) << "the recording was not opened";
         ASSERT_NO_FATAL_FAILURE(ExpectToldGone(files[1]));
-        ExpectStopped(dlg);
-        ExpectNotRefused(dlg, keys[1]);
-
-        fs::rename(aside, files[1]);
-        EXPECT_TRUE(Plays(dlg, keys[1]));
-        EXPECT_EQ(boxes.Shown().size(), 1u);
-        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+        ExpectStoppedAndPlayedOnceBack(dlg, aside);
     });
 }
 
