@@ -2,10 +2,9 @@
 
 #include "platform/win/WindowManager.h"
 #include "platform/win/Xcb.h"
+#include "tests/support/EventWait.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -13,15 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 
 namespace corvane::wintest {
 namespace {
 
+using corvane::testsupport::RunEventsUntil;
 using corvane::win::TakeReply;
 using corvane::win::XcbAtom;
 using corvane::win::XcbConnection;
@@ -29,16 +29,6 @@ using corvane::win::XcbRoot;
 
 constexpr int kStartMs = 15000;
 constexpr int kStopMs = 10000;
-
-bool Until(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return done();
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 std::filesystem::path FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -55,6 +45,15 @@ std::filesystem::path FindProgram(const std::string& name) {
 bool Managing() { return corvane::win::WindowSystemIconifies() && corvane::win::WindowSystemMaximizes(); }
 
 xcb_window_t XWindow(const QWidget& window) { return static_cast<xcb_window_t>(window.internalWinId()); }
+
+// The window's WM_STATE as its manager set it; -1 while it has none.
+int WmState(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    const auto reply =
+        TakeReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, state, 0, 2), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return -1;
+    return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+}
 
 }  // namespace
 
@@ -90,13 +89,13 @@ RealWindowManager::RealWindowManager() {
     }
     m_pid = pid;
     int status = 0;
-    const bool managing = Until([&] { return Managing() || ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStartMs) &&
-                          Managing();
+    const bool managing =
+        RunEventsUntil([&] { return Managing() || ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStartMs) &&
+        Managing();
     if (!managing) {
         m_error = "openbox did not take over the screen within 15 s";
         Stop();
-    }
-    if (managing && !TakesNewWindows()) {
+    } else if (!TakesNewWindows()) {
         m_error = "openbox never managed a window within 15 s";
         Stop();
     }
@@ -109,19 +108,13 @@ bool RealWindowManager::TakesNewWindows() {
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, XcbRoot(c), 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
-    const auto managed = [&] {
-        const auto reply =
-            TakeReply(xcb_get_property_reply(c, xcb_get_property(c, 0, probe, state, state, 0, 2), nullptr));
-        return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
-    };
     bool taken = false;
     QDeadlineTimer deadline(kStartMs);
     while (!taken && !deadline.hasExpired()) {
         xcb_unmap_window(c, probe);
         xcb_map_window(c, probe);
         xcb_flush(c);
-        taken = Until(managed, 250);
+        taken = RunEventsUntil([&] { return WmState(c, probe) >= 0; }, 250);
     }
     xcb_destroy_window(c, probe);
     xcb_flush(c);
@@ -135,7 +128,7 @@ void RealWindowManager::Stop() {
     ::kill(-m_pid, SIGTERM);
     ::kill(m_pid, SIGTERM);
     int status = 0;
-    if (!Until([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, kStopMs)) {
+    if (!RunEventsUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, kStopMs)) {
         ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, &status, 0);
@@ -152,11 +145,7 @@ void RealWindowManager::Stop() {
 int ManagedState(const QWidget& window) {
     xcb_connection_t* c = XcbConnection();
     if (!c || !window.internalWinId()) return 0;
-    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
-    const auto reply = TakeReply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, XWindow(window), state, state, 0, 2), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
-    return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+    return std::max(0, WmState(c, XWindow(window)));
 }
 
 bool Viewable(const QWidget& window) {
