@@ -1,12 +1,15 @@
 #pragma once
 // A fixture that points an environment variable (XDG_CONFIG_HOME, XDG_RUNTIME_DIR) at a fresh
-// temporary folder for one test and removes the folder afterwards.
+// temporary folder for one test, then puts back what the variable was and removes the folder.
+
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -22,10 +25,10 @@ protected:
         std::string folder = m_pattern;
         ASSERT_NE(::mkdtemp(folder.data()), nullptr) << m_pattern;
         m_folder = folder;
-        ::setenv(m_variable, m_folder.c_str(), 1);
+        m_env.emplace(m_variable, m_folder.string());
     }
     void TearDown() override {
-        ::unsetenv(m_variable);
+        m_env.reset();
         if (m_folder.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
@@ -37,6 +40,7 @@ protected:
 private:
     const char* m_variable;
     std::string m_pattern;
+    std::optional<ScopedEnv> m_env;
 };
 
 }  // namespace corvane::testsupport
