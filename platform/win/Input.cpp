@@ -70,3 +70,8 @@ BOOL GetCursorPos(POINT* point) {
     point->y = p.y();
     return TRUE;
 }
+
+BOOL IsPointerOver(const CWnd* wnd) {
+    const QWidget* w = wnd ? wnd->GetQWidget() : nullptr;
+    return w && w->isVisible() && w->underMouse() ? TRUE : FALSE;
+}

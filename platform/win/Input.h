@@ -24,5 +24,9 @@ int ShowCursor(BOOL show);
 // an input message is handled, the state that came with that input.
 short GetKeyState(int virtualKey);
 
+// Whether the pointer is over a shown window or one of its children, as the window system last
+// told: also when the window appeared under a resting pointer, which then had no move over it.
+BOOL IsPointerOver(const CWnd* wnd);
+
 int GetSystemMetrics(int index);
 BOOL GetCursorPos(POINT* point);

@@ -4,6 +4,7 @@
 #include "controls/layered/LayeredPresent.h"
 #include "controls/skin/DPIScale.h"
 #include "controls/skin/SkinPainter.h"
+#include "platform/win/Input.h"
 #include "viewer/ids/ViewerIds.h"
 
 namespace {
@@ -299,15 +300,29 @@ void CFullScrControlBox::EnableNightVisionButtons(BOOL enable)
         b->EnableWindow(enable);
 }
 
+std::array<CWnd*, 16> CFullScrControlBox::Parts()
+{
+    return {&m_btnNext, &m_btnPre, &m_btnPlay, &m_btnPause, &m_btnStop, &m_btnSec, &m_btnSec2, &m_btnSize,
+            &m_btnSetting, &m_btnSave, &m_btnVolume, &m_btnNight0, &m_btnNight1, &m_btnNight2, &m_btnConnect,
+            &m_seekSlider};
+}
+
 void CFullScrControlBox::HideButtons()
 {
-    for (CWnd* w : std::initializer_list<CWnd*>{&m_btnNext, &m_btnPre, &m_btnPlay, &m_btnPause, &m_btnStop, &m_btnSec,
-                                                &m_btnSec2, &m_btnSize, &m_btnSetting, &m_btnSave, &m_btnVolume,
-                                                &m_btnNight0, &m_btnNight1, &m_btnNight2, &m_btnConnect,
-                                                &m_seekSlider})
+    for (CWnd* w : Parts())
         if (w->GetSafeHwnd())
             w->ShowWindow(SW_HIDE);
     ReportHidden();
+}
+
+BOOL CFullScrControlBox::HoldsPointer()
+{
+    if (IsPointerOver(this))
+        return TRUE;
+    for (CWnd* w : Parts())
+        if (IsPointerOver(w))
+            return TRUE;
+    return FALSE;
 }
 
 void CFullScrControlBox::ReportHidden()

@@ -17,6 +17,7 @@
 #include "controls/slider/TSliderCtrl.h"
 #include "platform/win/CWnd.h"
 
+#include <array>
 #include <memory>
 
 class CFullScrControlBox : public CWnd, public CDPIWnd {
@@ -35,6 +36,8 @@ public:
     void UpdateLanguage();
     void LayoutButtons();
     void HideButtons();
+    // Whether the pointer is on the box or one of its buttons or its slider.
+    BOOL HoldsPointer();
 
     // Night-vision mode 0-2 (-1 before the first playback); read by the next layout.
     void SetNightVisionMode(int mode) { m_nNightVision = mode; }
@@ -74,6 +77,8 @@ private:
     void ReportHidden();
     void PlaceButton(CWnd& wnd, int x, int y, int cx, int cy, BOOL show);
     void ShowNightVisionButton();
+    // The buttons and the slider: pop-ups of their own over the box.
+    std::array<CWnd*, 16> Parts();
 
     CTSliderCtrl m_seekSlider;
     CTButton m_btnVolume;

@@ -291,6 +291,12 @@ void CVideoMainWnd::OnTimer(UINT_PTR id)
         CWnd::OnTimer(id);
         return;
     }
+    // The pane hears of the pointer leaving it only after a move over it: a pointer that went
+    // onto a bar from elsewhere, or rests where a bar appeared, would lose the bar under it.
+    if (IsPointerOver(&m_caption) || m_controlBox.HoldsPointer()) {
+        RestartAutoHideTimer();
+        return;
+    }
     KillAutoHideTimer();
     m_caption.ShowWindow(SW_HIDE);
     m_controlBox.ShowWindow(SW_HIDE);

@@ -97,7 +97,10 @@ void SyntheticInput::MoveTo(CPoint screen) {
     m_pos = screen;   // the platform cursor is left alone: moving it makes enter/leave events of its own
     Cross();
     ++g_time;
+    const bool grabbed = QWidget::mouseGrabber() != nullptr;
     Mouse(QEvent::MouseMove, Qt::NoButton);
+    // A window that let go of the pointer on this move: the crossings held back come now.
+    if (grabbed) Cross();
 }
 
 void SyntheticInput::MoveToClient(CWnd* wnd, CPoint client) {

@@ -1,6 +1,7 @@
 #include "platform/win/testing/TestApp.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -13,7 +14,13 @@ QApplication& EnsureApplication() {
     static char name[] = "corvane-test";
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);   // lives for the process
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);   // lives for the process
+        // The offscreen platform keeps a pointer of its own at (10, 10) that synthetic input never
+        // moves: a window shown there would count as under the pointer for good.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) QCursor::setPos(-10000, -10000);
+        return a;
+    }();
     return *app;
 }
 

@@ -6,6 +6,8 @@
 
 #include "tests/support/EventWait.h"
 
+#include <functional>
+
 namespace videotest {
 namespace {
 
@@ -113,6 +115,49 @@ TEST_F(FullScreenTest, AutoHideTimerFires)
     EXPECT_FALSE(mainPane.Caption().IsWindowVisible());
     EXPECT_FALSE(mainPane.ControlBox().IsWindowVisible());
     EXPECT_FALSE(mainPane.IsCursorShown());
+}
+
+// The pointer goes onto a bar without a move over the pane first (it rested where the bar came,
+// or went there from another window): the pane never hears it leave, and its timer runs on.
+// While the pointer is on a bar, neither bar hides; once it is back over the pane, both do.
+TEST_F(FullScreenTest, NoBarHidesWhileThePointerIsOnIt)
+{
+    struct Place {
+        const char* what;
+        std::function<CWnd*()> window;
+    };
+    const Place places[] = {
+        {"the caption bar's title", [&]() -> CWnd* { return &mainPane.Caption().Title(); }},
+        {"Back to Viewer", [&]() -> CWnd* { return mainPane.Caption().GetButton(ID_BTN_CAP_BACK); }},
+        {"the control box", [&]() -> CWnd* { return &mainPane.ControlBox(); }},
+        {"the control box's Stop button", [&]() -> CWnd* { return mainPane.ControlBox().GetButton(ID_BTN_STOP); }},
+        {"the control box's seek slider", [&]() -> CWnd* { return &mainPane.ControlBox().SeekSlider(); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        mainPane.ShowFullScreenControls(FALSE);
+        ProcessEvents();
+        CWnd* target = place.window();
+        ASSERT_TRUE(target && target->IsWindowVisible());
+        input.MoveTo(CPoint(5000, 5000));
+        input.MoveTo(Centre(*target));
+        ProcessEvents();
+
+        mainPane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);
+        ProcessEvents();
+        EXPECT_TRUE(mainPane.Caption().IsWindowVisible());
+        EXPECT_TRUE(mainPane.ControlBox().IsWindowVisible());
+        EXPECT_TRUE(mainPane.IsCursorShown());
+        EXPECT_TRUE(mainPane.IsAutoHideRunning()) << "the bars must hide once the pointer is off them";
+
+        input.MoveTo(CPoint(monitor.left + monitor.Width() / 2, monitor.top + monitor.Height() / 3));
+        ProcessEvents();
+        mainPane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);
+        EXPECT_FALSE(mainPane.Caption().IsWindowVisible());
+        EXPECT_FALSE(mainPane.ControlBox().IsWindowVisible());
+    }
+    input.MoveTo(CPoint(5000, 5000));
+    mainPane.ShowFullScreenControls(FALSE);
 }
 
 TEST_F(FullScreenTest, CaptionButtonsReachTheDialogTranslated)
