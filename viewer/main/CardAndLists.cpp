@@ -5,6 +5,7 @@
 #include "common/config/Config.h"
 #include "platform/win/FileDialog.h"
 #include "platform/win/MessageBox.h"
+#include "recording/playback/PlaybackRules.h"
 #include "viewer/card/CardState.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/library/RecordingFiles.h"
@@ -143,8 +144,8 @@ void CCorvaneDlg::OnChannelTab(UINT id) {
 
 void CCorvaneDlg::ShowChannelTabAndSwap(UINT id) {
     ShowChannelTab(id);
-    // Swapping needs the partner in the list.
-    const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && !m_list.IsPlayingSingle();
+    // Swapping needs a partner: its row, or its file playing beside a row that lists none.
+    const BOOL swap = id == ID_BTN_LIST_ALLFILE && IsVideoOpened() && (!m_list.IsPlayingSingle() || m_video.IsPaired());
     if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(swap);
     if (m_wndMain.GetSafeHwnd()) m_wndMain.Caption().SetChangeEnabled(swap);
 }
@@ -200,7 +201,8 @@ void CCorvaneDlg::SaveRecordingAs() {
     if (m_strCurrentName.IsEmpty()) return;
     // The copy is of the recording whose name the dialog proposes, also when playback, which
     // goes on behind the modal dialog, has moved on by the time the user confirms.
-    const auto found = m_library.PathOf(m_nCategory, m_strCurrentName);
+    auto found = m_library.PathOf(m_nCategory, m_strCurrentName);
+    if (!found) found = UnlistedPartnerPath(m_strCurrentName);
     if (!found) return;
     const CString source = *found;
     const bool mp4 = m_bDualAvailable;
@@ -230,6 +232,14 @@ void CCorvaneDlg::SaveRecordingAs() {
                             : GoneRecordingText(source);
     const CString text = CString::Formatted(GetLangText(u"IDS_STRING_K_372"), target) + u"\n\n" + why;
     MessageBox(GetSafeHwnd(), text, GetLangText(u"IDS_STRING_K_008"), MB_OK | MB_ICONERROR);
+}
+
+std::optional<CString> CCorvaneDlg::UnlistedPartnerPath(const CString& title) {
+    // The panes swapped while the playing row's partner has no row: the main pane plays it.
+    if (!IsVideoOpened() || !m_video.IsPaired()) return std::nullopt;
+    const auto playing = m_library.PathOf(m_nCategory, m_list.GetPlayingName());
+    if (!playing || PartnerTitle(*playing) != title) return std::nullopt;
+    return corvane::playback::PartnerPath(*playing);
 }
 
 void CCorvaneDlg::DeleteFocusedItem() {

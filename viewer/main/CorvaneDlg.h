@@ -29,6 +29,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CWebViewHost;
@@ -186,6 +187,11 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* info) override;
 
 private:
+    // The title of the file that plays beside the recording in the sub pane.
+    CString LinkedTitle(const RecordingEntry& entry) const;
+    // The file of the partner named title that plays beside the playing row without a row of
+    // its own; nothing otherwise.
+    std::optional<CString> UnlistedPartnerPath(const CString& title);
     void GetProgramDir();
     void WriteRegistrySettings();
     void CreateControls();

@@ -9,11 +9,13 @@
 #include "platform/win/Monitor.h"
 #include "platform/win/MessageBox.h"
 #include "recording/extract/Extract.h"
+#include "recording/playback/PlaybackRules.h"
 #include "viewer/card/CardState.h"
 #include "viewer/dialogs/H265AlertDlg.h"
 #include "viewer/graph/GPSViewer.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/main/DisplayRules.h"
+#include "viewer/main/RecordingTexts.h"
 #include "viewer/map/WebViewHost.h"
 #include "viewer/video/VideoPan.h"
 
@@ -248,7 +250,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     if (CRButton* change = Button(ID_BTN_CHANGE)) change->EnableWindow(showSub);
     if (m_bDualAvailable) m_wndMain.Caption().SetChangeEnabled(showSub);
     if (showSub) {
-        SetTextOf(ID_STATIC_SUB_TITLE, m_list.GetLinkedName());
+        SetTextOf(ID_STATIC_SUB_TITLE, LinkedTitle(*entry));
     } else {
         SetTextOf(ID_STATIC_SUB_TITLE, CString());
         m_video.ClearSubVideoWindow();
@@ -256,7 +258,9 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     }
     m_strCurrentName = name;
     m_wndMain.SetCaptionText(name);
-    SetReverseMode(m_bDualAvailable && !m_bSingleView && m_video.GetSourceCount() >= 2 && m_list.IsPlayingRear());
+    // The rear file of a pair plays in the main pane, whether or not its front file has a row.
+    SetReverseMode(m_bDualAvailable && !m_bSingleView && m_video.GetSourceCount() >= 2 &&
+                   corvane::playback::FileNameChannel(entry->path) == 2);
     m_video.ResetSize(m_nViewMode != 2);
     m_video.Play();
     ApplyMirror();
@@ -417,6 +421,13 @@ void CCorvaneDlg::SetReverseMode(BOOL on) {
     UpdateStateTexts();
     for (UINT id : {ID_STATIC_MAIN_LABEL, ID_STATIC_SUB_LABEL})
         if (CWnd* label = Text(id)) label->Invalidate();
+}
+
+CString CCorvaneDlg::LinkedTitle(const RecordingEntry& entry) const {
+    // The partner's row may be missing (away when the card was read, deleted since, or another
+    // channel's list is shown) while the manager still found its file.
+    if (m_list.GetLinkedName() != m_list.GetPlayingName()) return m_list.GetLinkedName();
+    return PartnerTitle(entry.path);
 }
 
 int CCorvaneDlg::GetFocusedChannel() {

@@ -9,4 +9,8 @@ namespace corvane::viewer {
 // its file name.
 CString GoneRecordingText(const CString& path);
 
+// The title of the partner file that plays beside the recording at path, as its row would be
+// named in the list; empty when no partner rule applies to the name.
+CString PartnerTitle(const CString& path);
+
 }  // namespace corvane::viewer
