@@ -156,24 +156,28 @@ void CVideoMgr::MoveVideoPosByPixel(int dx, int dy)
 void CVideoMgr::ResetSize(bool keepAspect)
 {
     Trace("Corvane-----> CVideoMgr::ResetSize START");
-    if (m_fZoom != 1.0f) {
-        SetVideoViewSize(m_fZoom);
-        return;
-    }
-    m_rcMain = ClientRect(m_pMainWnd);
+    // Keep aspect holds at every zoom; the zoom only places the main picture.
     m_rcSub = ClientRect(m_pSubWnd);
     m_bKeepAspect = keepAspect;
     const AspectMode mode = keepAspect ? AspectMode::LetterBox : AspectMode::None;
     VideoRenderer* inMain = RendererInMainPane();
     VideoRenderer* inSub = m_bReverseMode ? m_pMainRenderer.get() : m_pSubRenderer.get();
-    if (inMain) {
+    if (inMain)
         inMain->SetAspectRatioMode(mode);
-        inMain->SetVideoPosition(m_rcMain.ToQRect());
-    }
     if (inSub) {
         inSub->SetAspectRatioMode(mode);
         inSub->SetVideoPosition(m_rcSub.ToQRect());
     }
+    if (m_fZoom != 1.0f) {
+        SetVideoViewSize(m_fZoom);
+    } else {
+        m_rcMain = ClientRect(m_pMainWnd);
+        if (inMain)
+            inMain->SetVideoPosition(m_rcMain.ToQRect());
+    }
+    // A pane keeps the picture last put on it, laid out as it was then: a paused one would
+    // show its old place and shape until the next frame.
+    ReDrawVideo();
     Trace("Corvane-----> CVideoMgr::ResetSize END");
 }
 

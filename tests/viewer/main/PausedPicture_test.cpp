@@ -1,0 +1,238 @@
+// A picture paused on the way back from the expanded video keeps its shape in the dialog. The
+// expanded view stretches both pictures over their panes; back in the dialog each pane shows its
+// picture letterboxed again, also when nothing new is decoded for it. The front recording is 4:3
+// and the rear one 16:9, so that both panes show black bars where the picture keeps its aspect.
+// The way back through the expanded video's minimize and a taskbar needs a real window manager
+// (openbox on the real X server group); the others run anywhere.
+
+#include "platform/media/VideoFrame.h"
+#include "platform/media/VideoRenderer.h"
+#include "platform/win/testing/RealWindowManager.h"
+#include "platform/win/testing/SyntheticInput.h"
+#include "tests/support/FixtureCache.h"
+#include "tests/viewer/main/DialogFixture.h"
+#include "tests/viewer/main/DialogTestFiles.h"
+#include "tools/recgen/RecGen.h"
+#include "viewer/ids/ViewerIds.h"
+#include "viewer/video/FullScrCaption.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using corvane::wintest::SyntheticInput;
+using viewertest::WaitUntil;
+
+const QSize kFrontPicture(160, 120);   // 4:3: bars left and right in the front pane
+const QSize kRearPicture(160, 90);     // 16:9: bars above and below in the rear pane
+
+enum class Route {
+    MinimizedInFullScreen,   // the caption's minimize pauses; a taskbar gives the video back
+    PausedInFullScreen,      // paused in full screen (the control box's pause), then back
+    ZoomedInFullScreen,      // zoomed out to 0.5 in full screen, paused, then back (the zoom stays)
+};
+
+struct RouteRow {
+    const char* what;
+    Route route;
+    bool needsWindowManager;
+    float zoom;   // of the front picture, from full screen on
+};
+
+const RouteRow kRoutes[] = {
+    {"MinimizedInFullScreen", Route::MinimizedInFullScreen, true, 1.0f},
+    {"PausedInFullScreen", Route::PausedInFullScreen, false, 1.0f},
+    {"ZoomedInFullScreen", Route::ZoomedInFullScreen, false, 0.5f},
+};
+
+CPoint Centre(CWnd& wnd) {
+    CRect r;
+    wnd.GetWindowRect(&r);
+    return r.CenterPoint();
+}
+
+// Where a pane's picture lies: the bounds of what is not black in what the pane shows.
+QRect DrawnPicture(CWnd& pane) {
+    const QImage shown = pane.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect bounds;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) > 16) bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+// The picture as the pane lays it out when it keeps its aspect, at that zoom (centred below
+// 1.0, else anchored at the top-left corner and cut by the pane).
+QRect KeptShape(CWnd& pane, QSize picture, float zoom) {
+    CRect client;
+    pane.GetClientRect(&client);
+    const QRect area(0, 0, client.Width(), client.Height());
+    QRect dest(0, 0, static_cast<int>(static_cast<float>(area.width()) * zoom),
+               static_cast<int>(static_cast<float>(area.height()) * zoom));
+    if (zoom < 1.0f) dest.translate((area.width() - dest.width()) / 2, (area.height() - dest.height()) / 2);
+    return corvane::media::PictureRect(picture, dest, true).intersected(area);
+}
+
+// Within a pixel on every side: the scaler may leave an edge row or column dark.
+bool Near(const QRect& a, const QRect& b) {
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+}
+
+std::string Describe(const QRect& r) {
+    std::ostringstream s;
+    s << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+    return s.str();
+}
+
+class PausedPicture : public viewertest::DialogFixture, public ::testing::WithParamInterface<RouteRow> {
+protected:
+    // A 4:3 front and a 16:9 rear recording of one drive, long enough to outlast every route.
+    static fs::path Pair(std::string* err) {
+        return corvane::testsupport::CachedFixture(
+            "paused-picture-pair",
+            [](const fs::path& folder, std::string* error) {
+                const recgen::Drive drive = recgen::MakeDrive(1797235200, 30);
+                recgen::Mp4Options o;
+                o.audio = false;
+                for (const auto& [channel, size] : {std::pair{"F", kFrontPicture}, std::pair{"R", kRearPicture}}) {
+                    o.width = size.width();
+                    o.height = size.height();
+                    const fs::path file = folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false);
+                    if (!recgen::WriteMp4(file.string(), drive, o, error)) return false;
+                }
+                return true;
+            },
+            err);
+    }
+
+    ::testing::AssertionResult MakeCard() {
+        std::string err;
+        const fs::path pair = Pair(&err);
+        if (pair.empty()) return ::testing::AssertionFailure() << err;
+        viewertest::WriteSetupCfg(card, "QA20");
+        fs::create_directories(card / "cont_rec");
+        fs::copy(pair, card / "cont_rec", fs::copy_options::recursive);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Both panes show their pictures with their own shapes: the front at that zoom.
+    static ::testing::AssertionResult ShapesKept(CCorvaneDlg& dlg, float zoom) {
+        CWnd& front = dlg.MainVideo();
+        CWnd& rear = dlg.SubVideo();
+        const QRect frontWanted = KeptShape(front, kFrontPicture, zoom);
+        const QRect rearWanted = KeptShape(rear, kRearPicture, 1.0f);
+        QRect frontSeen, rearSeen;
+        if (WaitUntil([&] {
+                frontSeen = DrawnPicture(front);
+                rearSeen = DrawnPicture(rear);
+                return Near(frontSeen, frontWanted) && Near(rearSeen, rearWanted);
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the front picture lies at " << Describe(frontSeen) << ", wanted "
+                                             << Describe(frontWanted) << "; the rear picture at "
+                                             << Describe(rearSeen) << ", wanted " << Describe(rearWanted);
+    }
+
+    // The user clicks a caption button once the window system shows the caption there.
+    static ::testing::AssertionResult ClickCaption(SyntheticInput& input, CVideoMainWnd& pane, UINT id) {
+        CFullScrCaption& caption = pane.Caption();
+        const CPoint over = Centre(pane);
+        input.MoveTo(over);
+        input.MoveTo(CPoint(over.x + 10, over.y + 10));   // brings the bars if they hid
+        const CPoint at = Centre(*caption.GetButton(id));
+        if (!WaitUntil([&] { return SyntheticInput::WindowAt(at) == caption.GetQWidget()->windowHandle(); }))
+            return ::testing::AssertionFailure() << "the caption bar never showed over the video for button " << id;
+        input.LeftClick(at);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
+    const RouteRow& row = GetParam();
+    std::optional<corvane::wintest::RealWindowManager> manager;
+    if (row.needsWindowManager) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a window manager on the xcb platform (the real X server group)";
+        manager.emplace();
+        if (!manager->Started()) GTEST_SKIP() << manager->Error();
+    }
+    ASSERT_TRUE(MakeCard());
+    using corvane::wintest::ManagedState;
+    using corvane::wintest::Viewable;
+    constexpr int kNormal = 1;   // WM_STATE
+    constexpr int kIconic = 3;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        ASSERT_EQ(dlg.Playlist().GetSelectedName().Right(2), CString(u"_F"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+        ASSERT_TRUE(ShapesKept(dlg, 1.0f)) << "playing in the dialog";
+
+        CVideoMainWnd& pane = dlg.MainVideo();
+        SyntheticInput input;
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
+        if (row.route == Route::ZoomedInFullScreen) {
+            dlg.SendMessage(WM_COMMAND, SCRSIZE_01);
+            ASSERT_FLOAT_EQ(dlg.VideoMgr().GetVideoViewSize(), row.zoom);
+        }
+        // The hidden rear pane takes pictures stretched as the expanded view lays them out.
+        const corvane::media::VideoRenderer* rear = dlg.VideoMgr().SubRenderer();
+        ASSERT_NE(rear, nullptr);
+        const std::uint64_t presented = rear->FramesPresented();
+        ASSERT_TRUE(WaitUntil([&] { return rear->FramesPresented() > presented; }))
+            << "the rear picture never moved in full screen";
+
+        if (row.route == Route::MinimizedInFullScreen) {
+            QWidget& video = *pane.GetQWidget();
+            ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_MIN));
+            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video) == kIconic && pane.IsIconic(); }))
+                << "the window manager never iconified the expanded video";
+            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+            corvane::wintest::ActivateAsATaskbarDoes(video);
+            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video) == kNormal && Viewable(video) && !pane.IsIconic(); }))
+                << "the window manager never gave the expanded video back";
+        } else {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        }
+
+        ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_BACK));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && dlg.IsWindowVisible(); }))
+            << "never back in the dialog";
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        EXPECT_FLOAT_EQ(dlg.VideoMgr().GetVideoViewSize(), row.zoom);
+        EXPECT_TRUE(ShapesKept(dlg, row.zoom)) << "paused, back in the dialog";
+
+        // And so they stay once the pictures move again.
+        const std::uint64_t paused = rear->FramesPresented();
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_TRUE(WaitUntil([&] { return rear->FramesPresented() > paused; })) << "never played on";
+        EXPECT_TRUE(ShapesKept(dlg, row.zoom)) << "playing on";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PausedPicture, ::testing::ValuesIn(kRoutes),
+                         [](const ::testing::TestParamInfo<RouteRow>& info) { return std::string(info.param.what); });
+
+}  // namespace
