@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -89,10 +90,10 @@ protected:
         return ::testing::AssertionFailure() << key.ToUtf8() << " does not play (state " << int(dlg.VideoMgr().GetState())
                                              << ", current \"" << dlg.CurrentName().ToUtf8() << "\")";
     }
-    // The one box shown names the file as gone, in the language loaded.
-    void ExpectToldGone(const fs::path& file) {
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        const MessageBoxRequest& box = boxes.Shown().front();
+    // count boxes shown, the last one naming the file as gone in the language loaded.
+    void ExpectToldGone(const fs::path& file, std::size_t count = 1) {
+        ASSERT_EQ(boxes.Shown().size(), count);
+        const MessageBoxRequest& box = boxes.Shown().back();
         const CString name = corvane::FromPath(file.filename());
         EXPECT_EQ(box.text.ToUtf8(), CString::Formatted(GetLangText(u"IDS_STRING_K_374"), name).ToUtf8());
         EXPECT_GE(box.text.Find(name), 0);
@@ -415,5 +416,63 @@ TEST_P(GoneWhilePlayReadsIt, NamesTheRecordingAsGoneAndPlaysItWithItsDataOnceBac
 
 INSTANTIATE_TEST_SUITE_P(Files, GoneWhilePlayReadsIt, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Avi" : "Mp4"); });
+
+// An AVI file of the camera's whose video is not H.264: its stream declares another FOURCC.
+::testing::AssertionResult WriteAviNotH264(const fs::path& path, std::int64_t startUtc) {
+    recgen::AviOptions a;
+    a.audio = false;
+    std::string err;
+    recgen::AviLayout layout = recgen::AviLayoutFor(recgen::MakeDrive(startUtc, 1), a, &err);
+    for (auto& stream : layout.streams)
+        if (stream.kind == recgen::AviStream::Kind::Video) stream.handler = "MJPG";
+    if (!err.empty() || !recgen::WriteBytes(path.string(), recgen::BuildAvi(layout), &err))
+        return ::testing::AssertionFailure() << err;
+    return ::testing::AssertionSuccess();
+}
+
+class RefusedThenGone : public GoneRecording, public ::testing::WithParamInterface<bool> {};
+
+// A recording refused as a format the viewer cannot play (a box says so only while a card is
+// present), then gone: play names it as gone, with or without a card. Back, it is refused again.
+TEST_P(RefusedThenGone, IsNamedAsGoneAndRefusedOnceBack) {
+    const bool onCard = GetParam();
+    ASSERT_TRUE(MakeRecordings(onCard));
+    fs::remove(files[1]);
+    files[1].replace_extension(".avi");
+    ASSERT_TRUE(WriteAviNotH264(files[1], 1797235200 + 60));
+    const fs::path aside = base / "aside.avi";
+    const std::size_t perRefusal = onCard ? 1 : 0;
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(Listed(dlg, onCard));
+        const auto play = [&] {
+            dlg.Playlist().SetPlayingByName(keys[1]);   // as a double click on its row does
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);
+        };
+        play();
+        ExpectStopped(dlg);
+        const RecordingEntry* entry = dlg.Library().Find(dlg.Category(), keys[1]);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->checkState, 2);
+        ASSERT_EQ(boxes.Shown().size(), perRefusal);
+
+        fs::rename(files[1], aside);
+        play();
+        ASSERT_NO_FATAL_FAILURE(ExpectToldGone(files[1], perRefusal + 1));
+        ExpectStopped(dlg);
+
+        fs::rename(aside, files[1]);
+        play();
+        ExpectStopped(dlg);
+        ASSERT_EQ(boxes.Shown().size(), 2 * perRefusal + 1);
+        if (onCard) {
+            EXPECT_EQ(boxes.Shown().back().text, GetLangText(u"IDS_STRING_K_086"));
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, RefusedThenGone, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OnACard" : "DroppedWithoutACard");
+                         });
 
 }  // namespace
