@@ -1,6 +1,5 @@
 #include "viewer/library/ParseWorker.h"
 
-#include <exception>
 #include <optional>
 
 namespace corvane::viewer {
@@ -31,7 +30,6 @@ void CParseWorker::Run(CRecordingLibrary& library, Reporter reporter, std::chron
     if (total != 0) {
         report(ParseProgress::Kind::Begin, 0);
         std::size_t count = 0;
-        CRecordingAnalyzer analyzer;
         for (int category = 0; category < kCategoryCount && !stopped; ++category) {
             std::optional<CString> last;   // key of the entry done last in this map
             for (;;) {
@@ -47,14 +45,13 @@ void CParseWorker::Run(CRecordingLibrary& library, Reporter reporter, std::chron
                     if (it == map.end()) break;
                     last = it->first;
                     CSingleLock parse(g_csParse);
-                    if (library.NeedsParsing(it->second)) {
-                        try {
-                            if (m_extract) m_extract(it->second.path, it->second.data);
-                            else analyzer.ExtractText(it->second.path, it->second.data);
-                        } catch (...) {
-                            complete = false;   // keep what was read; go on with the next entry
-                        }
-                        library.MarkParsed(it->second);
+                    // A failed reading keeps what was read; a recording that was away is read
+                    // once it is back. Either way the walk goes on with the next entry.
+                    switch (library.ReadData(it->second, m_extract)) {
+                        case CRecordingLibrary::ReadResult::Failed:
+                        case CRecordingLibrary::ReadResult::Away: complete = false; break;
+                        case CRecordingLibrary::ReadResult::AlreadyRead:
+                        case CRecordingLibrary::ReadResult::Read: break;
                     }
                 }
                 ++count;

@@ -1,6 +1,6 @@
 #pragma once
 // The parsing thread: walks every recording of the library in category and key order and
-// extracts the embedded data of each entry that has none yet, under g_csParse. It reports its
+// reads the embedded data of each entry that has none yet, under g_csParse. It reports its
 // progress through a callback that must not wait for the UI thread (the UI thread may be
 // waiting for this thread to stop): the viewer posts the reports as messages.
 
@@ -46,8 +46,9 @@ public:
     bool IsStopRequestedOrEnded() const { return m_stop.load(); }
     int Percent() const { return m_percent.load(); }
 
-    // Extraction used by the walk (tests replace it to count or fail). Called under g_csParse.
-    using Extractor = std::function<bool(const CString& path, CTextData& data)>;
+    // Extraction used by the walk instead of the library's own (tests replace it to count or
+    // fail). Called under g_csParse.
+    using Extractor = CRecordingLibrary::Extractor;
     void SetExtractor(Extractor extractor) { m_extract = std::move(extractor); }
 
 private:

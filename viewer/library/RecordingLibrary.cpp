@@ -109,6 +109,31 @@ bool CRecordingLibrary::NeedsParsing(const RecordingEntry& entry) const {
 
 void CRecordingLibrary::MarkParsed(const RecordingEntry& entry) { m_parsed.insert(entry.path); }
 
+void CRecordingLibrary::SetExtractor(Extractor extractor) {
+    CSingleLock parse(g_csParse);
+    m_extract = std::move(extractor);
+}
+
+CRecordingLibrary::ReadResult CRecordingLibrary::ReadData(RecordingEntry& entry, const Extractor& extract) {
+    if (!NeedsParsing(entry)) return ReadResult::AlreadyRead;
+    const auto away = [&] { return IsPathGone(ToPath(entry.path)); };
+    if (away()) return ReadResult::Away;
+    // Read aside: records read up to the moment the file went are not the recording's data.
+    CTextData data;
+    bool failed = false;
+    try {
+        if (extract) extract(entry.path, data);
+        else if (m_extract) m_extract(entry.path, data);
+        else CRecordingAnalyzer().ExtractText(entry.path, data);
+    } catch (...) {
+        failed = true;
+    }
+    if (away()) return ReadResult::Away;
+    entry.data = std::move(data);
+    MarkParsed(entry);
+    return failed ? ReadResult::Failed : ReadResult::Read;
+}
+
 std::vector<ListItem> CRecordingLibrary::Items(int category, int channel) const {
     std::vector<ListItem> items;
     if (category < 0 || category >= kCategoryCount) return items;

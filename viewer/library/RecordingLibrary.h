@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -87,12 +88,29 @@ public:
     // playback is showing). Callers hold g_csParse.
     bool NeedsParsing(const RecordingEntry& entry) const;
     void MarkParsed(const RecordingEntry& entry);
+
+    // How a recording's embedded data is read: ExtractText unless a test replaced it.
+    using Extractor = std::function<bool(const CString& path, CTextData& data)>;
+    void SetExtractor(Extractor extractor);
+
+    enum class ReadResult {
+        AlreadyRead,   // nothing to do
+        Read,
+        Failed,        // the reading threw; what it read before stays
+        Away,          // the file was not there, or went while it was read
+    };
+    // Reads the entry's embedded data when it is still to be read (with extract when given,
+    // else the library's own way) and notes it as read. A file that is not there, or goes while
+    // it is read, leaves the entry as it was and still to be read: what was read of it is
+    // dropped, and once the file is back its data is read then. Callers hold g_csParse.
+    ReadResult ReadData(RecordingEntry& entry, const Extractor& extract = nullptr);
     RecordingMap& Map(int category) { return m_maps.at(static_cast<std::size_t>(category)); }
 
 private:
     mutable std::mutex m_lock;
     std::array<RecordingMap, kCategoryCount> m_maps;
     std::set<CString> m_parsed;   // paths read; guarded by g_csParse
+    Extractor m_extract;          // guarded by g_csParse
 };
 
 }  // namespace corvane::viewer

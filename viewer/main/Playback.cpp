@@ -180,14 +180,12 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     m_pCurTextData = &entry->data;
     {
         CSingleLock lock(g_csParse);
-        if (m_library.NeedsParsing(*entry)) {
-            try {
-                CRecordingAnalyzer().ExtractText(entry->path, entry->data);
-            } catch (...) {
-                // Plays with whatever was read.
-            }
-            m_library.MarkParsed(*entry);
-        }
+        // A failed reading plays with whatever was read. A file that went while it was read
+        // keeps no data and stays to be read; the checks below name it as gone. One that is
+        // back already is read again: the parsing thread must not fill data that plays.
+        if (m_library.ReadData(*entry) == CRecordingLibrary::ReadResult::Away &&
+            !corvane::IsPathGone(corvane::ToPath(entry->path)))
+            m_library.ReadData(*entry);
     }
     const auto& gps = m_pCurTextData->GPS();
     m_bFirstFixInvalid = !gps.empty() && !gps.front().valid;

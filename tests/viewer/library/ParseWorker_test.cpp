@@ -2,12 +2,15 @@
 
 #include "LibraryTestUtil.h"
 #include "platform/sys/Paths.h"
+#include "recording/extract/Extract.h"
 #include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace corvane::viewer;
@@ -166,4 +169,56 @@ TEST_F(ParseWorkerTest, RecordingWithoutGSensorIsReadOnce) {
     worker.Start(lib, Recorder(), 0ms, 0ms);
     Wait();
     EXPECT_EQ(calls, 3);
+}
+
+// A recording taken away while the walk reads it keeps nothing of that reading and is read by
+// the next run once it is back; the others keep what the first run read, and are not read again.
+TEST_F(ParseWorkerTest, RecordingGoneWhileReadIsReadOnceBack) {
+    const fs::path files[] = {root / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4",
+                              root / "cont_rec" / "REC_2026_12_14_08_01_00_F.mp4",
+                              root / "cont_rec" / "REC_2026_12_14_08_02_00_F.mp4"};
+    const CString keys[] = {u"REC_2026_12_14_08_00_00_F", u"REC_2026_12_14_08_01_00_F", u"REC_2026_12_14_08_02_00_F"};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(libtest::RealMp4(files[i], i + 1));
+    CTextData whole;
+    ASSERT_TRUE(ExtractText(corvane::FromPath(files[1]), whole));
+    ASSERT_FALSE(whole.GSensor().empty());
+    ASSERT_FALSE(whole.GPS().empty());
+    lib.Build(corvane::FromPath(root), u"");
+    const fs::path aside = root / "aside.mp4";
+    std::mutex readLock;
+    std::vector<CString> read;
+    worker.SetExtractor([&](const CString& path, CTextData& data) {
+        {
+            std::lock_guard l(readLock);
+            read.push_back(path);
+        }
+        if (path != corvane::FromPath(files[1])) return ExtractText(path, data);
+        // The first second, then the file goes.
+        data.ParseTextLine(std::string_view("gsensor,1,2,3"), 0);
+        fs::rename(files[1], aside);
+        return false;
+    });
+    worker.Start(lib, Recorder(), 0ms, 0ms);
+    Wait();
+    EXPECT_EQ(reports.back().kind, Kind::Incomplete);
+    for (int i : {0, 2}) EXPECT_FALSE(lib.Find(0, keys[i])->data.GSensor().empty()) << i;
+    EXPECT_TRUE(lib.Find(0, keys[1])->data.IsEmpty());
+
+    fs::rename(aside, files[1]);
+    read.clear();
+    reports.clear();
+    worker.SetExtractor([&](const CString& path, CTextData& data) {
+        {
+            std::lock_guard l(readLock);
+            read.push_back(path);
+        }
+        return ExtractText(path, data);
+    });
+    worker.Start(lib, Recorder(), 0ms, 0ms);
+    Wait();
+    EXPECT_EQ(reports.back().kind, Kind::Complete);
+    EXPECT_EQ(read, std::vector<CString>{corvane::FromPath(files[1])});
+    const CTextData& data = lib.Find(0, keys[1])->data;
+    EXPECT_EQ(data.GSensor().size(), whole.GSensor().size());
+    EXPECT_EQ(data.GPS().size(), whole.GPS().size());
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
 namespace fs = std::filesystem;
 using namespace corvane::viewer;
 using libtest::Touch;
@@ -180,3 +184,84 @@ TEST(LibraryAdd, AddedFileIsParsedAtOnce) {
     EXPECT_FALSE(e->data.GPS().empty());
     fs::remove_all(root);
 }
+
+// Reading an entry's data, by what happens to its file meanwhile. A file that is away when it
+// is read, or goes in the middle of the reading, keeps no data and stays to be read: once it
+// is back, the next reading gives its real data.
+namespace {
+
+using Result = CRecordingLibrary::ReadResult;
+
+enum class Meanwhile { Nothing, AwayBefore, GoesWhileRead, Throws, GoesAndThrows };
+
+struct ReadCase {
+    const char* what;
+    Meanwhile meanwhile;
+    Result result;
+    std::size_t recordsKept;   // G-sensor records of the entry afterwards
+    bool stillToRead;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadingAnEntry : public ::testing::TestWithParam<ReadCase> {
+protected:
+    void SetUp() override { root = libtest::MakeTempDir("read"); }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_P(ReadingAnEntry, KeepsOnlyWhatWasReadWhileTheFileWasThere) {
+    const ReadCase& c = GetParam();
+    const fs::path file = Touch(root / "cont_rec" / "REC_2026_12_14_08_00_00_F.avi");
+    const fs::path aside = root / "aside.avi";
+    CRecordingLibrary lib;
+    lib.Build(Text(root), u"");
+    RecordingEntry* entry = lib.Find(0, u"REC_2026_12_14_08_00_00_F");
+    ASSERT_NE(entry, nullptr);
+    if (c.meanwhile == Meanwhile::AwayBefore) fs::rename(file, aside);
+
+    int reads = 0;
+    // Two records, the file going (or the reading failing) between them.
+    const auto partly = [&](const CString&, CTextData& data) -> bool {
+        ++reads;
+        data.ParseTextLine(std::string_view("gsensor,1,2,3"), 0);
+        if (c.meanwhile == Meanwhile::GoesWhileRead || c.meanwhile == Meanwhile::GoesAndThrows) fs::rename(file, aside);
+        if (c.meanwhile == Meanwhile::Throws || c.meanwhile == Meanwhile::GoesAndThrows) throw std::runtime_error("read");
+        data.ParseTextLine(std::string_view("gsensor,4,5,6"), 100);
+        return true;
+    };
+    CSingleLock parse(g_csParse);
+    EXPECT_EQ(lib.ReadData(*entry, partly), c.result);
+    EXPECT_EQ(reads, c.meanwhile == Meanwhile::AwayBefore ? 0 : 1);
+    EXPECT_EQ(entry->data.GSensor().size(), c.recordsKept);
+    EXPECT_EQ(lib.NeedsParsing(*entry), c.stillToRead);
+
+    // Back (or there all along): read again only when it was away, then whole.
+    if (fs::exists(aside)) fs::rename(aside, file);
+    const auto whole = [&](const CString&, CTextData& data) -> bool {
+        ++reads;
+        data.ParseTextLine(std::string_view("gsensor,1,2,3"), 0);
+        data.ParseTextLine(std::string_view("gsensor,4,5,6"), 100);
+        data.ParseTextLine(std::string_view("gsensor,7,8,9"), 200);
+        return true;
+    };
+    const int before = reads;
+    EXPECT_EQ(lib.ReadData(*entry, whole), c.stillToRead ? Result::Read : Result::AlreadyRead);
+    EXPECT_EQ(reads - before, c.stillToRead ? 1 : 0);
+    EXPECT_EQ(entry->data.GSensor().size(), c.stillToRead ? 3u : c.recordsKept);
+    EXPECT_FALSE(lib.NeedsParsing(*entry));
+}
+
+const ReadCase kReadCases[] = {
+    {"ThereIsReadOnce", Meanwhile::Nothing, Result::Read, 2, false},
+    {"AwayIsNotReadAndStaysToBeRead", Meanwhile::AwayBefore, Result::Away, 0, true},
+    {"GoneWhileReadKeepsNothingOfIt", Meanwhile::GoesWhileRead, Result::Away, 0, true},
+    {"FailedReadingKeepsWhatItRead", Meanwhile::Throws, Result::Failed, 1, false},
+    {"FailedBecauseItWentKeepsNothing", Meanwhile::GoesAndThrows, Result::Away, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingAnEntry, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
