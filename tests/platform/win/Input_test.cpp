@@ -184,14 +184,23 @@ TEST_F(InputTest, KeysArriveAsVirtualKeys) {
     EXPECT_EQ(top.Only(WM_SYSKEYDOWN)[0].wParam, VK_RETURN);
 }
 
+namespace {
+bool BecomesActive(CWnd& wnd) {
+    return corvane::testsupport::RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, 5000);
+}
+}  // namespace
+
 TEST_F(InputTest, MouseActivationIsAskedOfAnInactiveWindowAndCanBeRefused) {
     CSpyWnd popup;
-    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(), WS_POPUP | WS_VISIBLE, 500, 100,
-                               50, 50, nullptr, 0));
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(), WS_POPUP, 500, 100, 50, 50,
+                               nullptr, 0));
     popup.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    // Shown without activation: on X an activation asked while a window is not mapped yet is
+    // carried out once it is, and would take the focus back from the window activated below.
+    popup.ShowWindow(SW_SHOWNA);
     top.SetForegroundWindow();
-    ProcessEvents();
-    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    ASSERT_TRUE(BecomesActive(top)) << "the window was not activated";
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(popup, CPoint(520, 120))) << "the pop-up is not shown on top";
     input.LeftClick(CPoint(520, 120));
     ProcessEvents();
     EXPECT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
@@ -199,8 +208,7 @@ TEST_F(InputTest, MouseActivationIsAskedOfAnInactiveWindowAndCanBeRefused) {
     EXPECT_EQ(CWnd::GetActiveWindow(), &top);
     popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
     input.LeftClick(CPoint(520, 120));
-    ProcessEvents();
-    EXPECT_EQ(CWnd::GetActiveWindow(), &popup);
+    EXPECT_TRUE(BecomesActive(popup)) << "the click did not activate the pop-up that accepts it";
     // top saw its deactivation, naming the window that takes over
     const auto act = top.Only(WM_ACTIVATE);
     ASSERT_FALSE(act.empty());
@@ -301,12 +309,6 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     input.MoveTo(CPoint(510, 310));
     EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
-
-namespace {
-bool BecomesActive(CWnd& wnd) {
-    return corvane::testsupport::RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, 5000);
-}
-}  // namespace
 
 // A child that refuses mouse activation refuses it for its click: the window around it takes the
 // focus afterwards as before. (Marked for the child's sake, it would take no focus at all, and an
