@@ -363,8 +363,7 @@ TEST_F(InputTest, HidingTheActiveWindowPassesTheActivationPastAnOwnerThatTakesNo
 
 TEST_F(InputTest, SetFocusMovesTheKeyboardFocusToAChild) {
     top.SetForegroundWindow();
-    ProcessEvents();
-    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    ASSERT_TRUE(BecomesActive(top)) << "the window was not activated";
     CWnd* before = CWnd::GetFocus();
     EXPECT_NE(before, &button);
     EXPECT_EQ(button.SetFocus(), before);
