@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(top.CreateEx(0, CString(), CString("top"), WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, 0));
         ASSERT_TRUE(button.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &top, 1001));
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(top, CPoint(200, 180))) << "the window is not shown";
         input.MoveTo(CPoint(5, 5));   // outside everything
         top.Clear();
         button.Clear();
@@ -344,8 +345,7 @@ TEST_F(InputTest, HidingTheActiveWindowPassesTheActivationPastAnOwnerThatTakesNo
     ASSERT_EQ(owned.GetParent(), &refusing);
     top.SetForegroundWindow();
     ASSERT_TRUE(BecomesActive(top));
-    ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
-        [&] { return SyntheticInput::WindowAt(CPoint(510, 310)) == refusing.GetQWidget()->windowHandle(); }, 5000));
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(refusing, CPoint(510, 310))) << "the pop-up is not shown on top";
     input.LeftClick(CPoint(510, 310));   // asked before and at the click; refused
     ProcessEvents();
     ASSERT_GE(refusing.Count(WM_MOUSEACTIVATE), 1);
