@@ -62,6 +62,17 @@ QWindow* SyntheticInput::WindowAt(CPoint screen) {
     return top ? top->windowHandle() : nullptr;
 }
 
+bool SyntheticInput::ShownAt(const CWnd& wnd, CPoint screen) {
+    const QWidget* w = wnd.GetQWidget();
+    const QWidget* top = w ? w->window() : nullptr;
+    QWindow* at = WindowAt(screen);
+    return top && at && at == top->windowHandle();
+}
+
+bool SyntheticInput::WaitShownAt(const CWnd& wnd, CPoint screen, int timeoutMs) {
+    return corvane::testsupport::RunEventsUntil([&] { return ShownAt(wnd, screen); }, timeoutMs);
+}
+
 QWindow* SyntheticInput::Target() const {
     if (QWidget* grabber = QWidget::mouseGrabber())
         if (QWidget* top = grabber->window(); top && top->windowHandle()) return top->windowHandle();

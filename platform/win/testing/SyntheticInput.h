@@ -40,6 +40,13 @@ public:
     static bool Activate(CWnd* wnd);
     // The top-level window that pointer input at a screen point reaches (ignoring grabs).
     static QWindow* WindowAt(CPoint screen);
+    // Whether that is wnd's top-level window: on X, the server shows it there, mapped and above
+    // the others.
+    static bool ShownAt(const CWnd& wnd, CPoint screen);
+    // Runs events until it is, up to timeoutMs. Before a click on a window just shown or raised:
+    // Qt calls a window visible before the X server (and its window manager) shows it, and input
+    // sent meanwhile reaches whatever the server still shows at that point.
+    static bool WaitShownAt(const CWnd& wnd, CPoint screen, int timeoutMs = 10000);
 
 private:
     QWindow* Target() const;

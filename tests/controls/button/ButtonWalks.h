@@ -101,6 +101,7 @@ inline void WalkClicksThatOpenDialogs(SyntheticInput& input, CDialogOwner& owner
     int dialogs = 0;
 
     // Onto the button and click at once; Enter ends the dialog with the pointer still there.
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(*probe.button, probe.over)) << "the button is not shown on top";
     owner.QueueDialog({holdsInput("moved and clicked"), key(Qt::Key_Return)});
     input.MoveTo(probe.away);
     input.LeftClick(probe.over);
@@ -120,14 +121,18 @@ inline void WalkClicksThatOpenDialogs(SyntheticInput& input, CDialogOwner& owner
     ProcessEvents();
     EXPECT_TRUE(quiet()) << "after the pointer left: state " << probe.state() << ", balloon " << probe.BalloonShown();
 
-    // The pointer leaves while the dialog is up; a click on the dialog ends it.
+    // The pointer leaves while the dialog is up; a click on the dialog ends it, once the screen
+    // shows the dialog.
+    const auto dialogCentre = [&] {
+        CRect rc;
+        owner.Dialog()->GetWindowRect(&rc);
+        return rc.CenterPoint();
+    };
     owner.QueueDialog({holdsInput("left during the dialog"),
                        {"the pointer to move off the button", {}, [&] { input.MoveTo(probe.away); }},
-                       {"a click on the dialog", {}, [&] {
-                            CRect rc;
-                            owner.Dialog()->GetWindowRect(&rc);
-                            input.LeftClick(rc.CenterPoint());
-                        }}});
+                       {"the dialog shown on top at its centre",
+                        [&] { return owner.Dialog() && SyntheticInput::ShownAt(*owner.Dialog(), dialogCentre()); },
+                        [&] { input.LeftClick(dialogCentre()); }}});
     input.MoveTo(probe.overToo);
     input.LeftClick(probe.over);
     ProcessEvents();

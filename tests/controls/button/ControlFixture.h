@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         corvane::SetSkinPictureFolder({});
         ASSERT_TRUE(top.CreateEx(0, CString(), CString(u"top"), WS_POPUP | WS_VISIBLE, 100, 100, 700, 400, nullptr, 0));
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(top, CPoint(450, 300))) << "the window is not shown";
         input.MoveTo(CPoint(2000, 2000));   // outside everything
         ProcessEvents();
         top.Clear();

@@ -302,6 +302,7 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.ShowWindow(SW_HIDE);
     input.MoveTo(Centre());         // over the hidden button: the move reaches the window under it
     button.ShowWindow(SW_SHOWNA);   // shown under the pointer
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(button, Centre())) << "the button is not shown on top";
     input.LeftDown();               // a click with no move over the button before it
     input.LeftUp();
     input.MoveTo(Screen(button, CPoint(45, 45)));

@@ -81,6 +81,8 @@ TEST_F(RatePanelTest, AClickOnTheRateTrackSetsTheRateAndTellsTheDialog) {
     CTSliderCtrl& slider = panel.RateSlider();
     // Margin 6, travel 63, maximum 6: x = 26 is position 2.
     ASSERT_EQ(slider.GetMargin(), 6);
+    ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(slider, Screen(slider, 26, 5)))
+        << "the slider is not shown on top";
     input.LeftClick(Screen(slider, 26, 5));
     ProcessEvents();
     ASSERT_FALSE(Changes(ID_SLIDER_SPEED).empty());
@@ -122,6 +124,8 @@ TEST_F(RatePanelTest, WheelNotchesOverTheRateStepOneEntryAndStopAtTheEnds) {
 
 TEST_F(RatePanelTest, WheelOverTheRateSliderStepsTheRate) {
     Open();
+    ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(panel.RateSlider(), Screen(panel, 90, 101)))
+        << "the slider is not shown on top";
     input.MoveTo(Screen(panel, 90, 101));   // on the rate slider's own pop-up window
     input.Wheel(-120);
     input.Wheel(120);

@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(top.CreateEx(0, CString(), CString("top"), WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, 0));
         ASSERT_TRUE(button.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &top, 1001));
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(top, CPoint(200, 180))) << "the window is not shown";
         input.MoveTo(CPoint(5, 5));   // outside everything
         top.Clear();
         button.Clear();
@@ -184,14 +185,23 @@ TEST_F(InputTest, KeysArriveAsVirtualKeys) {
     EXPECT_EQ(top.Only(WM_SYSKEYDOWN)[0].wParam, VK_RETURN);
 }
 
+namespace {
+bool BecomesActive(CWnd& wnd) {
+    return corvane::testsupport::RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, 5000);
+}
+}  // namespace
+
 TEST_F(InputTest, MouseActivationIsAskedOfAnInactiveWindowAndCanBeRefused) {
     CSpyWnd popup;
-    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(), WS_POPUP | WS_VISIBLE, 500, 100,
-                               50, 50, nullptr, 0));
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CString(), CString(), WS_POPUP, 500, 100, 50, 50,
+                               nullptr, 0));
     popup.Answer(WM_MOUSEACTIVATE, MA_NOACTIVATE);
+    // Shown without activation: on X an activation asked while a window is not mapped yet is
+    // carried out once it is, and would take the focus back from the window activated below.
+    popup.ShowWindow(SW_SHOWNA);
     top.SetForegroundWindow();
-    ProcessEvents();
-    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    ASSERT_TRUE(BecomesActive(top)) << "the window was not activated";
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(popup, CPoint(520, 120))) << "the pop-up is not shown on top";
     input.LeftClick(CPoint(520, 120));
     ProcessEvents();
     EXPECT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
@@ -199,8 +209,7 @@ TEST_F(InputTest, MouseActivationIsAskedOfAnInactiveWindowAndCanBeRefused) {
     EXPECT_EQ(CWnd::GetActiveWindow(), &top);
     popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
     input.LeftClick(CPoint(520, 120));
-    ProcessEvents();
-    EXPECT_EQ(CWnd::GetActiveWindow(), &popup);
+    EXPECT_TRUE(BecomesActive(popup)) << "the click did not activate the pop-up that accepts it";
     // top saw its deactivation, naming the window that takes over
     const auto act = top.Only(WM_ACTIVATE);
     ASSERT_FALSE(act.empty());
@@ -302,12 +311,6 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 }
 
-namespace {
-bool BecomesActive(CWnd& wnd) {
-    return corvane::testsupport::RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, 5000);
-}
-}  // namespace
-
 // A child that refuses mouse activation refuses it for its click: the window around it takes the
 // focus afterwards as before. (Marked for the child's sake, it would take no focus at all, and an
 // activation asked of it would be refused, with Qt's warning.)
@@ -342,8 +345,7 @@ TEST_F(InputTest, HidingTheActiveWindowPassesTheActivationPastAnOwnerThatTakesNo
     ASSERT_EQ(owned.GetParent(), &refusing);
     top.SetForegroundWindow();
     ASSERT_TRUE(BecomesActive(top));
-    ASSERT_TRUE(corvane::testsupport::RunEventsUntil(
-        [&] { return SyntheticInput::WindowAt(CPoint(510, 310)) == refusing.GetQWidget()->windowHandle(); }, 5000));
+    ASSERT_TRUE(SyntheticInput::WaitShownAt(refusing, CPoint(510, 310))) << "the pop-up is not shown on top";
     input.LeftClick(CPoint(510, 310));   // asked before and at the click; refused
     ProcessEvents();
     ASSERT_GE(refusing.Count(WM_MOUSEACTIVATE), 1);
@@ -361,8 +363,7 @@ TEST_F(InputTest, HidingTheActiveWindowPassesTheActivationPastAnOwnerThatTakesNo
 
 TEST_F(InputTest, SetFocusMovesTheKeyboardFocusToAChild) {
     top.SetForegroundWindow();
-    ProcessEvents();
-    if (CWnd::GetActiveWindow() != &top) GTEST_SKIP() << "the platform does not report activation";
+    ASSERT_TRUE(BecomesActive(top)) << "the window was not activated";
     CWnd* before = CWnd::GetFocus();
     EXPECT_NE(before, &button);
     EXPECT_EQ(button.SetFocus(), before);

@@ -313,7 +313,10 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
             ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == c.popup; }));
             // The playlist closes nothing itself. (On a screen smaller than the dialog the
             // pop-ups are pushed onto it, over the list's top.)
-            input.LeftClick(CPoint(list.left + 40, list.bottom - 10));
+            const CPoint onList(list.left + 40, list.bottom - 10);
+            ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(dlg, onList))
+                << "the dialog is not shown on top at the list";
+            input.LeftClick(onList);
             EXPECT_TRUE(WaitUntil([&] { return !c.popup->IsWindowVisible(); }));
             EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == &dlg; }));
         }
@@ -328,6 +331,8 @@ TEST_F(MainDialog, MenusAndPanelsOpenActiveAndCloseOnAClickElsewhere) {
         ASSERT_NE(mirror, items.end());
         POINT at{mirror->rect.CenterPoint().x, mirror->rect.CenterPoint().y};
         setting->ClientToScreen(&at);
+        ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(*setting, CPoint(at)))
+            << "the menu is not shown on top";
         input.MoveTo(CPoint(at));
         input.LeftClick(CPoint(at));
         EXPECT_TRUE(WaitUntil([&] { return !setting->IsWindowVisible() && CWnd::GetActiveWindow() == &dlg; }));
@@ -358,9 +363,7 @@ TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape
             });
             ASSERT_NE(item, items.end());
             const CPoint at = screenPoint(*setting, item->rect.CenterPoint());
-            ASSERT_TRUE(WaitUntil([&] {
-                return corvane::wintest::SyntheticInput::WindowAt(at) == setting->GetQWidget()->windowHandle();
-            }));
+            ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(*setting, at)) << "the menu is not shown on top";
             input.MoveTo(at);
             ASSERT_TRUE(WaitUntil([&] { return lang->IsWindowVisible(); }));
         };
@@ -384,9 +387,7 @@ TEST_F(MainDialog, MenusAndPanelsCloseWithTheirSubMenuOnAClickOnAControlOrEscape
         // A click in the sub-menu (not on an item) takes the activation there and keeps both.
         openLanguages();
         const CPoint inLang = screenPoint(*lang, CPoint(3, 3));
-        ASSERT_TRUE(WaitUntil([&] {
-            return corvane::wintest::SyntheticInput::WindowAt(inLang) == lang->GetQWidget()->windowHandle();
-        }));
+        ASSERT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(*lang, inLang)) << "the sub-menu is not shown on top";
         input.MoveTo(inLang);
         input.LeftClick(inLang);
         EXPECT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == lang; }));
@@ -427,9 +428,7 @@ TEST_F(MainDialog, MenusCloseOnceAnItemIsChosen) {
             EXPECT_NE(item, items.end());
             if (item == items.end()) return CPoint();
             const CPoint at = screenPoint(menu, item->rect.CenterPoint());
-            EXPECT_TRUE(WaitUntil([&] {
-                return corvane::wintest::SyntheticInput::WindowAt(at) == menu.GetQWidget()->windowHandle();
-            }));
+            EXPECT_TRUE(corvane::wintest::SyntheticInput::WaitShownAt(menu, at)) << "the menu is not shown on top";
             input.MoveTo(at);
             return at;
         };

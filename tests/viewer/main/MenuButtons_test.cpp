@@ -31,7 +31,7 @@ TEST_F(MenuButtons, AClickOnAnotherSwapsTheOpenMenuAndTheDialogTakesTheKeyboardA
 
         dlg.SendMessage(WM_COMMAND, ID_BTN_SETTING);
         ASSERT_TRUE(WaitUntil([&] { return CWnd::GetActiveWindow() == setting; })) << "the Setting menu is not active";
-        ASSERT_TRUE(WaitUntil([&] { return SyntheticInput::WindowAt(onFile) == dlg.GetQWidget()->windowHandle(); }));
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(dlg, onFile)) << "the dialog is not shown on top at its File button";
         input.MoveTo(onFile);
         input.LeftClick(onFile);
         EXPECT_TRUE(WaitUntil([&] { return !setting->IsWindowVisible() && file->IsWindowVisible(); }))

@@ -31,11 +31,29 @@ CRect WindowRect(CWnd& wnd) {
 
 CPoint Centre(CWnd& wnd) { return WindowRect(wnd).CenterPoint(); }
 
-// The pointer moved a little over the middle of a window.
-void MoveOver(SyntheticInput& input, CWnd& wnd) {
+// Waits until the screen shows the window at the point: a window Qt calls visible may not be on
+// the X server's screen yet, or still under the one it replaces there.
+::testing::AssertionResult ShownAt(CWnd& wnd, CPoint at) {
+    if (SyntheticInput::WaitShownAt(wnd, at)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "timed out waiting for the window to be shown on top at (" << at.x << ","
+                                         << at.y << ")";
+}
+
+// The pointer moved a little over the middle of a window, once the screen shows it there.
+::testing::AssertionResult MoveOver(SyntheticInput& input, CWnd& wnd) {
     const CPoint c = Centre(wnd);
+    if (auto shown = ShownAt(wnd, c); !shown) return shown;
     input.MoveTo(c);
     input.MoveTo(CPoint(c.x + 10, c.y + 10));
+    return ::testing::AssertionSuccess();
+}
+
+// A click on the middle of a window, once the screen shows it there.
+::testing::AssertionResult ClickOn(SyntheticInput& input, CWnd& wnd) {
+    const CPoint c = Centre(wnd);
+    if (auto shown = ShownAt(wnd, c); !shown) return shown;
+    input.LeftClick(c);
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult Placed(CWnd& wnd, const CRect& expected) {
@@ -70,8 +88,10 @@ TEST_F(WindowButtons, MaximizeFillsTheMonitorAndRestoreBringsThePlaceBack) {
 
         SyntheticInput input;
         const auto clickMaximize = [&](int viewMode) {
-            input.LeftClick(Centre(*dlg.Button(ID_BTN_MAX)));
-            return WaitUntil([&] { return dlg.ViewMode() == viewMode; });
+            if (auto clicked = ClickOn(input, *dlg.Button(ID_BTN_MAX)); !clicked)
+                return clicked << " (the maximize button)";
+            if (WaitUntil([&] { return dlg.ViewMode() == viewMode; })) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the view mode stayed " << dlg.ViewMode() << ", not " << viewMode;
         };
         ASSERT_TRUE(clickMaximize(1));
         ASSERT_TRUE(Placed(dlg, work)) << "maximized";
@@ -100,22 +120,22 @@ TEST_F(WindowButtons, ExpandedVideoMinimizedComesBackAsAPane) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
         CVideoMainWnd& pane = dlg.MainVideo();
         SyntheticInput input;
-        input.LeftClick(Centre(*dlg.Button(ID_BTN_EXPAND)));
+        ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_EXPAND))) << "the expand button";
         ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
         CFullScrCaption& caption = pane.Caption();
         ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never showed";
-        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_MIN)));
+        ASSERT_TRUE(ClickOn(input, *caption.GetButton(ID_BTN_CAP_MIN))) << "the caption bar's minimize button";
         ASSERT_TRUE(WaitUntil([&] { return !caption.IsWindowVisible(); }));
 
         // The way back, as the user finds it: the pointer brings the caption again.
-        MoveOver(input, pane);
+        ASSERT_TRUE(MoveOver(input, pane)) << "the minimized video";
         ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never came back";
-        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_BACK)));
+        ASSERT_TRUE(ClickOn(input, *caption.GetButton(ID_BTN_CAP_BACK))) << "the caption bar's Back to Viewer button";
         ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && dlg.IsWindowVisible(); }));
 
         EXPECT_FALSE(pane.IsFullScreen());
         EXPECT_FALSE(pane.IsIconic());
-        MoveOver(input, pane);
+        ASSERT_TRUE(MoveOver(input, pane)) << "the video back in the dialog";
         corvane::wintest::ProcessEvents();
         EXPECT_FALSE(caption.IsWindowVisible()) << "the full-screen caption is back over the desktop";
         EXPECT_FALSE(pane.ControlBox().IsWindowVisible()) << "the full-screen control bar is back over the desktop";
@@ -143,25 +163,25 @@ TEST_P(AfterMinimize, LeavingTheExpandedVideoBringsTheDialogBackInView) {
             << "the window manager never showed and activated the dialog";
         SyntheticInput input;
         if (maximized) {
-            input.LeftClick(Centre(*dlg.Button(ID_BTN_MAX)));
+            ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_MAX))) << "the maximize button";
             ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 1 && dlg.IsZoomed(); })) << "never maximized";
         }
         const CRect before = WindowRect(dlg);
 
-        input.LeftClick(Centre(*dlg.Button(ID_BTN_MIN)));
+        ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_MIN))) << "the minimize button";
         ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic && dlg.IsIconic(); }))
             << "the window manager never iconified the dialog";
         corvane::wintest::ActivateAsATaskbarDoes(window);
         ASSERT_TRUE(WaitUntil(inView)) << "the window manager never gave the dialog back";
 
         CVideoMainWnd& pane = dlg.MainVideo();
-        input.LeftClick(Centre(*dlg.Button(ID_BTN_EXPAND)));
+        ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_EXPAND))) << "the expand button of the dialog given back";
         ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && !Viewable(window); }))
             << "the video never expanded over the hidden dialog";
         CFullScrCaption& caption = pane.Caption();
-        MoveOver(input, pane);
+        ASSERT_TRUE(MoveOver(input, pane)) << "the expanded video";
         ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never showed";
-        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_BACK)));
+        ASSERT_TRUE(ClickOn(input, *caption.GetButton(ID_BTN_CAP_BACK))) << "the caption bar's Back to Viewer button";
         ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == (maximized ? 1 : 0); }));
         ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic || inView(); }))
             << "the window manager never took the dialog again";
