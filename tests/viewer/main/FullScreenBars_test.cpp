@@ -79,7 +79,9 @@ TEST_P(FullScreenBars, ABarStaysUnderAPointerThatWentStraightToIt) {
         EXPECT_TRUE(box.IsWindowVisible()) << "the control box hid with the pointer on " << GetParam().what;
 
         corvane::wintest::SyntheticInput input;
-        input.LeftClick(Centre(*caption.GetButton(ID_BTN_CAP_BACK)));
+        CRButton& back = *caption.GetButton(ID_BTN_CAP_BACK);
+        ASSERT_TRUE(input.WaitShownAt(back, Centre(back))) << "the X server never showed Back to Viewer";
+        input.LeftClick(Centre(back));
         EXPECT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && dlg.IsWindowVisible(); }))
             << "Back to Viewer did not bring the dialog back";
     });
