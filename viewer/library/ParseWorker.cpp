@@ -47,7 +47,7 @@ void CParseWorker::Run(CRecordingLibrary& library, Reporter reporter, std::chron
                     CSingleLock parse(g_csParse);
                     // A failed reading keeps what was read; a recording that was away is read
                     // once it is back. Either way the walk goes on with the next entry.
-                    switch (library.ReadData(it->second, m_extract)) {
+                    switch (library.ReadData(it->second)) {
                         case CRecordingLibrary::ReadResult::Failed:
                         case CRecordingLibrary::ReadResult::Away: complete = false; break;
                         case CRecordingLibrary::ReadResult::AlreadyRead:

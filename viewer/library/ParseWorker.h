@@ -46,11 +46,6 @@ public:
     bool IsStopRequestedOrEnded() const { return m_stop.load(); }
     int Percent() const { return m_percent.load(); }
 
-    // Extraction used by the walk instead of the library's own (tests replace it to count or
-    // fail). Called under g_csParse.
-    using Extractor = CRecordingLibrary::Extractor;
-    void SetExtractor(Extractor extractor) { m_extract = std::move(extractor); }
-
 private:
     void Run(CRecordingLibrary& library, Reporter reporter, std::chrono::milliseconds pause,
              std::chrono::milliseconds finalPause);
@@ -58,7 +53,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{true};
     std::atomic<int> m_percent{0};
-    Extractor m_extract;
 };
 
 }  // namespace corvane::viewer

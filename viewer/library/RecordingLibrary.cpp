@@ -114,7 +114,7 @@ void CRecordingLibrary::SetExtractor(Extractor extractor) {
     m_extract = std::move(extractor);
 }
 
-CRecordingLibrary::ReadResult CRecordingLibrary::ReadData(RecordingEntry& entry, const Extractor& extract) {
+CRecordingLibrary::ReadResult CRecordingLibrary::ReadData(RecordingEntry& entry) {
     if (!NeedsParsing(entry)) return ReadResult::AlreadyRead;
     const auto away = [&] { return IsPathGone(ToPath(entry.path)); };
     if (away()) return ReadResult::Away;
@@ -122,8 +122,7 @@ CRecordingLibrary::ReadResult CRecordingLibrary::ReadData(RecordingEntry& entry,
     CTextData data;
     bool failed = false;
     try {
-        if (extract) extract(entry.path, data);
-        else if (m_extract) m_extract(entry.path, data);
+        if (m_extract) m_extract(entry.path, data);
         else CRecordingAnalyzer().ExtractText(entry.path, data);
     } catch (...) {
         failed = true;

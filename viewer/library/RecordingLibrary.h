@@ -89,7 +89,8 @@ public:
     bool NeedsParsing(const RecordingEntry& entry) const;
     void MarkParsed(const RecordingEntry& entry);
 
-    // How a recording's embedded data is read: ExtractText unless a test replaced it.
+    // How a recording's embedded data is read, by the parsing thread and by play: ExtractText
+    // unless a test replaced it (to count or fail the readings).
     using Extractor = std::function<bool(const CString& path, CTextData& data)>;
     void SetExtractor(Extractor extractor);
 
@@ -99,11 +100,10 @@ public:
         Failed,        // the reading threw; what it read before stays
         Away,          // the file was not there, or went while it was read
     };
-    // Reads the entry's embedded data when it is still to be read (with extract when given,
-    // else the library's own way) and notes it as read. A file that is not there, or goes while
+    // Reads the entry's embedded data when it is still to be read and notes it as read. A file that is not there, or goes while
     // it is read, leaves the entry as it was and still to be read: what was read of it is
     // dropped, and once the file is back its data is read then. Callers hold g_csParse.
-    ReadResult ReadData(RecordingEntry& entry, const Extractor& extract = nullptr);
+    ReadResult ReadData(RecordingEntry& entry);
     RecordingMap& Map(int category) { return m_maps.at(static_cast<std::size_t>(category)); }
 
 private:

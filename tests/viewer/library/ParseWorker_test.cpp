@@ -73,7 +73,7 @@ TEST_F(ParseWorkerTest, ParsedEntriesAreSkippedButCounted) {
     Placeholders(3);
     lib.Find(0, u"REC_2026_12_14_08_01_00_F")->data.ParseTextLine(std::string_view("gsensor,1,2,3"), 0);
     std::atomic<int> calls{0};
-    worker.SetExtractor([&](const CString&, CTextData&) { ++calls; return true; });
+    lib.SetExtractor([&](const CString&, CTextData&) { ++calls; return true; });
     worker.Start(lib, Recorder(), 0ms, 0ms);
     Wait();
     EXPECT_EQ(calls, 2);
@@ -86,7 +86,7 @@ TEST_F(ParseWorkerTest, ParsedEntriesAreSkippedButCounted) {
 TEST_F(ParseWorkerTest, FailedExtractionGoesOnButIsIncomplete) {
     Placeholders(3);
     std::atomic<int> calls{0};
-    worker.SetExtractor([&](const CString&, CTextData&) -> bool {
+    lib.SetExtractor([&](const CString&, CTextData&) -> bool {
         if (++calls == 1) throw std::runtime_error("damaged");
         return true;
     });
@@ -100,7 +100,7 @@ TEST_F(ParseWorkerTest, StopTakesEffectAfterTheCurrentEntry) {
     Placeholders(5);
     std::atomic<int> calls{0};
     std::atomic<bool> inside{false};
-    worker.SetExtractor([&](const CString&, CTextData&) {
+    lib.SetExtractor([&](const CString&, CTextData&) {
         inside = true;
         ++calls;
         std::this_thread::sleep_for(100ms);
@@ -119,7 +119,7 @@ TEST_F(ParseWorkerTest, StopTakesEffectAfterTheCurrentEntry) {
 
 TEST_F(ParseWorkerTest, AddingAndRemovingWhileWalking) {
     Placeholders(6);
-    worker.SetExtractor([&](const CString&, CTextData& d) {
+    lib.SetExtractor([&](const CString&, CTextData& d) {
         std::this_thread::sleep_for(2ms);
         d.ParseTextLine(std::string_view("gsensor,1,2,3"), 0);
         return true;
@@ -152,7 +152,7 @@ TEST_F(ParseWorkerTest, RestartStopsTheRunningThread) {
 TEST_F(ParseWorkerTest, RecordingWithoutGSensorIsReadOnce) {
     Placeholders(2);
     std::atomic<int> calls{0};
-    worker.SetExtractor([&](const CString&, CTextData&) { ++calls; return true; });   // finds nothing
+    lib.SetExtractor([&](const CString&, CTextData&) { ++calls; return true; });   // finds nothing
     {
         // Playback read the first one already (and found no G-sensor data).
         CSingleLock parse(g_csParse);
@@ -187,7 +187,7 @@ TEST_F(ParseWorkerTest, RecordingGoneWhileReadIsReadOnceBack) {
     const fs::path aside = root / "aside.mp4";
     std::mutex readLock;
     std::vector<CString> read;
-    worker.SetExtractor([&](const CString& path, CTextData& data) {
+    lib.SetExtractor([&](const CString& path, CTextData& data) {
         {
             std::lock_guard l(readLock);
             read.push_back(path);
@@ -207,7 +207,7 @@ TEST_F(ParseWorkerTest, RecordingGoneWhileReadIsReadOnceBack) {
     fs::rename(aside, files[1]);
     read.clear();
     reports.clear();
-    worker.SetExtractor([&](const CString& path, CTextData& data) {
+    lib.SetExtractor([&](const CString& path, CTextData& data) {
         {
             std::lock_guard l(readLock);
             read.push_back(path);

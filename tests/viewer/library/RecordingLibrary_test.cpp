@@ -232,7 +232,8 @@ TEST_P(ReadingAnEntry, KeepsOnlyWhatWasReadWhileTheFileWasThere) {
         return true;
     };
     CSingleLock parse(g_csParse);
-    EXPECT_EQ(lib.ReadData(*entry, partly), c.result);
+    lib.SetExtractor(partly);
+    EXPECT_EQ(lib.ReadData(*entry), c.result);
     EXPECT_EQ(reads, c.meanwhile == Meanwhile::AwayBefore ? 0 : 1);
     EXPECT_EQ(entry->data.GSensor().size(), c.recordsKept);
     EXPECT_EQ(lib.NeedsParsing(*entry), c.stillToRead);
@@ -247,7 +248,8 @@ TEST_P(ReadingAnEntry, KeepsOnlyWhatWasReadWhileTheFileWasThere) {
         return true;
     };
     const int before = reads;
-    EXPECT_EQ(lib.ReadData(*entry, whole), c.stillToRead ? Result::Read : Result::AlreadyRead);
+    lib.SetExtractor(whole);
+    EXPECT_EQ(lib.ReadData(*entry), c.stillToRead ? Result::Read : Result::AlreadyRead);
     EXPECT_EQ(reads - before, c.stillToRead ? 1 : 0);
     EXPECT_EQ(entry->data.GSensor().size(), c.stillToRead ? 3u : c.recordsKept);
     EXPECT_FALSE(lib.NeedsParsing(*entry));
