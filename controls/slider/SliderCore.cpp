@@ -235,9 +235,10 @@ void CSliderCore::OnLButtonUp(UINT flags, CPoint point) {
     if (GetCapture() == this) ReleaseCapture();
     m_dragging = FALSE;
     m_thumbState = 0;
-    const HWND self = GetSafeHwnd();
-    if (CWnd* parent = GetParent()) parent->SendMessage(WM_SLIDER_RELEASE, static_cast<WPARAM>(m_notifyId), 0);
-    if (!IsWindow(self)) return;
+    // Posted behind the changes this press posted (a click on a layered slider, every drag
+    // step): a release that overtook them would be followed by a change, and a seek bar would
+    // end paused.
+    if (CWnd* parent = GetParent()) parent->PostMessage(WM_SLIDER_RELEASE, static_cast<WPARAM>(m_notifyId), 0);
     m_dirty = TRUE;
     RenderNow();
     (void)flags;

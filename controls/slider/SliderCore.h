@@ -8,8 +8,8 @@
 //   WM_SLIDER_CHANGE  (wParam notify id, lParam v): a press on the track outside the thumb
 //                     (sent by CRSliderCtrl, posted by CTSliderCtrl) and every drag step
 //                     (posted by both);
-//   WM_SLIDER_RELEASE (wParam notify id, lParam 0): SENT on every left button-up while
-//                     unlocked.
+//   WM_SLIDER_RELEASE (wParam notify id, lParam 0): posted on every left button-up while
+//                     unlocked, so that it follows every change of that press.
 // A lock other than 0 makes the slider ignore the mouse; 2 also hides the thumb (a gauge).
 // The last render is kept and only redrawn after a change. UI thread only.
 

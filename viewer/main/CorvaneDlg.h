@@ -142,6 +142,7 @@ public:
 
     // State for the windows that show it (and for tests).
     CRListCtrl& Playlist() { return m_list; }
+    CRSliderCtrl& SeekSlider() { return m_seek; }
     settingsdl::CSettingToolFlow& SettingFlow() { return m_settingFlow; }
     corvane::viewer::CRecordingLibrary& Library() { return m_library; }
     const CString& CardRoot() const { return m_strCardRoot; }

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace ctltest;
 
 namespace {
@@ -130,6 +132,8 @@ TEST_F(SliderTest, ChildSliderSendsTheClickAndTheRelease) {
     EXPECT_FLOAT_EQ(s.GetPos(), 50.0f);
     EXPECT_EQ(s.GetThumbState(), 2);
     input.LeftUp();
+    EXPECT_EQ(spyHost.Count(WM_SLIDER_RELEASE), 0);   // posted
+    ProcessEvents();
     const auto releases = spyHost.Only(WM_SLIDER_RELEASE);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].wParam, static_cast<WPARAM>(ID_SLIDER_SEEK));
@@ -149,11 +153,51 @@ TEST_F(SliderTest, LayeredSliderPostsTheClickToItsOwner) {
     ASSERT_EQ(top.Count(WM_SLIDER_CHANGE), 1);
     EXPECT_EQ(top.Only(WM_SLIDER_CHANGE)[0].lParam, 50);
     input.LeftUp();
-    ASSERT_EQ(top.Count(WM_SLIDER_RELEASE), 1);   // sent
+    ProcessEvents();
+    ASSERT_EQ(top.Count(WM_SLIDER_RELEASE), 1);
     EXPECT_EQ(top.Only(WM_SLIDER_RELEASE)[0].wParam, static_cast<WPARAM>(ID_SLIDER_SEEK));
     // The layered picture shows the thumb where the value puts it.
     EXPECT_EQ(s.GetLayeredImage().pixel(55, 8), kThumb);
     EXPECT_EQ(s.GetLayeredImage().pixel(20, 8), kBar);
+}
+
+// A quick click or drag: the press, any move and the release all reach the slider before the
+// owner runs a posted message (as when the window system hands them over in one batch). The
+// release must still come after every change of that press.
+TEST_F(SliderTest, ReleaseFollowsEveryChangeOfAQuickPress) {
+    struct Case {
+        const char* what;
+        bool layered;
+        int moveBy;   // a drag step before the release; 0 for a plain click
+    };
+    for (const Case c : {Case{"layered click", true, 0}, Case{"layered drag", true, 12}, Case{"child drag", false, 12}}) {
+        SCOPED_TRACE(c.what);
+        CSpyWnd spyHost;
+        ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+        CTSliderCtrl layered;
+        CRSliderCtrl child;
+        CSpyWnd& owner = c.layered ? top : spyHost;
+        CWnd* slider = nullptr;
+        if (c.layered) {
+            MakeHorizontal(layered, 116, &host);
+            slider = &layered;
+        } else {
+            MakeHorizontal(child, 116, &spyHost);
+            slider = &child;
+        }
+        ProcessEvents();
+        owner.Clear();
+        input.MoveTo(Screen(*slider, CPoint(57, 8)));
+        input.LeftDown();
+        if (c.moveBy != 0) input.MoveTo(Screen(*slider, CPoint(57 + c.moveBy, 8)));
+        input.LeftUp();
+        ProcessEvents();
+        const auto order = owner.Sequence({WM_SLIDER_CHANGE, WM_SLIDER_RELEASE});
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.back(), WM_SLIDER_RELEASE) << "a change came after the release";
+        EXPECT_EQ(std::count(order.begin(), order.end(), WM_SLIDER_RELEASE), 1);
+        EXPECT_GE(std::count(order.begin(), order.end(), WM_SLIDER_CHANGE), 1);
+    }
 }
 
 TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
@@ -180,6 +224,7 @@ TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
         EXPECT_EQ(spyHost.Only(WM_SLIDER_CHANGE)[0].lParam, expected) << dx;
     }
     input.LeftUp();
+    ProcessEvents();
     EXPECT_EQ(spyHost.Count(WM_SLIDER_RELEASE), 1);
     EXPECT_EQ(s.GetSurfaceImage().pixel(s.GetThumbRect().left + 2, 4), kThumb);
 }

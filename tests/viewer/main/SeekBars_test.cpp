@@ -1,0 +1,130 @@
+// A click or a drag on either seek bar moves the recording and leaves it as it was: a playing
+// one plays on from the new place, however short the press (a quick click or a touchpad tap
+// gives the press and the release in one go), and a paused one stays paused.
+
+#include "platform/win/testing/SyntheticInput.h"
+#include "tests/support/FixtureCache.h"
+#include "tests/viewer/main/DialogFixture.h"
+#include "tests/viewer/main/DialogTestFiles.h"
+#include "tools/recgen/RecGen.h"
+#include "viewer/ids/ViewerIds.h"
+#include "viewer/video/FullScrControlBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using corvane::wintest::SyntheticInput;
+using viewertest::WaitUntil;
+
+constexpr int kSeconds = 40;
+
+struct SeekRow {
+    const char* what;
+    bool fullScreen;   // the control box's seek bar over the expanded video, else the dialog's
+};
+
+class SeekBars : public viewertest::DialogFixture, public ::testing::WithParamInterface<SeekRow> {
+protected:
+    ::testing::AssertionResult MakeCard() {
+        std::string err;
+        const fs::path recordings = corvane::testsupport::CachedFixture(
+            "seek-bars-pair",
+            [](const fs::path& folder, std::string* error) {
+                const recgen::Drive drive = recgen::MakeDrive(1797235200, kSeconds);
+                recgen::Mp4Options o;
+                o.width = 160;
+                o.height = 90;
+                for (const char* channel : {"F", "R"})
+                    if (!recgen::WriteMp4(
+                            (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
+                            drive, o, error))
+                        return false;
+                return true;
+            },
+            &err);
+        if (recordings.empty()) return ::testing::AssertionFailure() << err;
+        viewertest::WriteSetupCfg(card, "QA20");
+        fs::create_directories(card / "cont_rec");
+        fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A point of the slider at that share of its width, in screen coordinates.
+CPoint Along(CWnd& slider, double share) {
+    CRect r;
+    slider.GetWindowRect(&r);
+    return CPoint(r.left + static_cast<int>(r.Width() * share), r.CenterPoint().y);
+}
+
+TEST_P(SeekBars, AClickOrADragKeepsThePlayingStateAndMoves) {
+    ASSERT_TRUE(MakeCard());
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        CWnd* slider = &dlg.SeekSlider();
+        if (GetParam().fullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
+            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
+                << "the control box never showed over the expanded video";
+            slider = &box.SeekSlider();
+        }
+        SyntheticInput input;
+        struct Step {
+            const char* what;
+            bool playing;
+            double from, to;   // a click when the two are equal
+        };
+        const Step steps[] = {
+            {"click while playing", true, 0.7, 0.7},
+            {"drag while playing", true, 0.3, 0.4},
+            {"click while paused", false, 0.8, 0.8},
+            {"drag while paused", false, 0.5, 0.6},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (!step.playing && dlg.VideoMgr().GetState() == STATE_PLAY) dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            ASSERT_EQ(dlg.VideoMgr().GetState(), step.playing ? STATE_PLAY : STATE_PAUSE);
+            // The control box hides when the pointer rests; any move over the video brings it back.
+            if (GetParam().fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+            const CPoint from = Along(*slider, step.from);
+            const CPoint to = Along(*slider, step.to);
+            ASSERT_TRUE(input.WaitShownAt(*slider, from)) << "the seek bar never showed";
+            // Press, any move and release in one go, with no event handled between them.
+            input.MoveTo(from);
+            input.LeftDown();
+            if (to.x != from.x) input.MoveTo(to);
+            input.LeftUp();
+            corvane::wintest::ProcessEvents();
+            const int wanted = static_cast<int>(kSeconds * step.to);
+            EXPECT_TRUE(WaitUntil([&] { return std::abs(dlg.VideoMgr().GetPosition() - wanted) <= kSeconds / 10; }))
+                << "the position is " << dlg.VideoMgr().GetPosition() << " s, wanted about " << wanted;
+            EXPECT_EQ(dlg.VideoMgr().GetState(), step.playing ? STATE_PLAY : STATE_PAUSE);
+            if (!GetParam().fullScreen) {
+                EXPECT_EQ(dlg.Button(ID_BTN_PLAY)->IsWindowVisible() != FALSE, !step.playing)
+                    << "the Play button shows as if " << (step.playing ? "paused" : "playing");
+            }
+        }
+        if (GetParam().fullScreen) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+    });
+}
+
+const SeekRow kSeekRows[] = {
+    {"DialogBar", false},
+    {"FullScreenBar", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bars, SeekBars, ::testing::ValuesIn(kSeekRows),
+                         [](const ::testing::TestParamInfo<SeekRow>& info) { return std::string(info.param.what); });
+
+}  // namespace
