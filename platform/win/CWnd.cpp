@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 using corvane::win::ChildWndWidgets;
@@ -281,6 +282,9 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
     if (!m_widget || newParent == this || (newParent && !newParent->m_widget)) return previous;
     const bool visible = !m_widget->isHidden();
     const QPoint pos = m_widget->pos();
+    const bool pointerInside = m_widget->PointerInside();
+    const QPoint pointer = m_widget->LastScreenPoint();
+    m_widget->HoldPointer(true);
     if (newParent) {
         // A top-level becomes a plain child again, without a native window of its own: that
         // window was made for the old top-level's surface (raster or OpenGL) and could not be
@@ -306,6 +310,12 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
     m_widget->move(pos);
     if (visible) m_widget->show();
     else m_widget->hide();
+    m_widget->HoldPointer(false);
+    // Callers place the window right after this; where the pointer rests is known only then.
+    if (pointerInside)
+        QTimer::singleShot(0, m_widget, [w = m_widget, pointer] {
+            if (w) w->SettlePointer(pointer);
+        });
     if (visible && !newParent) KeepStackingRules();
     Invalidate();
     NotifyGeometry();

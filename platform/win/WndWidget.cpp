@@ -167,7 +167,9 @@ void WndWidget::InputBlocked() {
     // this window (the dialog opened elsewhere, or Qt did not know the window under the
     // pointer), and Qt drops every crossing of a blocked window: the pointer's stay ends here.
     if (m_wnd && CWnd::GetCapture() == m_wnd) ReleaseCapture();
-    if (m_inside) PointerGone();
+    // A window moved out of a modal dialog is blocked by it until the dialog goes; where the
+    // pointer rests is settled once the move is over.
+    if (m_inside && !m_holdPointer) PointerGone();
 }
 
 void WndWidget::paintEvent(QPaintEvent* e) {
@@ -232,6 +234,7 @@ void WndWidget::Mouse(UINT message, QMouseEvent* e) {
     MouseTargetScope scope(this);
     const QPoint pt = e->position().toPoint();
     m_lastPoint = CPoint(pt.x(), pt.y());
+    m_lastScreenPoint = e->globalPosition().toPoint();
     const bool inside = rect().contains(pt);
     // A click can come with no move before it (the window appeared under a resting pointer).
     if (inside) m_inside = true;
@@ -292,8 +295,15 @@ void WndWidget::enterEvent(QEnterEvent* e) {
 
 void WndWidget::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
+    if (m_holdPointer) return;
     m_inside = false;
     CheckLeave();
+}
+
+void WndWidget::SettlePointer(QPoint screenPointer) {
+    if (!m_inside) return;   // a leave came since
+    if (isVisible() && rect().contains(mapFromGlobal(screenPointer))) return;
+    PointerGone();
 }
 
 bool WndWidget::Key(UINT message, QKeyEvent* e) {

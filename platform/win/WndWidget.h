@@ -30,6 +30,13 @@ public:
         CheckLeave();
     }
     CPoint LastPoint() const { return m_lastPoint; }
+    QPoint LastScreenPoint() const { return m_lastScreenPoint; }
+    // Moving the window to another parent hides it and shows it again at once: Qt reports the
+    // pointer resting on it as leaving (and, out of a modal dialog, as taken by the dialog).
+    // While held, neither is taken as a leave; once the caller has placed the window,
+    // SettlePointer tells whether the pointer is still on it.
+    void HoldPointer(bool on) { m_holdPointer = on; }
+    void SettlePointer(QPoint screenPointer);
 
     static WndWidget* MouseTarget();   // the widget handling mouse input now, if any
 
@@ -69,9 +76,11 @@ private:
 
     CWnd* m_wnd;
     bool m_inside = false;
+    bool m_holdPointer = false;
     bool m_trackLeave = false;
     bool m_trackHover = false;
     CPoint m_lastPoint;
+    QPoint m_lastScreenPoint;   // the same point on the screen: it stays while the window moves
 };
 
 // The direct child widgets that are windows of ours.

@@ -99,6 +99,39 @@ TEST_F(InputTest, HidingTheWindowUnderThePointerEndsItsHover) {
     top.ShowWindow(SW_SHOW);
 }
 
+// A window taken out of its parent and shown on its own, as the expanded video is, stays under
+// a pointer resting on it: that is no leave. Placed away from the pointer, it is one.
+TEST_F(InputTest, MovingTheWindowToAnotherParentIsALeaveOnlyWhenItLeavesThePointer) {
+    struct Case {
+        const char* what;
+        CRect placed;   // screen rectangle right after it became a window of its own
+        int leaves;
+    };
+    for (const Case c : {Case{"still under the pointer", CRect(0, 0, 640, 480), 0},
+                         Case{"away from the pointer", CRect(400, 300, 500, 360), 1}}) {
+        SCOPED_TRACE(c.what);
+        input.MoveTo(CPoint(120, 115));
+        input.MoveTo(CPoint(125, 118));   // asks for the leave
+        ProcessEvents();
+        button.Clear();
+        button.ModifyStyle(WS_CHILD, WS_POPUP);
+        button.SetParent(nullptr);
+        button.SetWindowPos(nullptr, c.placed.left, c.placed.top, c.placed.Width(), c.placed.Height(),
+                            SWP_NOZORDER | SWP_SHOWWINDOW);
+        ProcessEvents();
+        EXPECT_EQ(button.Count(WM_MOUSELEAVE), c.leaves);
+        // And back into its parent, where the pointer still is.
+        button.Clear();
+        button.ModifyStyle(WS_POPUP, WS_CHILD);
+        button.SetParent(&top);
+        button.MoveWindow(CRect(10, 10, 60, 40));
+        ProcessEvents();
+        EXPECT_EQ(button.Count(WM_MOUSELEAVE), 0) << "back under the pointer";
+        input.MoveTo(CPoint(5, 5));
+        ProcessEvents();
+    }
+}
+
 TEST_F(InputTest, TrackingWhileOutsidePostsTheLeaveAtOnce) {
     TRACKMOUSEEVENT tme;
     tme.dwFlags = TME_LEAVE;

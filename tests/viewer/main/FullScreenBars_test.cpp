@@ -2,6 +2,10 @@
 // dialog to a bar of the expanded video and rests there. The pane under which the pointer
 // appeared had no move over it, so it never hears the pointer leave; when its auto-hide time
 // comes, the bar under the pointer stays, and the click that follows works.
+// And the other way round: however the user went into the expanded video, the pointer resting on
+// the picture lets the bars and the cursor hide when their time comes. Going in from the keyboard
+// takes the pane out of the dialog under the resting pointer, which the pane must not take for
+// the pointer leaving it.
 
 #include "platform/win/Input.h"
 #include "platform/win/testing/RealWindowManager.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -96,5 +101,113 @@ const BarRow kBarRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Places, FullScreenBars, ::testing::ValuesIn(kBarRows),
                          [](const ::testing::TestParamInfo<BarRow>& info) { return std::string(info.param.what); });
+
+enum class Into { Keyboard, ExpandButton, PaneMenu };
+
+struct IntoRow {
+    const char* what;
+    Into into;
+};
+
+void PrintTo(const IntoRow& row, std::ostream* os) { *os << row.what; }
+
+bool OnTheXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Shown: on an X server, as the server shows it.
+bool Shown(CWnd& wnd) {
+    const QWidget& w = *wnd.GetQWidget();
+    return OnTheXServer() ? corvane::wintest::Viewable(w) : w.isVisible();
+}
+
+class FullScreenEntry : public viewertest::DialogFixture, public ::testing::WithParamInterface<IntoRow> {
+protected:
+    void TearDown() override {
+        if (OnTheXServer()) QCursor::setPos(QPoint(0, 0));
+        DialogFixture::TearDown();
+    }
+    // The pointer moves to a screen point: on an X server its own pointer, which the server
+    // reports to the windows, and the synthetic one that clicks.
+    void MoveTo(CPoint p) {
+        if (OnTheXServer()) QCursor::setPos(QPoint(p.x, p.y));
+        input.MoveTo(p);
+    }
+    corvane::wintest::SyntheticInput input;
+};
+
+TEST_P(FullScreenEntry, BarsHideWhileThePointerRestsOnThePicture) {
+    viewertest::WriteSetupCfg(card, "QA20(2CH)");
+    viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const CPoint picture = Centre(pane);
+        switch (GetParam().into) {
+            case Into::Keyboard:
+                // The pointer moves onto the picture and rests there; then Ctrl+Enter.
+                ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+                MoveTo(picture);
+                MoveTo(CPoint(picture.x + 4, picture.y + 4));
+                ASSERT_TRUE(WaitUntil([&] { return IsPointerOver(&pane) != FALSE; }))
+                    << "the pointer never reached the picture";
+                ASSERT_TRUE(input.Key(&dlg, Qt::Key_Return, Qt::ControlModifier)) << "the dialog never took the keys";
+                break;
+            case Into::ExpandButton: {
+                CWnd& expand = *dlg.Button(ID_BTN_EXPAND);
+                ASSERT_TRUE(input.WaitShownAt(expand, Centre(expand))) << "the X server never showed the button";
+                MoveTo(Centre(expand));
+                input.LeftClick(Centre(expand));
+                break;
+            }
+            case Into::PaneMenu: {
+                ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+                MoveTo(picture);
+                input.RightDown();
+                input.RightUp();
+                CTDropBox& menu = pane.ContextMenu();
+                ASSERT_TRUE(WaitUntil([&] { return menu.IsWindowVisible() != FALSE; })) << "the pane's menu never showed";
+                const auto& items = menu.GetItems();
+                const auto item = std::find_if(items.begin(), items.end(), [](const DropBoxItem& i) {
+                    return i.id == static_cast<int>(ID_BOX_CONTEXT_FULLSCR);
+                });
+                ASSERT_NE(item, items.end());
+                CRect rc;
+                menu.GetWindowRect(&rc);
+                const CPoint at(rc.left + item->rect.CenterPoint().x, rc.top + item->rect.CenterPoint().y);
+                ASSERT_TRUE(input.WaitShownAt(menu, at)) << "the X server never showed the menu";
+                MoveTo(at);
+                input.LeftClick(at);
+                break;
+            }
+        }
+        CFullScrCaption& caption = pane.Caption();
+        CFullScrControlBox& box = pane.ControlBox();
+        ASSERT_TRUE(WaitUntil([&] {
+            return pane.IsFullScreen() && Shown(pane) && Shown(caption) && Shown(box);
+        })) << "the expanded video and its bars never showed";
+        // On an X server, what the server tells of the pointer resting on the expanded picture.
+        if (OnTheXServer()) {
+            ASSERT_TRUE(WaitUntil([&] { return IsPointerOver(&pane) != FALSE; }))
+                << "the X server never reported the pointer on the expanded picture";
+        }
+        corvane::wintest::ProcessEvents();
+        EXPECT_TRUE(pane.IsAutoHideRunning()) << "the bars would stay over the picture for good";
+
+        pane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);   // their time has come
+        corvane::wintest::ProcessEvents();
+        EXPECT_FALSE(caption.IsWindowVisible());
+        EXPECT_FALSE(box.IsWindowVisible());
+        EXPECT_FALSE(pane.IsCursorShown());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);   // back, for a tidy close
+    });
+}
+
+const IntoRow kIntoRows[] = {
+    {"Keyboard", Into::Keyboard},
+    {"ExpandButton", Into::ExpandButton},
+    {"PaneMenu", Into::PaneMenu},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, FullScreenEntry, ::testing::ValuesIn(kIntoRows),
+                         [](const ::testing::TestParamInfo<IntoRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
