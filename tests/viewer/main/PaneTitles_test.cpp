@@ -11,6 +11,7 @@
 #include "tests/viewer/main/DialogTestFiles.h"
 #include "tools/recgen/RecGen.h"
 #include "viewer/ids/ViewerIds.h"
+#include "viewer/video/FullScrCaption.h"
 #include "viewer/video/VideoPicture.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,15 @@ TEST_P(PaneTitles, EachPaneNamesTheFileItPlays) {
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
         ASSERT_TRUE(dlg.VideoMgr().IsPaired()) << "the partner file plays beside the row";
         EXPECT_TRUE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled());
+        // The All tab clicked again while the pair plays (the rear tab's list would stop it):
+        // the partner still plays, so the panes can still swap.
+        if (row.before != Before::RearTab) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_LIST_ALLFILE);
+            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+            EXPECT_TRUE(dlg.Button(ID_BTN_CHANGE)->IsWindowEnabled()) << "the All tab disabled swap";
+            EXPECT_TRUE(dlg.MainVideo().Caption().GetButton(ID_BTN_CAP_CHANGE)->IsWindowEnabled())
+                << "the All tab disabled the full-screen swap";
+        }
         if (row.swap) dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
 
         const CString& mainKey = row.rearInMain ? rearKey : frontKey;

@@ -4,6 +4,8 @@
 // and the rear one 16:9, so that both panes show black bars where the picture keeps its aspect.
 // The way back through the expanded video's minimize and a taskbar needs a real window manager
 // (openbox on the real X server group); the others run anywhere.
+// The expanded video itself fills the monitor with the main pane's picture, also after the panes
+// were swapped there; back in the dialog both panes keep their pictures' shapes again.
 
 #include "platform/media/VideoFrame.h"
 #include "platform/media/VideoRenderer.h"
@@ -102,17 +104,21 @@ std::string Describe(const QRect& r) {
     return s.str();
 }
 
-class PausedPicture : public viewertest::DialogFixture, public ::testing::WithParamInterface<RouteRow> {
+class PanePictures : public viewertest::DialogFixture {
 protected:
-    // A 4:3 front and a 16:9 rear recording of one drive, long enough to outlast every route.
-    static fs::path Pair(std::string* err) {
+    // A front and a rear recording of one drive with these pictures, long enough to outlast
+    // every route.
+    fs::path Pair(std::string* err) const {
+        const QSize front = frontPicture, rear = rearPicture;
+        const std::string name = "pane-pictures-" + std::to_string(front.width()) + "x" + std::to_string(front.height()) +
+                                 "-" + std::to_string(rear.width()) + "x" + std::to_string(rear.height());
         return corvane::testsupport::CachedFixture(
-            "paused-picture-pair",
-            [](const fs::path& folder, std::string* error) {
+            name,
+            [front, rear](const fs::path& folder, std::string* error) {
                 const recgen::Drive drive = recgen::MakeDrive(1797235200, 30);
                 recgen::Mp4Options o;
                 o.audio = false;
-                for (const auto& [channel, size] : {std::pair{"F", kFrontPicture}, std::pair{"R", kRearPicture}}) {
+                for (const auto& [channel, size] : {std::pair{"F", front}, std::pair{"R", rear}}) {
                     o.width = size.width();
                     o.height = size.height();
                     const fs::path file = folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false);
@@ -133,23 +139,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Both panes show their pictures with their own shapes: the front at that zoom.
-    static ::testing::AssertionResult ShapesKept(CCorvaneDlg& dlg, float zoom) {
-        CWnd& front = dlg.MainVideo();
-        CWnd& rear = dlg.SubVideo();
-        const QRect frontWanted = KeptShape(front, kFrontPicture, zoom);
-        const QRect rearWanted = KeptShape(rear, kRearPicture, 1.0f);
-        QRect frontSeen, rearSeen;
+    // Both panes show their pictures with their own shapes: the main one at that zoom (the
+    // front picture there, or the rear one when the panes are swapped).
+    ::testing::AssertionResult ShapesKept(CCorvaneDlg& dlg, float zoom, bool swapped = false) const {
+        CWnd& mainPane = dlg.MainVideo();
+        CWnd& subPane = dlg.SubVideo();
+        const QRect mainWanted = KeptShape(mainPane, swapped ? rearPicture : frontPicture, zoom);
+        const QRect subWanted = KeptShape(subPane, swapped ? frontPicture : rearPicture, 1.0f);
+        QRect mainSeen, subSeen;
         if (WaitUntil([&] {
-                frontSeen = DrawnPicture(front);
-                rearSeen = DrawnPicture(rear);
-                return Near(frontSeen, frontWanted) && Near(rearSeen, rearWanted);
+                mainSeen = DrawnPicture(mainPane);
+                subSeen = DrawnPicture(subPane);
+                return Near(mainSeen, mainWanted) && Near(subSeen, subWanted);
             }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the front picture lies at " << Describe(frontSeen) << ", wanted "
-                                             << Describe(frontWanted) << "; the rear picture at "
-                                             << Describe(rearSeen) << ", wanted " << Describe(rearWanted);
+        return ::testing::AssertionFailure() << "the main pane's picture lies at " << Describe(mainSeen) << ", wanted "
+                                             << Describe(mainWanted) << "; the sub pane's at " << Describe(subSeen)
+                                             << ", wanted " << Describe(subWanted);
     }
+
+    QSize frontPicture = kFrontPicture;
+    QSize rearPicture = kRearPicture;
 
     // The user clicks a caption button once the window system shows the caption there.
     static ::testing::AssertionResult ClickCaption(SyntheticInput& input, CVideoMainWnd& pane, UINT id) {
@@ -164,6 +174,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 };
+
+class PausedPicture : public PanePictures, public ::testing::WithParamInterface<RouteRow> {};
 
 TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
     const RouteRow& row = GetParam();
@@ -234,5 +246,71 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, PausedPicture, ::testing::ValuesIn(kRoutes),
                          [](const ::testing::TestParamInfo<RouteRow>& info) { return std::string(info.param.what); });
+
+// The main pane's picture covers the whole expanded pane, stretched.
+::testing::AssertionResult FillsThePane(CWnd& pane) {
+    CRect client;
+    pane.GetClientRect(&client);
+    const QRect whole(0, 0, client.Width(), client.Height());
+    QRect seen;
+    if (WaitUntil([&] { return Near(seen = DrawnPicture(pane), whole); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the expanded picture lies at " << Describe(seen) << ", the pane is "
+                                         << Describe(whole);
+}
+
+struct ExpandRow {
+    const char* what;
+    bool swapInFullScreen;   // the caption's swap button, while expanded
+};
+
+// Neither picture has the shape of a pane (16:9 main, 4:3 sub) or of a test monitor (5:4, 1:1),
+// so that a picture stretched over a pane shows, wherever the swap puts it.
+class ExpandedPicture : public PanePictures, public ::testing::WithParamInterface<ExpandRow> {
+protected:
+    void SetUp() override {
+        PanePictures::SetUp();
+        frontPicture = QSize(150, 100);
+        rearPicture = QSize(160, 80);
+    }
+};
+
+TEST_P(ExpandedPicture, FillsTheMonitorAndKeepsItsShapeBack) {
+    const bool swap = GetParam().swapInFullScreen;
+    ASSERT_TRUE(MakeCard());
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        ASSERT_EQ(dlg.Playlist().GetSelectedName().Right(2), CString(u"_F"));
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
+        ASSERT_TRUE(ShapesKept(dlg, 1.0f)) << "playing in the dialog";
+
+        CVideoMainWnd& pane = dlg.MainVideo();
+        SyntheticInput input;
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
+        EXPECT_TRUE(FillsThePane(pane)) << "expanded";
+        if (swap) {
+            ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_CHANGE));
+            ASSERT_TRUE(WaitUntil([&] { return dlg.VideoMgr().GetReverseMode(); })) << "the panes never swapped";
+            EXPECT_TRUE(FillsThePane(pane)) << "swapped while expanded";
+        }
+
+        ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_BACK));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && dlg.IsWindowVisible(); }))
+            << "never back in the dialog";
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        EXPECT_TRUE(ShapesKept(dlg, 1.0f, swap)) << "playing, back in the dialog";
+    });
+}
+
+const ExpandRow kExpandRows[] = {
+    {"Plain", false},
+    {"SwappedInFullScreen", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, ExpandedPicture, ::testing::ValuesIn(kExpandRows),
+                         [](const ::testing::TestParamInfo<ExpandRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
