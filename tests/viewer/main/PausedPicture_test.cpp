@@ -161,6 +161,22 @@ protected:
     QSize frontPicture = kFrontPicture;
     QSize rearPicture = kRearPicture;
 
+    // The front row plays with its rear beside it, both pictures in shape; then the video expands.
+    ::testing::AssertionResult PlayThePairAndExpand(CCorvaneDlg& dlg) const {
+        if (!WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }))
+            return ::testing::AssertionFailure() << "the dialog never showed its list";
+        if (!dlg.Playlist().SelectNext() || dlg.Playlist().GetSelectedName().Right(2) != CString(u"_F"))
+            return ::testing::AssertionFailure() << "the first row is not the front recording";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        if (dlg.VideoMgr().GetState() != STATE_PLAY || !dlg.VideoMgr().IsPaired())
+            return ::testing::AssertionFailure() << "the pair does not play";
+        if (::testing::AssertionResult kept = ShapesKept(dlg, 1.0f); !kept) return kept << " (playing in the dialog)";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        if (!WaitUntil([&] { return dlg.ViewMode() == 2 && dlg.MainVideo().IsFullScreen(); }))
+            return ::testing::AssertionFailure() << "the video never expanded";
+        return ::testing::AssertionSuccess();
+    }
+
     // The user clicks a caption button once the window system shows the caption there.
     static ::testing::AssertionResult ClickCaption(SyntheticInput& input, CVideoMainWnd& pane, UINT id) {
         CFullScrCaption& caption = pane.Caption();
@@ -192,18 +208,9 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
     constexpr int kNormal = 1;   // WM_STATE
     constexpr int kIconic = 3;
     Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName().Right(2), CString(u"_F"));
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
-        ASSERT_TRUE(ShapesKept(dlg, 1.0f)) << "playing in the dialog";
-
+        ASSERT_TRUE(PlayThePairAndExpand(dlg));
         CVideoMainWnd& pane = dlg.MainVideo();
         SyntheticInput input;
-        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
-        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
         if (row.route == Route::ZoomedInFullScreen) {
             dlg.SendMessage(WM_COMMAND, SCRSIZE_01);
             ASSERT_FLOAT_EQ(dlg.VideoMgr().GetVideoViewSize(), row.zoom);
@@ -278,18 +285,9 @@ TEST_P(ExpandedPicture, FillsTheMonitorAndKeepsItsShapeBack) {
     const bool swap = GetParam().swapInFullScreen;
     ASSERT_TRUE(MakeCard());
     Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        ASSERT_EQ(dlg.Playlist().GetSelectedName().Right(2), CString(u"_F"));
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-        ASSERT_TRUE(dlg.VideoMgr().IsPaired());
-        ASSERT_TRUE(ShapesKept(dlg, 1.0f)) << "playing in the dialog";
-
+        ASSERT_TRUE(PlayThePairAndExpand(dlg));
         CVideoMainWnd& pane = dlg.MainVideo();
         SyntheticInput input;
-        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
-        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen(); }));
         EXPECT_TRUE(FillsThePane(pane)) << "expanded";
         if (swap) {
             ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_CHANGE));
