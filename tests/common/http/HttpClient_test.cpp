@@ -2,13 +2,13 @@
 
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/HttpTransfer.h"
+#include "tests/support/ProcessCounts.h"
 #include "tools/testserver/TestHttpServer.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,14 +24,6 @@ std::string Pattern(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         s[i] = static_cast<char>('a' + (i * 7) % 26);
     return s;
-}
-
-int ThreadCount()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -384,6 +376,7 @@ TEST_P(HttpClientTimeoutTest, ReturnsWithinTheTimeoutAndLeavesNoThread)
 {
     const TimeoutCase c = GetParam();
     ASSERT_TRUE(corvane::net::EnsureCurlGlobal());
+    using corvane::testsupport::ThreadCount;
     const int threadsBefore = ThreadCount();
     {
         TestHttpServer server;
@@ -410,7 +403,7 @@ TEST_P(HttpClientTimeoutTest, ReturnsWithinTheTimeoutAndLeavesNoThread)
         EXPECT_EQ(server.Requests().size(), 1u);
         server.Stop();
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(corvane::testsupport::CountComesBackTo("the threads of this process", ThreadCount, threadsBefore));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpClientTimeoutTest,

@@ -4,18 +4,20 @@
 #include "PlaybackTestEnv.h"
 
 #include "platform/media/Decoders.h"
+#include "tests/support/ProcessCounts.h"
 #include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
 using namespace corvane::testing;
+using corvane::testsupport::CountComesBackTo;
+using corvane::testsupport::OpenDescriptorCount;
 
 namespace {
 
@@ -77,14 +79,6 @@ private:
     std::atomic<int> m_count{0};
 };
 
-int OpenDescriptors()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
-
 #ifndef CORVANE_OWN_ALLOCATOR   // resident memory says something only with our own allocator
 long ResidentMb() { return corvane::testsupport::ResidentKb() / 1024; }
 #endif
@@ -140,16 +134,15 @@ TEST(PlaybackSoak, TwentyRecordingsGiveBackPipelinesAndDescriptors)
     for (const Step& s : kinds)
         ASSERT_NO_FATAL_FAILURE(Cycle(p, s, nullptr, 1));
 
-    const int startFds = OpenDescriptors();
+    const int startFds = OpenDescriptorCount();
     LiveObjects live;
     for (int i = 0; i < 20; ++i)
         ASSERT_NO_FATAL_FAILURE(Cycle(p, kinds[i % kinds.size()], &live)) << "cycle " << i;
 
     EXPECT_GT(live.Watched(), 20 * 5);   // the pipelines and their elements were seen
-    EXPECT_TRUE(WaitUntil([&] { return live.Alive() == 0; }, 10000))
-        << live.Alive() << " of " << live.Watched() << " pipeline objects still alive";
-    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors() <= startFds; }, 10000))
-        << "descriptors " << startFds << " -> " << OpenDescriptors();
+    EXPECT_TRUE(CountComesBackTo("the live pipeline objects (of " + std::to_string(live.Watched()) + " watched)",
+                                 [&] { return live.Alive(); }, 0, 10000, WaitUntil));
+    EXPECT_TRUE(CountComesBackTo("the open descriptors", OpenDescriptorCount, startFds, 10000, WaitUntil));
     // Every failing open told the user.
     std::string boxes;
     for (const auto& b : p.host.boxes)
@@ -210,15 +203,14 @@ TEST(PlaybackSoak, LargePicturesOpenedOneAfterAnotherKeepMemoryBoundedAndGiveItB
     {
         Player p;
         ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[0]));
-        const int startFds = OpenDescriptors();
+        const int startFds = OpenDescriptorCount();
         for (int i = 1; i < 7; ++i) {   // each kind twice more
             ASSERT_NO_FATAL_FAILURE(cycle(p, kinds[i % kinds.size()])) << "cycle " << i;
             const long now = ResidentMb();
             peak = std::max(peak, now);
             trail += std::to_string(now) + " ";
         }
-        EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors() <= startFds; }, 10000))
-            << "descriptors " << startFds << " -> " << OpenDescriptors();
+        EXPECT_TRUE(CountComesBackTo("the open descriptors", OpenDescriptorCount, startFds, 10000, WaitUntil));
     }
     corvane::media::DecoderFilter::OverrideUsableProcessors(0);
     const long end = ResidentMb();
