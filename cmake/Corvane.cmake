@@ -158,3 +158,36 @@ function(corvane_add_xcb_test name filter)
   set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT ${CORVANE_TEST_TIMEOUT}
                                               RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run SKIP_RETURN_CODE 77)
 endfunction()
+
+# corvane_sanitizer_options()
+#   Sanitizer builds, called once at the end of the top-level configure: links the runtime's
+#   default options (cmake/SanitizerOptions.cpp) into every program of the build, whichever
+#   folder made it, so that a program run by hand gets them as a test does. A program that
+#   hosts the browser engine says so with the target property CORVANE_HOSTS_BROWSER and gets
+#   that engine's options as well.
+function(corvane_sanitizer_options)
+  set(_options ${CMAKE_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+  add_library(corvane_sanitizer_options OBJECT ${_options})
+  add_library(corvane_sanitizer_options_browser OBJECT ${_options})
+  target_compile_definitions(corvane_sanitizer_options_browser PRIVATE CORVANE_HOSTS_BROWSER)
+  set_target_properties(corvane_sanitizer_options corvane_sanitizer_options_browser PROPERTIES AUTOMOC OFF)
+  set(_dirs ${CMAKE_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t IN LISTS _targets)
+      get_target_property(_type ${_t} TYPE)
+      if(NOT _type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      get_target_property(_browser ${_t} CORVANE_HOSTS_BROWSER)
+      if(_browser)
+        target_sources(${_t} PRIVATE $<TARGET_OBJECTS:corvane_sanitizer_options_browser>)
+      else()
+        target_sources(${_t} PRIVATE $<TARGET_OBJECTS:corvane_sanitizer_options>)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
