@@ -2,6 +2,7 @@
 // folder the viewer knows, setting/setup.cfg, and recordings with a drive's telemetry (a GPS
 // track that moves on from clip to clip, changing speed, G-sensor samples, a hard stop).
 // The card is built beside <folder> and renamed into place, so a failed run leaves nothing.
+#include "tools/arguments/Arguments.h"
 #include "tools/recgen/RecGen.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -49,8 +51,12 @@ struct Clip {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr std::string_view kUsage =
+        "usage: make_demo_card <folder>\n"
+        "Writes a demo memory card with recordings into <folder>, which must not exist yet.\n";
+    if (const auto status = corvane::tools::CheckArguments(argc, argv, "make_demo_card", kUsage)) return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_card <folder>\n");
+        std::fputs(kUsage.data(), stderr);
         return 2;
     }
     const fs::path target = argv[1];

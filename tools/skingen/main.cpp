@@ -4,13 +4,20 @@
 #include "Draw.h"
 #include "PictureList.h"
 
+#include "tools/arguments/Arguments.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    constexpr std::string_view kUsage = "usage: corvane_skingen --list <pictures.txt> --out <folder>\n";
+    constexpr corvane::tools::Option kOptions[] = {{"--list", true}, {"--out", true}};
+    if (const auto status = corvane::tools::CheckArguments(argc, argv, "corvane_skingen", kUsage, kOptions))
+        return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString list, out;
@@ -20,7 +27,7 @@ int main(int argc, char** argv) {
         else if (args[i] == "--out") out = args[i + 1];
     }
     if (list.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: corvane_skingen --list <pictures.txt> --out <folder>\n");
+        std::fputs(kUsage.data(), stderr);
         return 2;
     }
     QString error;

@@ -5,6 +5,8 @@
 
 #include "PictureList.h"
 
+#include "tools/arguments/Arguments.h"
+
 #include "controls/skin/SkinPainter.h"
 #include "controls/skin/SkinPictures.h"
 #include "platform/win/MessageBox.h"
@@ -15,6 +17,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -47,6 +50,11 @@ QImage Nine(const QString& name, int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr std::string_view kUsage =
+        "usage: corvane_skinsheet --list <pictures.txt> --pictures <folder> --out <sheet.png>\n";
+    constexpr corvane::tools::Option kOptions[] = {{"--list", true}, {"--pictures", true}, {"--out", true}};
+    if (const auto status = corvane::tools::CheckArguments(argc, argv, "corvane_skinsheet", kUsage, kOptions))
+        return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString list, pictures, out;
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
         else if (args[i] == "--out") out = args[i + 1];
     }
     if (list.isEmpty() || pictures.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: corvane_skinsheet --list <pictures.txt> --pictures <folder> --out <sheet.png>\n");
+        std::fputs(kUsage.data(), stderr);
         return 2;
     }
     QString error;

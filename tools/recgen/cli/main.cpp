@@ -1,4 +1,5 @@
 // recgen: writes generated dash-camera recordings (see tools/recgen/RecGen.h for the options).
+#include "tools/arguments/Arguments.h"
 #include "tools/recgen/RecGen.h"
 
 #include <cstdio>
@@ -6,19 +7,28 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
+    "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]\n"
+    "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
+    "       recgen set DIR [--seconds N]\n"
+    "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
+    "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n";
+
+constexpr corvane::tools::Option kOptions[] = {
+    {"--seconds", true}, {"--size", true},   {"--fps", true},     {"--streams", true}, {"--seed", true},
+    {"--bitrate", true}, {"--start", true},  {"--prefix", true},  {"--telemetry", true},
+    {"--hevc"},          {"--no-audio"},     {"--no-text"},       {"--gnrmc"},         {"--compact"},
+    {"--side"},
+};
+
 int Usage() {
-    std::fputs(
-        "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
-        "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]\n"
-        "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
-        "       recgen set DIR [--seconds N]\n"
-        "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
-        "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n",
-        stderr);
+    std::fputs(kUsage.data(), stderr);
     return 2;
 }
 
@@ -40,6 +50,7 @@ bool ParseStart(const char* text, int64_t* utc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = corvane::tools::CheckArguments(argc, argv, "recgen", kUsage, kOptions)) return *status;
     if (argc < 3) return Usage();
     const std::string kind = argv[1], out = argv[2];
     int seconds = 5, width = 160, height = 96, fps = 10, streams = 1;
