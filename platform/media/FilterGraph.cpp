@@ -1,11 +1,13 @@
 #include "platform/media/FilterGraph.h"
 
 #include "platform/media/AudioRenderer.h"
+#include "platform/media/DataFlow.h"
 
 #include <gst/base/gstbasesink.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace corvane::media {
 namespace {
 
 constexpr int kSinkWakeTimeoutMs = 500;
+// How often a state change that is still going on is checked for data moving.
+constexpr GstClockTime kStallCheckMs = 50;
 
 // A sink set to PLAYING wakes its streaming thread from the preroll wait, but only that
 // thread, once it runs, marks the sink as no longer prerolled. A pause before then finds the
@@ -174,18 +178,28 @@ HRESULT FilterGraph::Abort() { return S_OK; }
 
 // ---------------------------------------------------------------------------------------
 
-HRESULT FilterGraph::WaitForState(int timeoutMs)
+// Waits for the state change under way. A busy machine makes it slow, not stuck: it fails
+// only once no data has moved for the stall limit.
+HRESULT FilterGraph::WaitForState()
 {
-    GstState current = GST_STATE_VOID_PENDING;
-    const GstStateChangeReturn r =
-        gst_element_get_state(m_pipeline, &current, nullptr, static_cast<GstClockTime>(timeoutMs) * GST_MSECOND);
-    if (r == GST_STATE_CHANGE_FAILURE)
-        return E_FAIL;
-    if (r == GST_STATE_CHANGE_ASYNC) {
-        QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, "the media did not start in time"});
-        return E_FAIL;
+    const DataFlow flow(m_pipeline);
+    std::uint64_t moved = flow.Count();
+    auto lastMove = std::chrono::steady_clock::now();
+    for (;;) {
+        const GstStateChangeReturn r = gst_element_get_state(m_pipeline, nullptr, nullptr, kStallCheckMs * GST_MSECOND);
+        if (r == GST_STATE_CHANGE_FAILURE)
+            return E_FAIL;
+        if (r != GST_STATE_CHANGE_ASYNC)
+            return S_OK;
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::uint64_t count = flow.Count(); count != moved) {
+            moved = count;
+            lastMove = now;
+        } else if (now - lastMove >= std::chrono::milliseconds(m_prerollStallMs)) {
+            QueueEvent(GraphEvent{EC_ERRORABORT, E_FAIL, 0, "the media did not start in time"});
+            return E_FAIL;
+        }
     }
-    return S_OK;
 }
 
 void FilterGraph::LockIdleFilters()
@@ -254,7 +268,7 @@ HRESULT FilterGraph::EnsurePrerolled()
     LockIdleFilters();
     const std::uint64_t errorsBefore = ErrorsQueued();
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        Failed(WaitForState(kPrerollTimeoutMs))) {
+        Failed(WaitForState())) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         ReattachIdleFilters();
         // The failure always reaches the event queue, so that the owner stops and says so.
@@ -264,7 +278,7 @@ HRESULT FilterGraph::EnsurePrerolled()
     }
     m_prerolled = true;
     if (m_pendingStart > 0 || m_rate != 1.0) {
-        if (Failed(DoSeek(m_pendingStart)) || Failed(WaitForState(kPrerollTimeoutMs)))
+        if (Failed(DoSeek(m_pendingStart)) || Failed(WaitForState()))
             return E_FAIL;
     }
     return S_OK;

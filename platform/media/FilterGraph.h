@@ -72,14 +72,19 @@ public:
     void QueueEvent(GraphEvent event);
 
     GstElement* Pipeline() const { return m_pipeline; }
-    static constexpr int kPrerollTimeoutMs = 5000;
+    // A start (preroll) fails once no data has moved in the pipeline for this long: it is stuck
+    // (a card reader that stopped answering). A start that is only slow, on a busy machine, is
+    // waited for.
+    static constexpr int kPrerollStallMs = 5000;
+    // For tests only: a shorter stall limit.
+    void SetPrerollStallForTesting(int milliseconds) { m_prerollStallMs = milliseconds; }
 
 private:
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     HRESULT EnsurePrerolled();
     void LockIdleFilters();
     void ReattachIdleFilters();
-    HRESULT WaitForState(int timeoutMs);
+    HRESULT WaitForState();
     HRESULT DoSeek(std::int64_t position);
     bool Contains(const Filter& filter) const;
     std::uint64_t ErrorsQueued();
@@ -88,6 +93,7 @@ private:
     std::vector<std::shared_ptr<Filter>> m_filters;
     GraphState m_state = GraphState::Stopped;
     bool m_prerolled = false;
+    int m_prerollStallMs = kPrerollStallMs;
     std::int64_t m_pendingStart = 0;
     std::int64_t m_seekTarget = 0;
     bool m_seekInFlight = false;

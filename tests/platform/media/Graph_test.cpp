@@ -1,5 +1,6 @@
 #include "GstTestUtil.h"
 #include "MediaFixtures.h"
+#include "Mp4Graph.h"
 #include "TestPane.h"
 
 #include "platform/media/AudioRenderer.h"
@@ -19,6 +20,7 @@
 
 using namespace corvane::media;
 using corvane::testing::Fixtures;
+using corvane::testing::Mp4Graph;
 using corvane::testing::TestPane;
 using corvane::testing::WaitUntil;
 
@@ -42,59 +44,6 @@ protected:
             ++offThread;
         lastMessage = message;
         return 0;
-    }
-};
-
-// Video of one or two MP4 files into two panes, audio of the first file.
-struct Mp4Graph {
-    FilterGraph graph;
-    std::shared_ptr<Mp4Source> src1, src2;
-    std::shared_ptr<DecoderFilter> dec1, dec2, audioDec;
-    std::shared_ptr<AudioRenderer> audio;
-    std::shared_ptr<VideoRenderer> ren1, ren2;
-    TestPane pane1, pane2;
-
-    HRESULT Build(const std::string& file1, const std::string& file2, bool withAudio = true)
-    {
-        corvane::testing::EnsureApp();
-        src1 = Mp4Source::Create();
-        dec1 = DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264});
-        ren1 = VideoRenderer::Create();
-        if (!src1 || !dec1 || !ren1)
-            return E_FAIL;
-        graph.AddFilter(src1, "source 1");
-        graph.AddFilter(dec1, "decoder 1");
-        graph.AddFilter(ren1, "renderer 1");
-        ren1->SetVideoClippingWindow(&pane1);
-        HRESULT hr = src1->Load(file1);
-        if (Failed(hr))
-            return hr;
-        if (Failed(hr = graph.Connect(*src1->OutputPin(0), *dec1->InputPin(0))) ||
-            Failed(hr = graph.Connect(*dec1->OutputPin(0), *ren1->InputPin(0))))
-            return hr;
-        if (!file2.empty()) {
-            src2 = Mp4Source::Create();
-            dec2 = DecoderFilter::Create(DecoderRole::Mp4Video, {Codec::H264});
-            ren2 = VideoRenderer::Create();
-            graph.AddFilter(src2, "source 2");
-            graph.AddFilter(dec2, "decoder 2");
-            graph.AddFilter(ren2, "renderer 2");
-            ren2->SetVideoClippingWindow(&pane2);
-            if (Failed(hr = src2->Load(file2)) ||
-                Failed(hr = graph.Connect(*src2->OutputPin(0), *dec2->InputPin(0))) ||
-                Failed(hr = graph.Connect(*dec2->OutputPin(0), *ren2->InputPin(0))))
-                return hr;
-        }
-        if (withAudio) {
-            audioDec = DecoderFilter::Create(DecoderRole::Mp4Audio, {Codec::AAC});
-            audio = AudioRenderer::Create();
-            graph.AddFilter(audioDec, "audio decoder");
-            graph.AddFilter(audio, "audio renderer");
-            if (Failed(hr = graph.Connect(*src1->OutputPin(1), *audioDec->InputPin(0))) ||
-                Failed(hr = graph.Connect(*audioDec->OutputPin(0), *audio->InputPin(0))))
-                return hr;
-        }
-        return S_OK;
     }
 };
 
