@@ -69,7 +69,8 @@ inline void WhenModalShown(std::function<void()> action, int timeoutMs = kModalW
     poll->setInterval(2);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, action = std::move(action), timeoutMs] {
-        QWidget* dialog = ShownDialogWindow();
+        // Guarded: the action may run events in which the dialog ends and its window goes.
+        const QPointer<QWidget> dialog = ShownDialogWindow();
         if (!dialog && !deadline.hasExpired()) return;
         poll->stop();
         poll->deleteLater();

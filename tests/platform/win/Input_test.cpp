@@ -338,13 +338,18 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     if (popup.GetQWidget()->isActiveWindow()) GTEST_SKIP() << "the platform activated the pop-up";
     input.MoveTo(CPoint(510, 310));   // entering asks before any click
     ASSERT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
-    QWindow* win = popup.GetQWidget()->windowHandle();
-    ASSERT_NE(win, nullptr);
-    EXPECT_TRUE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    // The native window is read again after each move: the events it brings may replace it.
+    const auto refusesFocus = [&] {
+        const QWindow* win = popup.GetQWidget()->windowHandle();
+        return win && win->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    };
+    ASSERT_NE(popup.GetQWidget()->windowHandle(), nullptr);
+    EXPECT_TRUE(refusesFocus());
     popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
     input.MoveTo(CPoint(5, 5));
     input.MoveTo(CPoint(510, 310));
-    EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    ASSERT_NE(popup.GetQWidget()->windowHandle(), nullptr);
+    EXPECT_FALSE(refusesFocus());
 }
 
 // A child that refuses mouse activation refuses it for its click: the window around it takes the
