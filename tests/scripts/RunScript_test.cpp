@@ -4,6 +4,7 @@
 // commands; and the wait of the package set-up for another package manager run.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ChildSanitizerOptions.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using corvane::testsupport::ChildSanitizerOptions;
 using corvane::testsupport::ChildOptions;
 using corvane::testsupport::RunChild;
 
@@ -82,7 +84,7 @@ protected:
             {"WAYLAND_DISPLAY", std::nullopt},
             // Sanitizer builds: the viewer's browser engine frees with a mismatched size and keeps
             // caches until exit, neither of it ours (the test programs suppress the same).
-            {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
+            {"ASAN_OPTIONS", ChildSanitizerOptions("new_delete_type_mismatch=0:detect_leaks=0")},
         };
         for (const auto& [name, value] : environment) o.environment[name] = value;
         CheckedRun r;
