@@ -11,9 +11,6 @@ using corvane::controls::SourceAlphaBlend;
 namespace {
 constexpr int kArrow = 13;         // arrow length at each end
 constexpr int kMinThumb = 16;      // vertical bars only
-
-// The last percentage sent by any bar, one per orientation: [0] vertical, [1] horizontal.
-int g_lastSent[2] = {0, 0};
 }  // namespace
 
 CRScrollBarBase::CRScrollBarBase(bool horizontal, const Skin& skin) : m_horizontal(horizontal), m_skin(skin) {}
@@ -170,9 +167,8 @@ void CRScrollBarBase::OnMouseMove(UINT flags, CPoint point) {
             const int d = start - ThumbStart();
             m_rcThumb.OffsetRect(m_horizontal ? d : 0, m_horizontal ? 0 : d);
             const int percent = (start - kArrow) * 100 / free;
-            int& lastSent = g_lastSent[m_horizontal ? 1 : 0];
-            if (percent != lastSent) {
-                lastSent = percent;
+            if (percent != m_lastSent) {
+                m_lastSent = percent;
                 ::SendMessage(m_notify, m_skin.position, static_cast<WPARAM>(percent), 0);
             }
         }
@@ -186,6 +182,9 @@ void CRScrollBarBase::OnLButtonDown(UINT flags, CPoint point) {
         m_thumbState = 2;
         RedrawThumb();
         m_grabOffset = Along(point) - ThumbStart();
+        // Compared with the owner's own position, not with what some bar sent last: after the
+        // arrows (or another bar) moved the view, a drag back to that percentage must be sent.
+        m_lastSent = m_position;
         m_dragging = TRUE;
         SetCapture();
     }

@@ -140,8 +140,7 @@ TEST_F(PlaylistTest, ThumbDraggedPastTheBarsEndsShowsTheLastOrTheFirstRow) {
         const CRect thumb = bar.GetThumbRect();
         input.MoveTo(CPoint(barRect.left + 7, barRect.top + thumb.CenterPoint().y));
         input.LeftDown();
-        // A short move first, so that the bars' shared last-sent percentage is a middle one
-        // whatever earlier drags left there.
+        // A short move first, so that the drag starts from a middle percentage.
         dragBy(7);
         ASSERT_GT(list.GetFirstVisible(), 0);
         ASSERT_LT(list.GetFirstVisible(), 84);

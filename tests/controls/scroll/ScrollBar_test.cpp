@@ -199,8 +199,7 @@ TEST_F(ScrollBarTest, ThumbDraggedPastAnEndStopsAtThatEnd) {
         bar.SetScrollInfo(400, c.bar.page, 50);
         input.MoveTo(CPoint(2000, 2000));
         GrabThumb(bar);
-        // A short move first, so that the shared last-sent percentage is a middle one whatever
-        // earlier drags left there.
+        // A short move first, so that the drag starts from a middle percentage.
         DragAlong(c.bar.horizontal, 5);
         notify.Clear();
 
@@ -265,27 +264,45 @@ TEST_F(ScrollBarTest, ThumbKeepsItsGrabPointUnderThePointerAfterAnOvershoot) {
     }
 }
 
-TEST_F(ScrollBarTest, LastSentPercentageIsSharedByBarsOfOneOrientation) {
+// A drag is compared with where the owner is, not with what a bar sent before: the arrows or
+// another bar may have moved the view since.
+TEST_F(ScrollBarTest, DragToAPercentageSentBeforeIsSentAgainOnceTheViewMoved) {
     MakeVertical();
     vbar.SetScrollInfo(400, 200, 0);
     GrabThumb(vbar);
-    DragBy(0, 30);   // 30 * 100 / 98 = 30
-    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
-    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 30u);
+    DragBy(0, 500);   // to the end
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
     input.LeftUp();
-    notify.Clear();
 
+    // The arrows move the view up; the owner sets the bar to where it is now.
+    vbar.SetScrollInfo(400, 200, 80);
+    notify.Clear();
+    GrabThumb(vbar);
+    DragBy(0, 500);   // back to the end in one move
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 111, 13, 209));
+    input.LeftUp();
+
+    // Another bar of the same orientation, dragged to a percentage the first one sent.
     CRScrollBar other;
     ASSERT_TRUE(other.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(100, 20, 115, 242), &top, 3003));
     other.SetNotifyWnd(notify);
     other.SetScrollInfo(400, 200, 0);
+    notify.Clear();
     input.MoveTo(CPoint(2000, 2000));
     GrabThumb(other);
-    DragBy(0, 30);   // 30 again: already sent by the first bar
+    DragBy(0, 500);
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
+    input.LeftUp();
+
+    // A drag that ends where the owner already is sends nothing.
+    other.SetScrollInfo(400, 200, 100);
+    notify.Clear();
+    input.MoveTo(CPoint(2000, 2000));
+    GrabThumb(other);
+    DragBy(0, 300);
+    DragBy(0, -2);
     EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
-    DragBy(0, 10);
-    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
-    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 40u);
     input.LeftUp();
 }
 

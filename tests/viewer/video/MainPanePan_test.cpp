@@ -154,7 +154,7 @@ TEST_F(PanTest, ZoomBarThumbsDraggedPastTheirEndsPanToTheEdges)
         input.MoveTo(grab);
         input.LeftDown();
         ASSERT_EQ(c.bar->GetThumbState(), 2);
-        dragAlong(6);   // leaves the bars' shared last-sent percentage at a middle one
+        dragAlong(6);   // starts the drag from a middle percentage
         dialog.Clear();
 
         dragAlong(900);   // one move far past the end
