@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -137,6 +138,8 @@ struct EndRow {
     bool fullScreen;
     bool drag;   // pressed inside and dragged past the right end, else a click on its last pixels
 };
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.what; }
 
 class SeekBarEnd : public SeekCard, public ::testing::WithParamInterface<EndRow> {};
 
