@@ -102,7 +102,7 @@ TEST_P(SeekToTheEnd, PausedShowsThatPictureStaysAndThenPlaysToTheEnd)
         ASSERT_TRUE(WaitForPicture(p.subPane, start, c.fps, "sub"));
     }
     ASSERT_TRUE(WaitUntil([&] { return Settled(p.mgr); })) << "timed out waiting for the seek to settle";
-    ProcessEventsFor(0);   // whatever the graph said on the way reaches the dialog
+    QCoreApplication::processEvents();   // whatever the graph said on the way reaches the dialog
     EXPECT_EQ(p.mgr.GetState(), STATE_PAUSE);
     EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
     if (c.percent == 100) {
