@@ -1,5 +1,6 @@
 #include "platform/win/FileDialog.h"
 
+#include "platform/win/OwnedDialog.h"
 #include "platform/win/Registry.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ private:
 std::optional<std::vector<CString>> ShowQt(const FileDialogRequest& r) {
     CWnd* owner = CWnd::FromHandle(r.owner);
     CheckedFileDialog dialog(owner ? owner->GetQWidget() : nullptr, r.open ? nullptr : r.checkTarget);
+    corvane::win::CloseWithOwner(dialog);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(r.open ? ((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
                               : QFileDialog::AnyFile);

@@ -1,5 +1,6 @@
 #include "platform/win/MessageBox.h"
 
+#include "platform/win/OwnedDialog.h"
 #include "platform/win/Registry.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int SafeAnswer(UINT type) {
 int ShowQt(const MessageBoxRequest& r) {
     CWnd* owner = CWnd::FromHandle(r.owner);
     QMessageBox box(owner ? owner->GetQWidget() : nullptr);
+    corvane::win::CloseWithOwner(box);   // rejected: the safe answer below
     box.setText(r.text.ToQString());
     box.setWindowTitle(r.caption.ToQString());
     switch (r.type & 0xF0) {

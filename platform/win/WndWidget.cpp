@@ -207,12 +207,16 @@ void WndWidget::moveEvent(QMoveEvent* e) {
 
 bool WndWidget::MouseActivate(UINT message) {
     CWnd* top = m_wnd ? m_wnd->GetTopLevelParent() : nullptr;
-    QWidget* topWidget = top ? top->GetQWidget() : nullptr;
-    if (!topWidget || topWidget->isActiveWindow()) return true;
+    if (!top || !top->GetQWidget() || top->GetQWidget()->isActiveWindow()) return true;
     const HWND self = m_wnd->GetSafeHwnd();
-    const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->GetSafeHwnd()),
+    const HWND topHandle = top->GetSafeHwnd();
+    const LRESULT r = m_wnd->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(topHandle),
                                          MAKELPARAM(HTCLIENT, static_cast<int>(message)));
     if (!IsWindow(self)) return false;
+    // Looked up again: the handler may have run events (a modal loop) that took the window away.
+    top = CWnd::FromHandle(topHandle);
+    QWidget* topWidget = top ? top->GetQWidget() : nullptr;
+    if (!topWidget) return false;
     // A child's refusal holds for this click; only a window that refuses for itself takes no focus
     // from now on. (Marked for a child's sake, the window around it could not be activated again.)
     const bool refuse = r == MA_NOACTIVATE || r == MA_NOACTIVATEANDEAT;

@@ -8,6 +8,7 @@
 #include "platform/win/WndWidget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
@@ -29,11 +30,15 @@ inline constexpr int kModalWaitMs = 10000;
 // What a dialog ended by a deadline returns.
 inline constexpr int kModalTimedOut = -2;
 
-// Ends every dialog of ours that has a window, pop-ups included.
+// Ends every dialog of ours that has a window, pop-ups included, and Qt's own dialogs shown.
 inline void EndRunningDialogs() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* ww = dynamic_cast<corvane::win::WndWidget*>(w))
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* ww = dynamic_cast<corvane::win::WndWidget*>(w)) {
             if (auto* dialog = dynamic_cast<CDialog*>(ww->Wnd())) dialog->EndDialog(kModalTimedOut);
+        } else if (auto* qtDialog = qobject_cast<QDialog*>(w); qtDialog && qtDialog->isVisible()) {
+            qtDialog->reject();
+        }
+    }
 }
 
 // The window of the dialog of ours that is shown, if any (the innermost when several are).
@@ -64,7 +69,8 @@ inline void WhenModalShown(std::function<void()> action, int timeoutMs = kModalW
     poll->setInterval(2);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, action = std::move(action), timeoutMs] {
-        QWidget* dialog = ShownDialogWindow();
+        // Guarded: the action may run events in which the dialog ends and its window goes.
+        const QPointer<QWidget> dialog = ShownDialogWindow();
         if (!dialog && !deadline.hasExpired()) return;
         poll->stop();
         poll->deleteLater();

@@ -1,7 +1,7 @@
 #pragma once
-// Sets an environment variable for a while and puts back what was there, or its absence: a test
-// that points a variable into its own temporary folder leaves no later test pointing at a folder
-// that is gone.
+// Sets an environment variable (or unsets it: nullopt) for a while and puts back what was there,
+// or its absence: a test that points a variable into its own temporary folder leaves no later
+// test pointing at a folder that is gone.
 
 #include <stdlib.h>
 
@@ -12,9 +12,10 @@ namespace corvane::testsupport {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
         if (const char* before = ::getenv(name)) m_before = before;
-        ::setenv(name, value.c_str(), 1);
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
     }
     ~ScopedEnv() {
         if (m_before) ::setenv(m_name.c_str(), m_before->c_str(), 1);

@@ -182,23 +182,37 @@ bool SyntheticInput::Key(CWnd* wnd, int qtKey, Qt::KeyboardModifiers modifiers) 
 }
 
 bool SyntheticInput::Activate(CWnd* wnd) {
-    QWidget* w = wnd ? wnd->GetQWidget() : nullptr;
-    QWidget* top = w ? w->window() : nullptr;
-    if (!top || !top->isVisible()) return false;
-    QWindow* win = top->windowHandle();
-    if (!win) return false;
-    // A window system may refuse the focus to a window it has not mapped yet: ask again while waiting.
-    int asked = 0;
-    return corvane::testsupport::RunEventsUntil(
+    // Looked up again on every step, from the window's handle: while events run, the window may
+    // go, and Qt may make its top-level's native window anew (as it does for OpenGL).
+    const HWND hwnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+    const auto topLevel = [hwnd]() -> QWidget* {
+        CWnd* now = CWnd::FromHandle(hwnd);
+        QWidget* w = now ? now->GetQWidget() : nullptr;
+        return w ? w->window() : nullptr;
+    };
+    if (QWidget* top = topLevel(); !top || !top->isVisible() || !top->windowHandle()) return false;
+    // A window system may refuse the focus to a window it has not mapped yet: ask again while
+    // waiting, and at once of a native window made anew.
+    QPointer<QWindow> asked;
+    int steps = 0;
+    bool gone = false;
+    const bool ended = corvane::testsupport::RunEventsUntil(
         [&] {
+            QWidget* top = topLevel();
+            if (!top) return gone = true;
+            QWindow* win = top->windowHandle();
+            if (!win) return false;
             if (QGuiApplication::focusWindow() == win) return true;
-            if (win->isExposed() && asked++ % 50 == 0) {
+            if (win->isExposed() && (asked != win || ++steps % 50 == 0)) {
+                asked = win;
+                steps = 0;
                 top->activateWindow();
                 win->requestActivate();
             }
             return false;
         },
         5000);
+    return ended && !gone;
 }
 
 }  // namespace corvane::wintest

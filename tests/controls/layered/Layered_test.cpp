@@ -76,10 +76,12 @@ TEST_F(BalloonTest, KeepsTheSizeOfItsContentWhenTheWindowSystemReportsAnother) {
     balloon.SetText(CString(u"Show Map"));
     const CSize shortSize = Size();
     show();
-    QWindow* window = balloon.GetQWidget()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    // Through the native window, so that the size comes back as the window system's report.
+    ASSERT_NE(balloon.GetQWidget()->windowHandle(), nullptr);
+    // Through the native window, so that the size comes back as the window system's report; read
+    // again each time, since events may replace it.
     const auto reportSize = [&](CSize size) {
+        QWindow* window = balloon.GetQWidget()->windowHandle();
+        ASSERT_NE(window, nullptr);
         window->resize(size.cx, size.cy);
         ProcessEvents();
     };

@@ -4,9 +4,11 @@
 #include "platform/win/Input.h"
 #include "platform/win/Monitor.h"
 #include "platform/sys/Paths.h"
+#include "platform/win/testing/SpyWnd.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "platform/win/testing/TestDialogs.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,11 +23,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+using corvane::wintest::CSpyWnd;
 using corvane::wintest::ProcessEvents;
 using corvane::wintest::TestFileDialogs;
 using corvane::wintest::TestMessageBoxes;
@@ -347,6 +351,51 @@ TEST_F(DialogTest, SaveDialogTellsARefusedTargetBeforeAskingToReplaceIt) {
                                              corvane::FromPath(folder / "copy.mp4")}));
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+// Qt's own box or dialog, shown for an owner window; what the call answers.
+struct OwnerGoneRow {
+    const char* what;
+    std::function<INT_PTR(CWnd& owner)> show;
+    INT_PTR answer;
+};
+
+void PrintTo(const OwnerGoneRow& row, std::ostream* os) { *os << row.what; }
+
+const OwnerGoneRow kOwnerGoneRows[] = {
+    {"MessageBox",
+     [](CWnd& owner) { return static_cast<INT_PTR>(MessageBox(owner.GetSafeHwnd(), CString("Delete?"), CString("Corvane"), MB_YESNO)); },
+     IDNO},
+    {"SaveDialog",
+     [](CWnd& owner) {
+         CFileDialog dialog(FALSE, CString("*.mp4"), CString("copy.mp4"), OFN_HIDEREADONLY, CString("mp4 (*.mp4)|*.mp4||"), &owner);
+         dialog.SetTargetCheck([](const CString&) { return CString(); });   // Qt's dialog, never a native one
+         return dialog.DoModal();
+     },
+     IDCANCEL},
+};
+}  // namespace
+
+class OwnerGoneWhileShown : public DialogTest, public ::testing::WithParamInterface<OwnerGoneRow> {};
+
+// The window a box or dialog was shown for is destroyed while it is up (a card taken out closes
+// it): the box goes with its owner, and the call answers as cancelled.
+TEST_P(OwnerGoneWhileShown, EndsWithItsOwnerAndAnswersAsCancelled) {
+    const corvane::testsupport::ScopedEnv real("CORVANE_TEST", std::nullopt);   // Qt's own, not the safe cancel
+    CSpyWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, CString(), CString("owner"), WS_POPUP | WS_VISIBLE, 60, 60, 400, 300, nullptr, 0));
+    const auto shownForOwner = [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return d && d->isVisible() && d->parentWidget() == owner.GetQWidget();
+    };
+    corvane::testsupport::ModalScript script({{"the box shown for its owner", shownForOwner, [&] { owner.DestroyWindow(); }}});
+    EXPECT_EQ(GetParam().show(owner), GetParam().answer);
+    EXPECT_TRUE(script.Finished()) << "the box ended before its owner went";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OwnerGoneWhileShown, ::testing::ValuesIn(kOwnerGoneRows),
+                         [](const ::testing::TestParamInfo<OwnerGoneRow>& info) { return std::string(info.param.what); });
 
 TEST_F(DialogTest, NearestMonitorOfARectangle) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -11,6 +11,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -335,13 +338,18 @@ TEST_F(InputTest, OwnedPopupThatRefusesActivationIsKeptFromTheFocus) {
     if (popup.GetQWidget()->isActiveWindow()) GTEST_SKIP() << "the platform activated the pop-up";
     input.MoveTo(CPoint(510, 310));   // entering asks before any click
     ASSERT_EQ(popup.Count(WM_MOUSEACTIVATE), 1);
-    QWindow* win = popup.GetQWidget()->windowHandle();
-    ASSERT_NE(win, nullptr);
-    EXPECT_TRUE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    // The native window is read again after each move: the events it brings may replace it.
+    const auto refusesFocus = [&] {
+        const QWindow* win = popup.GetQWidget()->windowHandle();
+        return win && win->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    };
+    ASSERT_NE(popup.GetQWidget()->windowHandle(), nullptr);
+    EXPECT_TRUE(refusesFocus());
     popup.Answer(WM_MOUSEACTIVATE, MA_ACTIVATE);
     input.MoveTo(CPoint(5, 5));
     input.MoveTo(CPoint(510, 310));
-    EXPECT_FALSE(win->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    ASSERT_NE(popup.GetQWidget()->windowHandle(), nullptr);
+    EXPECT_FALSE(refusesFocus());
 }
 
 // A child that refuses mouse activation refuses it for its click: the window around it takes the
@@ -470,3 +478,85 @@ TEST_F(InputTest, APopUpShownWithItsOwnerLiesAboveIt) {
     EXPECT_EQ(popup.Count(WM_LBUTTONDOWN), 1);
     EXPECT_EQ(owner.Count(WM_LBUTTONDOWN), 0);
 }
+
+namespace {
+// What becomes of a window while SyntheticInput::Activate waits for the window system to give it
+// the focus.
+enum class WhileWaiting { MadeAnew, ComposedThroughOpenGL, Destroyed };
+
+struct WhileWaitingRow {
+    const char* what;
+    WhileWaiting change;
+};
+
+void PrintTo(const WhileWaitingRow& row, std::ostream* os) { *os << row.what; }
+
+const WhileWaitingRow kWhileWaitingRows[] = {
+    {"MadeAnew", WhileWaiting::MadeAnew},
+    {"ComposedThroughOpenGL", WhileWaiting::ComposedThroughOpenGL},
+    {"Destroyed", WhileWaiting::Destroyed},
+};
+}  // namespace
+
+class ActivationWhileWaiting : public InputTest, public ::testing::WithParamInterface<WhileWaitingRow> {};
+
+// Qt may replace a top-level's native window while events run (a child for a moment, as the
+// expanded video is; a texture-based child, which makes Qt compose the window through OpenGL):
+// the activation follows the window to its new native window; a window that goes ends the wait.
+TEST_P(ActivationWhileWaiting, FollowsTheWindowToItsNewNativeWindowOrEndsWhenItGoes) {
+    const WhileWaiting change = GetParam().change;
+    CSpyWnd warm;   // OpenGL started beforehand: the first start in software takes seconds
+    if (change == WhileWaiting::ComposedThroughOpenGL) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the xcb platform on a virtual X server with GLX";
+        ASSERT_TRUE(warm.CreateEx(0, CString(), CString("warm"), WS_POPUP, 700, 400, 60, 40, nullptr, 0));
+        warm.ShowWindow(SW_SHOWNA);
+        const QPointer<QOpenGLWidget> view = new QOpenGLWidget(warm.GetQWidget());   // owned by the window's widget
+        view->show();
+        ASSERT_TRUE(corvane::testsupport::RunEventsUntil([&] { return view && view->isValid(); }, 20000))
+            << "OpenGL never started (the X server needs GLX and Mesa)";
+    }
+    CSpyWnd wnd;
+    const CRect place(500, 100, 620, 180);
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString("wnd"), WS_POPUP, place.left, place.top, place.Width(),
+                             place.Height(), nullptr, 0));
+    wnd.ShowWindow(SW_SHOWNA);   // the layer asks no activation: the wait below has it to do
+    const QPointer<QWindow> first = wnd.GetQWidget()->windowHandle();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_NE(QGuiApplication::focusWindow(), first.data());
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {   // in the wait's first run of events
+        switch (change) {
+            case WhileWaiting::MadeAnew:
+                wnd.ShowWindow(SW_HIDE);
+                wnd.ModifyStyle(WS_POPUP, WS_CHILD);
+                wnd.SetParent(&top);
+                wnd.ModifyStyle(WS_CHILD, WS_POPUP);
+                wnd.SetParent(nullptr);
+                wnd.SetWindowPos(HWND_TOP, place.left, place.top, place.Width(), place.Height(),
+                                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+                break;
+            case WhileWaiting::ComposedThroughOpenGL: {
+                auto* view = new QOpenGLWidget(wnd.GetQWidget());   // owned by the window's widget
+                view->setGeometry(10, 10, 40, 30);
+                view->show();
+                break;
+            }
+            case WhileWaiting::Destroyed:
+                wnd.DestroyWindow();
+                break;
+        }
+    });
+    const bool activated = SyntheticInput::Activate(&wnd);
+    if (change == WhileWaiting::Destroyed) {
+        EXPECT_FALSE(activated);
+        return;
+    }
+    ASSERT_TRUE(first.isNull()) << "Qt kept the window's native window";
+    EXPECT_TRUE(activated) << "the window never took the focus";
+    ASSERT_NE(wnd.GetQWidget()->windowHandle(), nullptr);
+    EXPECT_EQ(QGuiApplication::focusWindow(), wnd.GetQWidget()->windowHandle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ActivationWhileWaiting, ::testing::ValuesIn(kWhileWaitingRows),
+                         [](const ::testing::TestParamInfo<WhileWaitingRow>& info) { return std::string(info.param.what); });

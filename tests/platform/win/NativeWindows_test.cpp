@@ -71,14 +71,14 @@ TEST_P(NativeWindowsTest, AChildBackFromBeingATopLevelLeavesItselfAndItsSiblingW
     pane.SetWindowPos(HWND_TOP, 0, 0, 640, 480, SWP_SHOWWINDOW);
     if (made == Made::MarkedWhileShown)
         top->setAttribute(Qt::WA_NativeWindow);
-    ProcessEvents();
-    ASSERT_NE(top->internalWinId(), 0u) << "the top-level has no native window";
+    ProcessEvents();   // the widget is read again after events: none is kept across them
+    ASSERT_NE(pane.GetQWidget()->internalWinId(), 0u) << "the top-level has no native window";
 
     pane.ModifyStyle(WS_POPUP, WS_CHILD);
     ASSERT_EQ(pane.SetParent(&dialog), nullptr);
     pane.MoveWindow(2, 10, 200, 100);
     ProcessEvents();
-    ASSERT_FALSE(top->isWindow());
+    ASSERT_FALSE(pane.GetQWidget()->isWindow());
     EXPECT_TRUE(pane.IsWindowVisible());
     EXPECT_TRUE(NotNative(pane, "the pane"));
     EXPECT_TRUE(NotNative(sibling, "its sibling"));

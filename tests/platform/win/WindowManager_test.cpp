@@ -87,8 +87,12 @@ public:
         for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA"})
             xcb_delete_property(c, XcbRoot(c), XcbAtom(c, name));
         xcb_flush(c);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        RunEventsUntil([&] { return screen->availableGeometry() == screen->geometry(); }, kWaitMs);
+        RunEventsUntil(
+            [] {
+                const QScreen* screen = QGuiApplication::primaryScreen();   // Qt may replace it meanwhile
+                return screen && screen->availableGeometry() == screen->geometry();
+            },
+            kWaitMs);
     }
 
 private:
@@ -155,11 +159,11 @@ protected:
 
 TEST_P(MaximizeTest, FillsTheAvailableAreaWhereNoWindowManagerDoesAndRestoreComesBack) {
     const MaximizeRow& row = GetParam();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect before = screen->availableGeometry();
+    // The screen is asked for again on every step: Qt may replace it while events run.
+    const QRect before = QGuiApplication::primaryScreen()->availableGeometry();
     WindowManagerStandIn manager(row.manager);
     if (row.manager == Manager::WithPanel) {
-        ASSERT_TRUE(RunEventsUntil([&] { return screen->availableGeometry() != before; }, kWaitMs))
+        ASSERT_TRUE(RunEventsUntil([&] { return QGuiApplication::primaryScreen()->availableGeometry() != before; }, kWaitMs))
             << "Qt never saw the panel's work area";
     }
     EXPECT_EQ(corvane::win::WindowSystemMaximizes(), !row.layerMaximizes);
@@ -266,10 +270,10 @@ TEST_P(AfterMinimizeTest, AWindowGivenBackComesBackInViewWhenShownAgain) {
     if (!manager.Started()) GTEST_SKIP() << manager.Error();
     CSpyWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, 100, 80, 400, 300, nullptr, 0));
-    const QWidget& w = *wnd.GetQWidget();
+    const auto w = [&]() -> const QWidget& { return *wnd.GetQWidget(); };   // read again after events
     // Mapped and given the focus, as the manager does with a new window: only then does it
     // take a request to iconify the window.
-    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kNormal && Viewable(w) && w.isActiveWindow(); }, kWaitMs))
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w()) == kNormal && Viewable(w()) && w().isActiveWindow(); }, kWaitMs))
         << "the window manager never showed and activated the window";
     if (maximized) {
         wnd.ShowWindow(SW_SHOWMAXIMIZED);
@@ -284,26 +288,26 @@ TEST_P(AfterMinimizeTest, AWindowGivenBackComesBackInViewWhenShownAgain) {
     }
 
     wnd.ShowWindow(SW_MINIMIZE);
-    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kIconic && wnd.IsIconic(); }, kWaitMs))
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w()) == kIconic && wnd.IsIconic(); }, kWaitMs))
         << "the window manager never iconified the window";
-    ActivateAsATaskbarDoes(w);
-    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kNormal && Viewable(w) && !wnd.IsIconic(); }, kWaitMs))
+    ActivateAsATaskbarDoes(w());
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w()) == kNormal && Viewable(w()) && !wnd.IsIconic(); }, kWaitMs))
         << "the window manager never gave the window back";
     EXPECT_EQ(wnd.IsZoomed() != FALSE, maximized);
 
     wnd.ShowWindow(SW_HIDE);
-    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kWithdrawn && !Viewable(w); }, kWaitMs))
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w()) == kWithdrawn && !Viewable(w()); }, kWaitMs))
         << "the window manager never let the hidden window go";
     wnd.ShowWindow(SW_SHOW);
     ASSERT_TRUE(RunEventsUntil(
         [&] {
-            const int state = ManagedState(w);
-            return state == kIconic || (state == kNormal && Viewable(w));
+            const int state = ManagedState(w());
+            return state == kIconic || (state == kNormal && Viewable(w()));
         },
         kWaitMs))
         << "the window manager never took the window again";
-    EXPECT_EQ(ManagedState(w), kNormal) << "mapped iconified: nothing of the window is in view";
-    EXPECT_TRUE(Viewable(w));
+    EXPECT_EQ(ManagedState(w()), kNormal) << "mapped iconified: nothing of the window is in view";
+    EXPECT_TRUE(Viewable(w()));
     EXPECT_FALSE(wnd.IsIconic());
     EXPECT_EQ(wnd.IsZoomed() != FALSE, maximized);
 }

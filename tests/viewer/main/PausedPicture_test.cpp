@@ -223,13 +223,13 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
             << "the rear picture never moved in full screen";
 
         if (row.route == Route::MinimizedInFullScreen) {
-            QWidget& video = *pane.GetQWidget();
+            const auto video = [&]() -> const QWidget& { return *pane.GetQWidget(); };   // read again after events
             ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_MIN));
-            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video) == kIconic && pane.IsIconic(); }))
+            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video()) == kIconic && pane.IsIconic(); }))
                 << "the window manager never iconified the expanded video";
             ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
-            corvane::wintest::ActivateAsATaskbarDoes(video);
-            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video) == kNormal && Viewable(video) && !pane.IsIconic(); }))
+            corvane::wintest::ActivateAsATaskbarDoes(video());
+            ASSERT_TRUE(WaitUntil([&] { return ManagedState(video()) == kNormal && Viewable(video()) && !pane.IsIconic(); }))
                 << "the window manager never gave the expanded video back";
         } else {
             dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);

@@ -157,9 +157,9 @@ TEST_P(AfterMinimize, LeavingTheExpandedVideoBringsTheDialogBackInView) {
     constexpr int kNormal = 1;   // WM_STATE
     constexpr int kIconic = 3;
     Run([&](CCorvaneDlg& dlg) {
-        const QWidget& window = *dlg.GetQWidget();
-        const auto inView = [&] { return ManagedState(window) == kNormal && Viewable(window) && !dlg.IsIconic(); };
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && inView() && window.isActiveWindow(); }))
+        const auto window = [&]() -> const QWidget& { return *dlg.GetQWidget(); };   // read again after events
+        const auto inView = [&] { return ManagedState(window()) == kNormal && Viewable(window()) && !dlg.IsIconic(); };
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && inView() && window().isActiveWindow(); }))
             << "the window manager never showed and activated the dialog";
         SyntheticInput input;
         if (maximized) {
@@ -169,24 +169,24 @@ TEST_P(AfterMinimize, LeavingTheExpandedVideoBringsTheDialogBackInView) {
         const CRect before = WindowRect(dlg);
 
         ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_MIN))) << "the minimize button";
-        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic && dlg.IsIconic(); }))
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window()) == kIconic && dlg.IsIconic(); }))
             << "the window manager never iconified the dialog";
-        corvane::wintest::ActivateAsATaskbarDoes(window);
+        corvane::wintest::ActivateAsATaskbarDoes(window());
         ASSERT_TRUE(WaitUntil(inView)) << "the window manager never gave the dialog back";
 
         CVideoMainWnd& pane = dlg.MainVideo();
         ASSERT_TRUE(ClickOn(input, *dlg.Button(ID_BTN_EXPAND))) << "the expand button of the dialog given back";
-        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && !Viewable(window); }))
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && !Viewable(window()); }))
             << "the video never expanded over the hidden dialog";
         CFullScrCaption& caption = pane.Caption();
         ASSERT_TRUE(MoveOver(input, pane)) << "the expanded video";
         ASSERT_TRUE(WaitUntil([&] { return caption.IsWindowVisible() != FALSE; })) << "the caption bar never showed";
         ASSERT_TRUE(ClickOn(input, *caption.GetButton(ID_BTN_CAP_BACK))) << "the caption bar's Back to Viewer button";
         ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == (maximized ? 1 : 0); }));
-        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == kIconic || inView(); }))
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window()) == kIconic || inView(); }))
             << "the window manager never took the dialog again";
-        EXPECT_EQ(ManagedState(window), kNormal) << "the dialog came back iconified: nothing of the viewer is in view";
-        EXPECT_TRUE(Viewable(window));
+        EXPECT_EQ(ManagedState(window()), kNormal) << "the dialog came back iconified: nothing of the viewer is in view";
+        EXPECT_TRUE(Viewable(window()));
         EXPECT_FALSE(dlg.IsIconic());
         EXPECT_EQ(dlg.IsZoomed() != FALSE, maximized);
         EXPECT_TRUE(Placed(dlg, before));
