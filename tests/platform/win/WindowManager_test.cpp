@@ -106,6 +106,15 @@ private:
     xcb_connection_t* m_connection = nullptr;
 };
 
+// A test of a table's row, run on an X server only.
+template <typename Row>
+class OnX : public WinTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
+};
+
 // Where the X server has the window, on the screen.
 std::optional<CRect> ServerRect(CWnd& wnd) {
     xcb_connection_t* c = XcbConnection();
@@ -146,12 +155,7 @@ struct MaximizeRow {
     bool layerMaximizes;
 };
 
-class MaximizeTest : public WinTest, public ::testing::WithParamInterface<MaximizeRow> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class MaximizeTest : public OnX<MaximizeRow> {};
 
 TEST_P(MaximizeTest, FillsTheAvailableAreaWhereNoWindowManagerDoesAndRestoreComesBack) {
     const MaximizeRow& row = GetParam();
@@ -213,12 +217,7 @@ const MaximizeRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<MaximizeRow>& info) { return std::string(info.param.name); });
 
-class MinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class MinimizeTest : public OnX<bool> {};
 
 TEST_P(MinimizeTest, WithoutAWindowManagerTheWindowStaysAsItIs) {
     const bool managed = GetParam();
@@ -251,12 +250,7 @@ constexpr int kWithdrawn = 0;
 constexpr int kNormal = 1;
 constexpr int kIconic = 3;
 
-class AfterMinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class AfterMinimizeTest : public OnX<bool> {};
 
 // The window minimized by the program, brought back as a taskbar does, then hidden and shown
 // (as the viewer's dialog is around the expanded video).
