@@ -297,6 +297,7 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
         // Minimized or maximized belonged to the top-level; a child kept so would report
         // every later size as such.
         m_widget->setWindowState(Qt::WindowNoState);
+        m_keptState = {};
         m_maximizedHere = false;
     } else {
         Qt::WindowFlags flags = (m_exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
@@ -371,6 +372,7 @@ void CWnd::SetVisible(bool show, bool activate) {
                 return;
             }
             ChooseTransientParent();
+            PutBackKeptState();
             if (!(m_widget->windowState() & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
         }
         m_widget->show();
@@ -465,8 +467,8 @@ BOOL CWnd::IsWindowEnabled() const {
     return m_widget && !m_widget->testAttribute(Qt::WA_Disabled) ? TRUE : FALSE;
 }
 
-BOOL CWnd::IsIconic() const { return m_widget && m_widget->isMinimized() ? TRUE : FALSE; }
-BOOL CWnd::IsZoomed() const { return m_widget && m_widget->isMaximized() ? TRUE : FALSE; }
+BOOL CWnd::IsIconic() const { return m_widget && (ShowState() & Qt::WindowMinimized) ? TRUE : FALSE; }
+BOOL CWnd::IsZoomed() const { return m_widget && (ShowState() & Qt::WindowMaximized) ? TRUE : FALSE; }
 
 BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
@@ -541,7 +543,9 @@ void CWnd::HandleQtResize(int cx, int cy) {
     m_invalid = QRegion(0, 0, cx, cy);
     m_eraseNeeded = true;
     m_widget->update();
-    const UINT type = m_widget->isMinimized() ? SIZE_MINIMIZED : (m_widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    const Qt::WindowStates state = ShowState();
+    const UINT type = (state & Qt::WindowMinimized) ? SIZE_MINIMIZED
+                                                     : ((state & Qt::WindowMaximized) ? SIZE_MAXIMIZED : SIZE_RESTORED);
     SendMessage(WM_SIZE, type, MAKELPARAM(cx, cy));
 }
 

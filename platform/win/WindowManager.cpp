@@ -74,10 +74,16 @@ void StartNormalWhenMapped(const QWidget& window) {
 
 }  // namespace corvane::win
 
+namespace {
+// What a top-level window keeps across a hide.
+constexpr Qt::WindowStates kKeptStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+}  // namespace
+
 void CWnd::Minimize() {
     // Nothing could take the window out of view or give it back: it stays as it is, and is not
     // taken for minimized (its sizes would then go unheeded).
     if (m_widget->isWindow() && !corvane::win::WindowSystemIconifies()) return;
+    m_keptState = (m_widget->windowState() & kKeptStates) | Qt::WindowMinimized;
     m_widget->showMinimized();
 }
 
@@ -101,13 +107,40 @@ void CWnd::Maximize() {
     }
     // The state goes to the window system in every case: a window manager that starts later
     // finds it.
+    m_keptState = Qt::WindowMaximized;
     m_widget->showMaximized();
 }
 
 void CWnd::Restore() {
+    m_keptState = {};
     m_widget->showNormal();
     if (!m_maximizedHere || !m_widget) return;
     m_maximizedHere = false;
     m_widget->setGeometry(m_normalGeometry);
     NotifyGeometry();
+}
+
+bool CWnd::TakeStateChange() {
+    if (m_puttingBack) return false;
+    const Qt::WindowStates state = m_widget->windowState() & kKeptStates;
+    if (state == m_keptState) return true;
+    // What the window manager did with the window in view (or the user through it) is taken.
+    // Not what Qt reads of a hidden, withdrawn window: the manager takes its word off such a
+    // window (ICCCM, EWMH), and a word sent before may be read only then, empty.
+    if (!m_widget->isVisible()) return false;
+    m_keptState = state;
+    return true;
+}
+
+void CWnd::PutBackKeptState() {
+    if ((m_widget->windowState() & kKeptStates) == m_keptState) return;
+    // A window Qt takes out of minimized is mapped at once: it must not start iconic.
+    if (!(m_keptState & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
+    m_puttingBack = true;
+    m_widget->setWindowState(m_keptState);
+    m_puttingBack = false;
+}
+
+Qt::WindowStates CWnd::ShowState() const {
+    return m_widget->isWindow() ? m_keptState : m_widget->windowState();
 }

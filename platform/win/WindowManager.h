@@ -4,6 +4,9 @@
 // Qt took the window for maximized or minimized. CWnd::ShowWindow then fills the monitor's
 // available area itself and puts the window back on SW_RESTORE; a window that nothing could
 // iconify or give back stays as it is on SW_MINIMIZE.
+// A top-level window keeps its state across a hide: minimized or maximized as the program asked,
+// or as the window manager made it while in view. A manager takes its word off a withdrawn window,
+// and what Qt reads then (late) is not taken; Qt's state is put back before the window is shown.
 
 class QWidget;
 
