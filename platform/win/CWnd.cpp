@@ -395,6 +395,8 @@ void CWnd::SetVisible(bool show, bool activate) {
                 under.emplace_back(w);
         if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
         const bool wasActive = m_widget->isWindow() && QApplication::activeWindow() == m_widget;
+        HeedGiveBackBeforeHide();
+        if (!IsWindow(self) || !m_widget) return;
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();

@@ -284,11 +284,13 @@ private:
     void Maximize();
     void Restore();
     // A state change Qt reports for the top-level window: what the window manager did with it
-    // in view is kept; what Qt reads of a hidden (withdrawn) window is not. Whether the change
-    // stands.
+    // in view is kept; what Qt reads of a hidden (withdrawn) window is not, nor a minimized
+    // state the manager does not have. Whether the change stands.
     bool TakeStateChange();
     void PutBackKeptState();              // Qt's state as kept, before a top-level is shown
     Qt::WindowStates ShowState() const;   // minimized / maximized as the window is taken for
+    // Before a top-level is hidden: a give-back by the window manager Qt has not heard of.
+    void HeedGiveBackBeforeHide();
     bool ChooseTransientParent();   // true when the window manager's relation changed
     void RestackOwnedPopups();
     void ShowPendingPopups();

@@ -72,7 +72,23 @@ void StartNormalWhenMapped(const QWidget& window) {
                         static_cast<std::uint32_t>(hints.size()), hints.data());
 }
 
+ManagerWord ManagerWordOn(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return ManagerWord::Unknown;
+    if (!window.isWindow() || !window.internalWinId()) return ManagerWord::None;
+    // WM_STATE: state, icon window (ICCCM 4.1.3.1).
+    constexpr std::uint32_t kNormalState = 1;
+    constexpr std::uint32_t kIconicState = 3;
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    const auto values = Property32(c, static_cast<xcb_window_t>(window.internalWinId()), state, state);
+    if (values.empty()) return ManagerWord::None;
+    if (values.front() == kNormalState) return ManagerWord::Normal;
+    return values.front() == kIconicState ? ManagerWord::Iconic : ManagerWord::None;
+}
+
 }  // namespace corvane::win
+
+using corvane::win::ManagerWord;
 
 namespace {
 // What a top-level window keeps across a hide.
@@ -128,6 +144,12 @@ bool CWnd::TakeStateChange() {
     // Not what Qt reads of a hidden, withdrawn window: the manager takes its word off such a
     // window (ICCCM, EWMH), and a word sent before may be read only then, empty.
     if (!m_widget->isVisible()) return false;
+    // Nor minimized where the manager has the window otherwise: Qt keeps a window minimized
+    // until it reads that it is not.
+    if ((state & Qt::WindowMinimized) && !(m_keptState & Qt::WindowMinimized)) {
+        const ManagerWord word = corvane::win::ManagerWordOn(*m_widget);
+        if (word == ManagerWord::None || word == ManagerWord::Normal) return false;
+    }
     m_keptState = state;
     return true;
 }
@@ -143,4 +165,15 @@ void CWnd::PutBackKeptState() {
 
 Qt::WindowStates CWnd::ShowState() const {
     return m_widget->isWindow() ? m_keptState : m_widget->windowState();
+}
+
+void CWnd::HeedGiveBackBeforeHide() {
+    // Once the window is withdrawn, the manager takes its word off (WM_STATE) and the give-back
+    // never reaches the program: the window would be shown again iconified, out of view. While
+    // it is still mapped, Qt can be told without mapping it.
+    if (!m_widget->isWindow() || !(m_keptState & Qt::WindowMinimized) ||
+        corvane::win::ManagerWordOn(*m_widget) != ManagerWord::Normal)
+        return;
+    m_keptState &= ~Qt::WindowMinimized;
+    m_widget->setWindowState(m_keptState);
 }

@@ -31,4 +31,11 @@ bool WindowSystemIconifies();
 // that has no X window yet (Qt writes its first hints from the window's state).
 void StartNormalWhenMapped(const QWidget& window);
 
+// What the window manager says of a top-level window it holds (ICCCM WM_STATE), which Qt may
+// hear of late: a give-back may reach Qt only once the window is hidden, and then never, the
+// manager having taken its word off the withdrawn window. Unknown off X, where the platform's
+// report is the window system's word; None where no manager holds the window.
+enum class ManagerWord { Unknown, None, Normal, Iconic };
+ManagerWord ManagerWordOn(const QWidget& window);
+
 }  // namespace corvane::win

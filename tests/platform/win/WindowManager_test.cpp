@@ -401,6 +401,7 @@ private:
 enum class LateWord {
     Maximized,                 // what the manager says of a window it maximized
     MaximizedAfterGiveBack,    // the same of a window minimized and given back from a taskbar
+    GiveBack,                  // a minimized window given back from a taskbar
 };
 
 struct WithdrawnRow {
@@ -450,14 +451,20 @@ TEST_P(WithdrawnStateTest, AWindowComesBackAsItWasWhateverTheManagerSaidOfItLate
             << "the window manager never iconified the window";
         ActivateAsATaskbarDoes(w);
     }
-    if (row.word == LateWord::MaximizedAfterGiveBack) {
-        ASSERT_TRUE(RunEventsUntil([&] { return inView() && !wnd.IsIconic() && maximized(); }, kWaitMs))
-            << "the window manager never gave the maximized window back";
-    }
     OtherClient other;
-    other.SayMaximized(w);
-    ASSERT_TRUE(other.ProgramCaughtUp(w));
-    other.SayMaximized(w);   // the last word, not yet read when the window is hidden
+    if (row.word == LateWord::GiveBack) {
+        // The program is yet to hear of it.
+        ASSERT_TRUE(corvane::testsupport::PollUntil(inView, kWaitMs))
+            << "the window manager never gave the window back";
+    } else {
+        if (row.word == LateWord::MaximizedAfterGiveBack) {
+            ASSERT_TRUE(RunEventsUntil([&] { return inView() && !wnd.IsIconic() && maximized(); }, kWaitMs))
+                << "the window manager never gave the maximized window back";
+        }
+        other.SayMaximized(w);
+        ASSERT_TRUE(other.ProgramCaughtUp(w));
+        other.SayMaximized(w);   // the last word, not yet read when the window is hidden
+    }
     wnd.ShowWindow(SW_HIDE);
     ASSERT_TRUE(corvane::testsupport::PollUntil([&] { return ManagedState(w) == kWithdrawn && !Viewable(w); }, kWaitMs))
         << "the window was never withdrawn";
@@ -500,6 +507,8 @@ const WithdrawnRow kWithdrawnRows[] = {
     {"MaximizedUnderAWindowManager", true, true, LateWord::Maximized},
     {"MaximizedGivenBackFromATaskbar", true, true, LateWord::MaximizedAfterGiveBack},
     {"MaximizedWithoutAWindowManager", false, true, LateWord::Maximized},
+    {"GiveBackOfANormalWindow", true, false, LateWord::GiveBack},
+    {"GiveBackOfAMaximizedWindow", true, true, LateWord::GiveBack},
 };
 
 INSTANTIATE_TEST_SUITE_P(Managers, WithdrawnStateTest, ::testing::ValuesIn(kWithdrawnRows),
