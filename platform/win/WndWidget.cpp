@@ -339,6 +339,7 @@ void WndWidget::changeEvent(QEvent* e) {
         m_wnd->SendMessage(WM_ACTIVATE, MAKEWPARAM(state, isMinimized() ? 1u : 0u),
                            reinterpret_cast<LPARAM>(other ? other->GetSafeHwnd() : nullptr));
     } else if (e->type() == QEvent::WindowStateChange) {
+        if (!m_wnd->TakeStateChange()) return;
         const UINT type = isMinimized() ? SIZE_MINIMIZED : (isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
         m_wnd->SendMessage(WM_SIZE, type, MAKELPARAM(width(), height()));
     }
