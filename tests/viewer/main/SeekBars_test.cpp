@@ -1,6 +1,8 @@
 // A click or a drag on either seek bar moves the recording and leaves it as it was: a playing
 // one plays on from the new place, however short the press (a quick click or a touchpad tap
-// gives the press and the release in one go), and a paused one stays paused.
+// gives the press and the release in one go), and a paused one stays paused. A play, pause,
+// stop or next command while the bar is held, or typed right after a quick press, has the last
+// word.
 
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/support/FixtureCache.h"
@@ -14,7 +16,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,7 +34,7 @@ struct SeekRow {
     bool fullScreen;   // the control box's seek bar over the expanded video, else the dialog's
 };
 
-class SeekBars : public viewertest::DialogFixture, public ::testing::WithParamInterface<SeekRow> {
+class SeekCard : public viewertest::DialogFixture {
 protected:
     ::testing::AssertionResult MakeCard() {
         std::string err;
@@ -55,7 +59,35 @@ protected:
         fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
         return ::testing::AssertionSuccess();
     }
+    // Plays the card's recording and, for the full-screen bar, expands the video; then body
+    // with the bar to press.
+    void RunPlaying(bool fullScreen, const std::function<void(CCorvaneDlg&, CSliderCore&)>& body) {
+        ASSERT_TRUE(MakeCard());
+        Run([&](CCorvaneDlg& dlg) {
+            CSliderCore* bar = nullptr;
+            PlayOn(dlg, fullScreen, &bar);
+            if (!HasFatalFailure()) body(dlg, *bar);
+        });
+    }
+
+private:
+    static void PlayOn(CCorvaneDlg& dlg, bool fullScreen, CSliderCore** bar) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        *bar = &dlg.SeekSlider();
+        if (fullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
+            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
+                << "the control box never showed over the expanded video";
+            *bar = &box.SeekSlider();
+        }
+    }
 };
+
+class SeekBars : public SeekCard, public ::testing::WithParamInterface<SeekRow> {};
 
 // A point of the slider at that share of its width, in screen coordinates.
 CPoint Along(CWnd& slider, double share) {
@@ -65,20 +97,8 @@ CPoint Along(CWnd& slider, double share) {
 }
 
 TEST_P(SeekBars, AClickOrADragKeepsThePlayingStateAndMoves) {
-    ASSERT_TRUE(MakeCard());
-    Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-        CWnd* slider = &dlg.SeekSlider();
-        if (GetParam().fullScreen) {
-            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
-            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
-            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
-                << "the control box never showed over the expanded video";
-            slider = &box.SeekSlider();
-        }
+    RunPlaying(GetParam().fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& bar) {
+        CWnd* slider = &bar;
         SyntheticInput input;
         struct Step {
             const char* what;
@@ -126,5 +146,121 @@ const SeekRow kSeekRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bars, SeekBars, ::testing::ValuesIn(kSeekRows),
                          [](const ::testing::TestParamInfo<SeekRow>& info) { return std::string(info.param.what); });
+
+// What comes while the bar is held, or right after a quick press on it.
+enum class Act { Space, Play, Pause, Stop, Next };
+enum class Press {
+    Held,         // pressed, the acts, then released
+    QuickClick,   // press, release and the acts in one go, nothing handled between them
+    QuickDrag,    // pressed (handled), then a move, the release and the acts in one go
+};
+enum class Ends { PlayingAtPlace, PausedAtPlace, Stopped, PlayingOnwards };
+
+struct OrderRow {
+    const char* what;
+    bool fullScreen;
+    Press press;
+    std::vector<Act> acts;
+    Ends ends;
+};
+
+class SeekOrders : public SeekCard, public ::testing::WithParamInterface<OrderRow> {};
+
+TEST_P(SeekOrders, TheLastCommandDecidesAndTheSeekStays) {
+    const OrderRow& row = GetParam();
+    RunPlaying(row.fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& held) {
+        CSliderCore* const bar = &held;
+        CVideoMgr& video = dlg.VideoMgr();
+        // Keys go to the window the user looks at: the dialog, or the expanded pane.
+        ASSERT_TRUE(SyntheticInput::Activate(row.fullScreen ? static_cast<CWnd*>(&dlg.MainVideo()) : &dlg))
+            << "the window never took the keys";
+        if (row.fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+        SyntheticInput input;
+        const double chosen = 0.5;
+        const CPoint from = Along(*bar, row.press == Press::QuickDrag ? 0.4 : chosen);
+        ASSERT_TRUE(input.WaitShownAt(*bar, from)) << "the seek bar never showed";
+        int before = 0;   // the position of a recording opened while the bar is held
+        const auto act = [&](Act a) {
+            switch (a) {
+                case Act::Space: ASSERT_TRUE(input.Key(Qt::Key_Space)) << "no window has the keys"; break;
+                case Act::Play: dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY); break;
+                case Act::Pause: dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE); break;
+                case Act::Stop: dlg.SendMessage(WM_COMMAND, ID_BTN_STOP); break;
+                case Act::Next:
+                    dlg.SendMessage(WM_COMMAND, ID_BTN_NEXT);
+                    // Far enough into it that opening it again would show.
+                    ASSERT_TRUE(WaitUntil([&] { return video.GetState() == STATE_PLAY && video.GetPosition() >= 1; },
+                                          20000))
+                        << "the next recording never played on; state " << video.GetState();
+                    before = video.GetPosition();
+                    break;
+            }
+        };
+        input.MoveTo(from);
+        input.LeftDown();
+        if (row.press == Press::QuickClick) {
+            input.LeftUp();
+            for (Act a : row.acts) act(a);
+        } else if (row.press == Press::QuickDrag) {
+            corvane::wintest::ProcessEvents();
+            input.MoveTo(Along(*bar, chosen));
+            input.LeftUp();
+            for (Act a : row.acts) act(a);
+        } else {
+            corvane::wintest::ProcessEvents();
+            for (Act a : row.acts) {
+                act(a);
+                if (HasFatalFailure()) break;
+                corvane::wintest::ProcessEvents();
+            }
+            input.LeftUp();
+        }
+        if (HasFatalFailure()) {
+            input.LeftUp();
+            return;
+        }
+        corvane::wintest::ProcessEvents();   // the release, posted behind the press's changes
+        ASSERT_FALSE(bar->IsDragging());
+
+        const int wanted = static_cast<int>(kSeconds * chosen);
+        const bool playing = row.ends == Ends::PlayingAtPlace || row.ends == Ends::PlayingOnwards;
+        switch (row.ends) {
+            case Ends::Stopped: EXPECT_EQ(video.GetState(), STATE_STOP); break;
+            case Ends::PlayingOnwards:
+                EXPECT_EQ(video.GetState(), STATE_PLAY);
+                EXPECT_GE(video.GetPosition(), before) << "the recording opened while the bar was held opened again";
+                break;
+            case Ends::PlayingAtPlace:
+            case Ends::PausedAtPlace:
+                EXPECT_EQ(video.GetState(), playing ? STATE_PLAY : STATE_PAUSE);
+                EXPECT_TRUE(WaitUntil([&] { return std::abs(video.GetPosition() - wanted) <= kSeconds / 10; }))
+                    << "the position is " << video.GetPosition() << " s, wanted about " << wanted;
+                break;
+        }
+        if (!row.fullScreen) {
+            EXPECT_EQ(dlg.Button(ID_BTN_PLAY)->IsWindowVisible() != FALSE, !playing)
+                << "the Play button shows as if " << (playing ? "paused" : "playing");
+        }
+        if (dlg.ViewMode() == 2) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+    });
+}
+
+const OrderRow kOrderRows[] = {
+    {"HoldSpace", false, Press::Held, {Act::Space}, Ends::PlayingAtPlace},
+    {"HoldSpaceSpace", false, Press::Held, {Act::Space, Act::Space}, Ends::PausedAtPlace},
+    {"HoldPause", false, Press::Held, {Act::Pause}, Ends::PausedAtPlace},
+    {"HoldPlay", false, Press::Held, {Act::Play}, Ends::PlayingAtPlace},
+    {"HoldStop", false, Press::Held, {Act::Stop}, Ends::Stopped},
+    {"HoldNext", false, Press::Held, {Act::Next}, Ends::PlayingOnwards},
+    {"ClickSpace", false, Press::QuickClick, {Act::Space}, Ends::PausedAtPlace},
+    {"DragSpace", false, Press::QuickDrag, {Act::Space}, Ends::PausedAtPlace},
+    {"FullScreenHoldSpace", true, Press::Held, {Act::Space}, Ends::PlayingAtPlace},
+    {"FullScreenHoldPause", true, Press::Held, {Act::Pause}, Ends::PausedAtPlace},
+    {"FullScreenHoldStop", true, Press::Held, {Act::Stop}, Ends::Stopped},
+    {"FullScreenDragSpace", true, Press::QuickDrag, {Act::Space}, Ends::PausedAtPlace},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, SeekOrders, ::testing::ValuesIn(kOrderRows),
+                         [](const ::testing::TestParamInfo<OrderRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
