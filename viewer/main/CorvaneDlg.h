@@ -99,6 +99,8 @@ public:
     void ToggleExpand();
     // The time texts and the full-screen bar's seek slider at the play position.
     void ShowPositionOnControlBox();
+    // Both seek bars at a seek's chosen place (percent), until playback passes its second.
+    void ShowSeekPlace(int percent);
     int GetFocusedChannel();
     // Display of the play position.
     void OnPlayTimer();

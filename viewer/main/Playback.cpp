@@ -379,6 +379,7 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
             } else if (m_video.GetState() == STATE_PAUSE) {
                 m_video.SetPosition(position);
             }
+            if (IsVideoOpened()) ShowSeekPlace(position);
             SetCurrentTimeText();
             if (ShowDataAtTime() && !m_wndSub.IsWindowVisible()) {
                 if (m_pWebViewHost) m_pWebViewHost->Resize(m_rcMap);
@@ -517,7 +518,21 @@ void CCorvaneDlg::ShowPositionOnControlBox() {
     SetCurrentTimeText();
     SetTotalTimeText();
     const int dur = m_video.GetDuration();
-    m_wndMain.ControlBox().SeekSlider().SetPos(
-        dur == 0 ? 0.0f : static_cast<float>(m_video.GetPosition()) / static_cast<float>(dur) * 100.0f);
+    const int pos = m_video.GetPosition();
+    // Within the second the dialog's bar shows, it may show a seek's place, later in it.
+    const float percent = dur == 0 ? 0.0f
+                          : pos == m_nLastTickPos ? m_seek.GetPos()
+                                                  : static_cast<float>(pos) / static_cast<float>(dur) * 100.0f;
+    m_wndMain.ControlBox().SeekSlider().SetPos(percent);
+}
+
+void CCorvaneDlg::ShowSeekPlace(int percent) {
+    // The tick would draw the whole second the seek lands in, which lies before the chosen
+    // place: the bars keep that place until playback reaches the next second. The bar under
+    // the pointer is left to follow it.
+    m_nLastTickPos = m_video.GetPosition();
+    CSliderCore* const bars[] = {&m_seek, &m_wndMain.ControlBox().SeekSlider()};
+    for (CSliderCore* bar : bars)
+        if (!bar->IsDragging()) bar->SetPos(static_cast<float>(percent));
 }
 

@@ -2,7 +2,7 @@
 // one plays on from the new place, however short the press (a quick click or a touchpad tap
 // gives the press and the release in one go), and a paused one stays paused. A play, pause,
 // stop or next command while the bar is held, or typed right after a quick press, has the last
-// word.
+// word, and the bars never show a place before the one chosen.
 
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/support/FixtureCache.h"
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -262,5 +264,81 @@ const OrderRow kOrderRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, SeekOrders, ::testing::ValuesIn(kOrderRows),
                          [](const ::testing::TestParamInfo<OrderRow>& info) { return std::string(info.param.what); });
+
+// The point of a bar that reports that value.
+CPoint AtValue(CSliderCore& bar, int value) {
+    CRect r;
+    bar.GetWindowRect(&r);
+    const int travel = r.Width() - 2 * bar.GetMargin();
+    return CPoint(r.left + bar.GetMargin() - 1 + static_cast<int>(std::lround(value * travel / 100.0)),
+                  r.CenterPoint().y);
+}
+
+struct ThumbRow {
+    const char* what;
+    bool fullScreen;
+    bool playing;
+};
+
+class SeekThumbs : public SeekCard, public ::testing::WithParamInterface<ThumbRow> {};
+
+// The chosen place lies late in its second (52 % of 40 s is 20.8 s): the second it lands in,
+// drawn as a place, would lie before it.
+TEST_P(SeekThumbs, BothBarsShowTheChosenPlaceUntilPlaybackPassesIt) {
+    const ThumbRow& row = GetParam();
+    constexpr int kChosen = 52;
+    RunPlaying(row.fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& pressed) {
+        CSliderCore* const bar = &pressed;
+        CVideoMgr& video = dlg.VideoMgr();
+        CSliderCore* const bars[] = {&dlg.SeekSlider(), &dlg.MainVideo().ControlBox().SeekSlider()};
+        // Some seconds in, so that a place from before the seek differs from the chosen one.
+        ASSERT_TRUE(WaitUntil([&] { return video.GetPosition() >= 1 && bars[0]->GetValue() > 0; }, 20000))
+            << "the recording never played on";
+        if (!row.playing) dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        if (row.fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+        SyntheticInput input;
+        const CPoint at = AtValue(*bar, kChosen);
+        ASSERT_TRUE(input.WaitShownAt(*bar, at)) << "the seek bar never showed";
+        input.MoveTo(at);
+        input.LeftDown();
+        input.LeftUp();
+        corvane::wintest::ProcessEvents();
+        ASSERT_EQ(bar->GetValue(), kChosen);
+        ASSERT_EQ(video.GetState(), row.playing ? STATE_PLAY : STATE_PAUSE);
+        const auto lowest = [&] { return std::min(bars[0]->GetValue(), bars[1]->GetValue()); };
+        if (row.playing) {
+            dlg.OnPlayTimer();   // a tick straight after the seek
+            EXPECT_GE(lowest(), kChosen) << "a bar shows a place before the chosen one";
+            int least = lowest();
+            // Both bars move on once playback passes the next whole second (21 s is 52.5 %).
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    least = std::min(least, lowest());
+                    return lowest() > kChosen;
+                },
+                20000))
+                << "the bars never moved on from the chosen place; position " << video.GetPosition();
+            EXPECT_GE(least, kChosen) << "a bar went back before the chosen place while playing on";
+            if (row.fullScreen) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        } else {
+            EXPECT_EQ(lowest(), kChosen) << "a bar shows a place before the chosen one";
+            // Into or out of the expanded video: the bar shown there has the same place.
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            EXPECT_EQ(lowest(), kChosen) << "the other view's bar shows another place";
+            EXPECT_EQ(video.GetState(), STATE_PAUSE);
+            if (!row.fullScreen) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        }
+    });
+}
+
+const ThumbRow kThumbRows[] = {
+    {"DialogBarPlaying", false, true},
+    {"FullScreenBarPlaying", true, true},
+    {"DialogBarPaused", false, false},
+    {"FullScreenBarPaused", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, SeekThumbs, ::testing::ValuesIn(kThumbRows),
+                         [](const ::testing::TestParamInfo<ThumbRow>& info) { return std::string(info.param.what); });
 
 }  // namespace
