@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -181,7 +182,7 @@ TEST_P(SeekOrders, TheLastCommandDecidesAndTheSeekStays) {
         const double chosen = 0.5;
         const CPoint from = Along(*bar, row.press == Press::QuickDrag ? 0.4 : chosen);
         ASSERT_TRUE(input.WaitShownAt(*bar, from)) << "the seek bar never showed";
-        int before = 0;   // the position of a recording opened while the bar is held
+        std::int64_t before = 0;   // the position of a recording opened while the bar is held
         const auto act = [&](Act a) {
             switch (a) {
                 case Act::Space: ASSERT_TRUE(input.Key(Qt::Key_Space)) << "no window has the keys"; break;
@@ -191,10 +192,10 @@ TEST_P(SeekOrders, TheLastCommandDecidesAndTheSeekStays) {
                 case Act::Next:
                     dlg.SendMessage(WM_COMMAND, ID_BTN_NEXT);
                     // Far enough into it that opening it again would show.
-                    ASSERT_TRUE(WaitUntil([&] { return video.GetState() == STATE_PLAY && video.GetPosition() >= 1; },
-                                          20000))
+                    ASSERT_TRUE(WaitUntil(
+                        [&] { return video.GetState() == STATE_PLAY && video.GetPosition100ns() >= 3'000'000; }, 20000))
                         << "the next recording never played on; state " << video.GetState();
-                    before = video.GetPosition();
+                    before = video.GetPosition100ns();
                     break;
             }
         };
@@ -230,7 +231,8 @@ TEST_P(SeekOrders, TheLastCommandDecidesAndTheSeekStays) {
             case Ends::Stopped: EXPECT_EQ(video.GetState(), STATE_STOP); break;
             case Ends::PlayingOnwards:
                 EXPECT_EQ(video.GetState(), STATE_PLAY);
-                EXPECT_GE(video.GetPosition(), before) << "the recording opened while the bar was held opened again";
+                EXPECT_GE(video.GetPosition100ns(), before)
+                    << "the recording opened while the bar was held opened again";
                 break;
             case Ends::PlayingAtPlace:
             case Ends::PausedAtPlace:
@@ -291,7 +293,7 @@ TEST_P(SeekThumbs, BothBarsShowTheChosenPlaceUntilPlaybackPassesIt) {
         CSliderCore* const bar = &pressed;
         CVideoMgr& video = dlg.VideoMgr();
         CSliderCore* const bars[] = {&dlg.SeekSlider(), &dlg.MainVideo().ControlBox().SeekSlider()};
-        // Some seconds in, so that a place from before the seek differs from the chosen one.
+        // A second in, shown by the tick: the start of playback has settled.
         ASSERT_TRUE(WaitUntil([&] { return video.GetPosition() >= 1 && bars[0]->GetValue() > 0; }, 20000))
             << "the recording never played on";
         if (!row.playing) dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
