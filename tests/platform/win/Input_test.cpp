@@ -38,6 +38,16 @@ public:
 };
 }  // namespace
 
+// The pointer has left the window: its one WM_MOUSELEAVE arrives (waited for), and no second.
+::testing::AssertionResult OneLeaveArrives(const CSpyWnd& wnd) {
+    if (!corvane::testsupport::RunEventsUntil([&] { return wnd.Count(WM_MOUSELEAVE) > 0; }, 5000))
+        return ::testing::AssertionFailure() << "no WM_MOUSELEAVE within 5000 ms";
+    ProcessEvents();
+    if (wnd.Count(WM_MOUSELEAVE) != 1)
+        return ::testing::AssertionFailure() << wnd.Count(WM_MOUSELEAVE) << " WM_MOUSELEAVE";
+    return ::testing::AssertionSuccess();
+}
+
 class InputTest : public WinTest {
 protected:
     void SetUp() override {
@@ -130,6 +140,38 @@ TEST_F(InputTest, MovingTheWindowToAnotherParentIsALeaveOnlyWhenItLeavesThePoint
         button.MoveWindow(CRect(10, 10, 60, 40));
         ProcessEvents();
         EXPECT_EQ(button.Count(WM_MOUSELEAVE), 0) << "back under the pointer";
+        input.MoveTo(CPoint(5, 5));
+        ProcessEvents();
+    }
+}
+
+// Out of its parent and back, the window is an ordinary child again: the pointer's next leave
+// reaches it, wherever it was placed meanwhile.
+TEST_F(InputTest, AWindowMovedToAnotherParentAndBackHearsThePointerLeaveAgain) {
+    struct Case {
+        const char* what;
+        CRect placed;   // screen rectangle while it is a window of its own
+    };
+    for (const Case c : {Case{"placed under the pointer", CRect(0, 0, 640, 480)},
+                         Case{"placed away from the pointer", CRect(400, 300, 500, 360)}}) {
+        SCOPED_TRACE(c.what);
+        input.MoveTo(CPoint(120, 115));
+        input.MoveTo(CPoint(125, 118));
+        ProcessEvents();
+        button.ModifyStyle(WS_CHILD, WS_POPUP);
+        button.SetParent(nullptr);
+        button.SetWindowPos(nullptr, c.placed.left, c.placed.top, c.placed.Width(), c.placed.Height(),
+                            SWP_NOZORDER | SWP_SHOWWINDOW);
+        ProcessEvents();
+        button.ModifyStyle(WS_POPUP, WS_CHILD);
+        button.SetParent(&top);
+        button.MoveWindow(CRect(10, 10, 60, 40));
+        ProcessEvents();
+        input.MoveTo(CPoint(122, 116));   // over it again: it asks for the leave
+        ProcessEvents();
+        button.Clear();
+        input.MoveTo(CPoint(200, 180));   // onto the parent
+        EXPECT_TRUE(OneLeaveArrives(button)) << "the window moved out and back";
         input.MoveTo(CPoint(5, 5));
         ProcessEvents();
     }

@@ -6,6 +6,7 @@
 // the picture lets the bars and the cursor hide when their time comes. Going in from the keyboard
 // takes the pane out of the dialog under the resting pointer, which the pane must not take for
 // the pointer leaving it.
+// Back in the dialog, the pane hears the pointer leave it later.
 
 #include "platform/win/Input.h"
 #include "platform/win/testing/RealWindowManager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -34,6 +36,12 @@ CPoint Centre(CWnd& wnd) {
     CRect r;
     wnd.GetWindowRect(&r);
     return r.CenterPoint();
+}
+
+// Each row's test is named after it.
+template <class Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+    return info.param.what;
 }
 
 struct BarRow {
@@ -99,17 +107,23 @@ const BarRow kBarRows[] = {
     {"ControlBoxSeekSlider", [](CVideoMainWnd& pane) -> CWnd* { return &pane.ControlBox().SeekSlider(); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, FullScreenBars, ::testing::ValuesIn(kBarRows),
-                         [](const ::testing::TestParamInfo<BarRow>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Places, FullScreenBars, ::testing::ValuesIn(kBarRows), RowName<BarRow>);
 
 enum class Into { Keyboard, ExpandButton, PaneMenu };
 
-struct IntoRow {
+// A row that stands for one way of doing a thing.
+template <class Way>
+struct WayRow {
     const char* what;
-    Into into;
+    Way way;
 };
 
-void PrintTo(const IntoRow& row, std::ostream* os) { *os << row.what; }
+template <class Way>
+void PrintTo(const WayRow<Way>& row, std::ostream* os) {
+    *os << row.what;
+}
+
+using IntoRow = WayRow<Into>;
 
 bool OnTheXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -119,7 +133,7 @@ bool Shown(CWnd& wnd) {
     return OnTheXServer() ? corvane::wintest::Viewable(w) : w.isVisible();
 }
 
-class FullScreenEntry : public viewertest::DialogFixture, public ::testing::WithParamInterface<IntoRow> {
+class PointerFixture : public viewertest::DialogFixture {
 protected:
     void TearDown() override {
         if (OnTheXServer()) QCursor::setPos(QPoint(0, 0));
@@ -134,6 +148,8 @@ protected:
     corvane::wintest::SyntheticInput input;
 };
 
+class FullScreenEntry : public PointerFixture, public ::testing::WithParamInterface<IntoRow> {};
+
 TEST_P(FullScreenEntry, BarsHideWhileThePointerRestsOnThePicture) {
     viewertest::WriteSetupCfg(card, "QA20(2CH)");
     viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
@@ -141,7 +157,7 @@ TEST_P(FullScreenEntry, BarsHideWhileThePointerRestsOnThePicture) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
         CVideoMainWnd& pane = dlg.MainVideo();
         const CPoint picture = Centre(pane);
-        switch (GetParam().into) {
+        switch (GetParam().way) {
             case Into::Keyboard:
                 // The pointer moves onto the picture and rests there; then Ctrl+Enter.
                 ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
@@ -207,7 +223,73 @@ const IntoRow kIntoRows[] = {
     {"PaneMenu", Into::PaneMenu},
 };
 
-INSTANTIATE_TEST_SUITE_P(Routes, FullScreenEntry, ::testing::ValuesIn(kIntoRows),
-                         [](const ::testing::TestParamInfo<IntoRow>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Routes, FullScreenEntry, ::testing::ValuesIn(kIntoRows), RowName<IntoRow>);
+
+
+void WriteCardWithARecording(const std::filesystem::path& card) {
+    viewertest::WriteSetupCfg(card, "QA20(2CH)");
+    viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
+}
+
+// Into the expanded video from the keyboard, with the pointer resting on the picture.
+::testing::AssertionResult ExpandUnderThePointer(CCorvaneDlg& dlg, corvane::wintest::SyntheticInput& input) {
+    CVideoMainWnd& pane = dlg.MainVideo();
+    if (!input.Key(&dlg, Qt::Key_Return, Qt::ControlModifier))
+        return ::testing::AssertionFailure() << "the dialog never took the keys";
+    if (!WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && Shown(pane); }))
+        return ::testing::AssertionFailure() << "the video never expanded";
+    if (OnTheXServer() && !WaitUntil([&] { return IsPointerOver(&pane) != FALSE; }))
+        return ::testing::AssertionFailure() << "the X server never reported the pointer on the expanded picture";
+    corvane::wintest::ProcessEvents();
+    return ::testing::AssertionSuccess();
+}
+
+// And back into the dialog from the keyboard.
+::testing::AssertionResult BackFromTheKeyboard(CCorvaneDlg& dlg, corvane::wintest::SyntheticInput& input) {
+    if (!input.Key(&dlg.MainVideo(), Qt::Key_Return, Qt::ControlModifier))
+        return ::testing::AssertionFailure() << "the expanded video never took the keys";
+    if (!WaitUntil([&] { return dlg.ViewMode() == 0 && Shown(dlg); }))
+        return ::testing::AssertionFailure() << "the dialog never came back";
+    return ::testing::AssertionSuccess();
+}
+
+// A dialog that counts the video pane's leave notifications as they are delivered.
+class PaneLeaveCounter : public CCorvaneDlg {
+public:
+    using CCorvaneDlg::CCorvaneDlg;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_MOUSELEAVE && msg->hwnd == MainVideo().GetSafeHwnd()) ++paneLeaves;
+        return CCorvaneDlg::PreTranslateMessage(msg);
+    }
+    int paneLeaves = 0;
+};
+
+using PaneAfterFullScreen = PointerFixture;
+
+// Expanded and back under the resting pointer, the pane is a child of the dialog again: the
+// pointer leaving it later is heard, as before.
+TEST_F(PaneAfterFullScreen, HearsThePointerLeaveIt) {
+    WriteCardWithARecording(card);
+    PaneLeaveCounter counter(nullptr, &web);
+    Run(counter, [&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const CPoint picture = Centre(pane);
+        ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+        MoveTo(picture);
+        MoveTo(CPoint(picture.x + 4, picture.y + 4));
+        ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        ASSERT_TRUE(BackFromTheKeyboard(dlg, input));
+        MoveTo(CPoint(picture.x + 8, picture.y + 8));
+        corvane::wintest::ProcessEvents();
+        counter.paneLeaves = 0;
+        CRect rc;
+        pane.GetWindowRect(&rc);
+        MoveTo(CPoint(rc.CenterPoint().x, rc.top - 15));   // off the pane, still over the dialog
+        ASSERT_TRUE(WaitUntil([&] { return counter.paneLeaves > 0; })) << "the pane never heard the pointer leave it";
+        corvane::wintest::ProcessEvents();
+        EXPECT_EQ(counter.paneLeaves, 1);
+    });
+}
 
 }  // namespace
