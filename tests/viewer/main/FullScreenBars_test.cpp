@@ -6,7 +6,8 @@
 // the picture lets the bars and the cursor hide when their time comes. Going in from the keyboard
 // takes the pane out of the dialog under the resting pointer, which the pane must not take for
 // the pointer leaving it.
-// Back in the dialog, the pane hears the pointer leave it later.
+// Back in the dialog, the button the pointer rests on shows its hover at once, and the pane hears
+// the pointer leave it later.
 
 #include "platform/win/Input.h"
 #include "platform/win/testing/RealWindowManager.h"
@@ -252,6 +253,54 @@ void WriteCardWithARecording(const std::filesystem::path& card) {
         return ::testing::AssertionFailure() << "the dialog never came back";
     return ::testing::AssertionSuccess();
 }
+
+// Back from the expanded video with the pointer resting on a button of the dialog: the button
+// shows its hover at once, as any window that comes under a resting pointer does.
+enum class In { ByTheButton, ByTheKeyboard };
+
+struct RestRow {
+    const char* what;
+    UINT button;   // the pointer rests on it
+    In in;
+};
+
+void PrintTo(const RestRow& row, std::ostream* os) { *os << row.what; }
+
+class BackFromFullScreen : public PointerFixture, public ::testing::WithParamInterface<RestRow> {};
+
+TEST_P(BackFromFullScreen, TheButtonUnderTheRestingPointerShowsItsHover) {
+    WriteCardWithARecording(card);
+    Run([&](CCorvaneDlg& dlg) {
+        const RestRow& row = GetParam();
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CRButton& button = *dlg.Button(row.button);
+        const CPoint rest = Centre(button);
+        ASSERT_TRUE(input.WaitShownAt(button, rest)) << "the X server never showed " << row.what;
+        MoveTo(CPoint(rest.x - 3, rest.y - 3));
+        MoveTo(rest);
+        ASSERT_TRUE(WaitUntil([&] { return button.GetState() == 1; }))
+            << row.what << " showed no hover under the moving pointer";
+        if (row.in == In::ByTheButton) {
+            input.LeftClick(rest);
+            ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && Shown(dlg.MainVideo()); }))
+                << "the video never expanded";
+        } else {
+            ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return button.GetState() == 0; })) << row.what << " kept its hover while hidden";
+
+        ASSERT_TRUE(BackFromTheKeyboard(dlg, input));
+        EXPECT_TRUE(WaitUntil([&] { return button.GetState() == 1; }))
+            << row.what << " under the resting pointer showed no hover";
+    });
+}
+
+const RestRow kRestRows[] = {
+    {"ExpandButton", ID_BTN_EXPAND, In::ByTheButton},
+    {"PlayButton", ID_BTN_PLAY, In::ByTheKeyboard},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, BackFromFullScreen, ::testing::ValuesIn(kRestRows), RowName<RestRow>);
 
 // A dialog that counts the video pane's leave notifications as they are delivered.
 class PaneLeaveCounter : public CCorvaneDlg {
