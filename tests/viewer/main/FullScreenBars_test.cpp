@@ -7,7 +7,8 @@
 // takes the pane out of the dialog under the resting pointer, which the pane must not take for
 // the pointer leaving it.
 // Back in the dialog, the button the pointer rests on shows its hover at once, and the pane hears
-// the pointer leave it later.
+// the pointer leave it later. And while the cursor is hidden with the bars, a click or the wheel
+// shows it again.
 
 #include "platform/win/Input.h"
 #include "platform/win/testing/RealWindowManager.h"
@@ -301,6 +302,62 @@ const RestRow kRestRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, BackFromFullScreen, ::testing::ValuesIn(kRestRows), RowName<RestRow>);
+
+// In the expanded video, after the cursor hid with the bars, any use of the mouse shows it again,
+// not only a move: no click and no menu happen under an invisible pointer.
+enum class Use { RightClick, LeftClick, Wheel };
+
+using UseRow = WayRow<Use>;
+
+bool CursorHidden() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::BlankCursor;
+}
+
+class HiddenCursor : public PointerFixture, public ::testing::WithParamInterface<UseRow> {};
+
+TEST_P(HiddenCursor, ComesBackWithAnyUseOfTheMouse) {
+    WriteCardWithARecording(card);
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const CPoint picture = Centre(pane);
+        ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+        MoveTo(picture);
+        MoveTo(CPoint(picture.x + 4, picture.y + 4));
+        ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        pane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);   // the bars' time has come
+        corvane::wintest::ProcessEvents();
+        ASSERT_FALSE(pane.IsCursorShown());
+        ASSERT_TRUE(CursorHidden());
+
+        // Already the press: the pointer shows before anything the click leads to.
+        switch (GetParam().way) {
+            case Use::RightClick: input.RightDown(); break;
+            case Use::LeftClick: input.LeftDown(); break;
+            case Use::Wheel: input.Wheel(-120); break;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return pane.IsCursorShown() && !CursorHidden(); }))
+            << "the pointer stayed invisible after a " << GetParam().what;
+        if (GetParam().way == Use::RightClick) {
+            input.RightUp();
+            EXPECT_TRUE(WaitUntil([&] { return pane.ContextMenu().IsWindowVisible() != FALSE; }))
+                << "the right click opened no menu";
+            EXPECT_FALSE(CursorHidden()) << "the menu opened under an invisible pointer";
+        } else if (GetParam().way == Use::LeftClick) {
+            input.LeftUp();
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);   // back, for a tidy close
+    });
+}
+
+const UseRow kUseRows[] = {
+    {"RightClick", Use::RightClick},
+    {"LeftClick", Use::LeftClick},
+    {"Wheel", Use::Wheel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Uses, HiddenCursor, ::testing::ValuesIn(kUseRows), RowName<UseRow>);
 
 // A dialog that counts the video pane's leave notifications as they are delivered.
 class PaneLeaveCounter : public CCorvaneDlg {
