@@ -11,9 +11,6 @@ using corvane::controls::SourceAlphaBlend;
 namespace {
 constexpr int kArrow = 13;         // arrow length at each end
 constexpr int kMinThumb = 16;      // vertical bars only
-
-// The last percentage sent by any bar, one per orientation: [0] vertical, [1] horizontal.
-int g_lastSent[2] = {0, 0};
 }  // namespace
 
 CRScrollBarBase::CRScrollBarBase(bool horizontal, const Skin& skin) : m_horizontal(horizontal), m_skin(skin) {}
@@ -161,22 +158,20 @@ void CRScrollBarBase::OnMouseMove(UINT flags, CPoint point) {
             RedrawThumb();
         }
     } else if (m_page != 1) {
-        const int coordinate = Along(point);
-        const int d = coordinate - m_lastMouse;
-        const int L = Length();
-        if (ThumbStart() + d >= kArrow && ThumbEnd() + d <= L - kArrow)
-            m_rcThumb.OffsetRect(m_horizontal ? d : 0, m_horizontal ? 0 : d);
-        // A thumb that fills the track leaves no free length to take a percentage from.
-        const int free = L - (ThumbEnd() - ThumbStart()) - 2 * kArrow;
+        // A thumb that fills the track leaves no free length to move in or take a percentage from.
+        const int free = Length() - (ThumbEnd() - ThumbStart()) - 2 * kArrow;
         if (free > 0) {
-            const int percent = (ThumbStart() - kArrow) * 100 / free;
-            int& lastSent = g_lastSent[m_horizontal ? 1 : 0];
-            if (percent != lastSent) {
-                lastSent = percent;
+            // The grab point stays under the pointer; past an end the thumb waits at that end
+            // until the pointer comes back to the grab point's place.
+            const int start = std::clamp(Along(point) - m_grabOffset, kArrow, kArrow + free);
+            const int d = start - ThumbStart();
+            m_rcThumb.OffsetRect(m_horizontal ? d : 0, m_horizontal ? 0 : d);
+            const int percent = (start - kArrow) * 100 / free;
+            if (percent != m_lastSent) {
+                m_lastSent = percent;
                 ::SendMessage(m_notify, m_skin.position, static_cast<WPARAM>(percent), 0);
             }
         }
-        m_lastMouse = coordinate;
         RedrawThumb();
     }
     CWnd::OnMouseMove(flags, point);
@@ -186,7 +181,10 @@ void CRScrollBarBase::OnLButtonDown(UINT flags, CPoint point) {
     if (m_thumbState == 1) {
         m_thumbState = 2;
         RedrawThumb();
-        m_lastMouse = Along(point);
+        m_grabOffset = Along(point) - ThumbStart();
+        // Compared with the owner's own position, not with what some bar sent last: after the
+        // arrows (or another bar) moved the view, a drag back to that percentage must be sent.
+        m_lastSent = m_position;
         m_dragging = TRUE;
         SetCapture();
     }

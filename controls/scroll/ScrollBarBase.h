@@ -80,5 +80,6 @@ private:
     int m_position = 0;
     HWND m_notify = nullptr;
     BOOL m_dragging = FALSE;
-    int m_lastMouse = 0;
+    int m_grabOffset = 0;   // where the thumb was pressed, from its start along the bar
+    int m_lastSent = 0;     // the percentage the owner has, as of this drag
 };

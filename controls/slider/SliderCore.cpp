@@ -232,6 +232,12 @@ void CSliderCore::OnMouseMove(UINT flags, CPoint point) {
 void CSliderCore::OnLButtonUp(UINT flags, CPoint point) {
     if (m_lock != 0) return;
     if (IsChild()) HandCursor();
+    EndPress();
+    (void)flags;
+    (void)point;
+}
+
+void CSliderCore::EndPress() {
     if (GetCapture() == this) ReleaseCapture();
     m_dragging = FALSE;
     m_thumbState = 0;
@@ -241,8 +247,13 @@ void CSliderCore::OnLButtonUp(UINT flags, CPoint point) {
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_SLIDER_RELEASE, static_cast<WPARAM>(m_notifyId), 0);
     m_dirty = TRUE;
     RenderNow();
-    (void)flags;
-    (void)point;
+}
+
+// A disabled slider gets no button-up: its press ends now, or it would go on dragging with
+// the next mouse move over it once enabled again, no button held.
+void CSliderCore::OnEnable(BOOL enable) {
+    CWnd::OnEnable(enable);
+    if (!enable && m_dragging) EndPress();
 }
 
 void CSliderCore::OnMouseLeave() {

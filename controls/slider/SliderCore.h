@@ -9,7 +9,8 @@
 //                     (sent by CRSliderCtrl, posted by CTSliderCtrl) and every drag step
 //                     (posted by both);
 //   WM_SLIDER_RELEASE (wParam notify id, lParam 0): posted on every left button-up while
-//                     unlocked, so that it follows every change of that press.
+//                     unlocked, so that it follows every change of that press; also when
+//                     the slider is disabled under a press, whose button-up it will not see.
 // A lock other than 0 makes the slider ignore the mouse; 2 also hides the thumb (a gauge).
 // The last render is kept and only redrawn after a change. UI thread only.
 
@@ -40,6 +41,8 @@ public:
     int GetMargin() const { return m_margin; }
     CRect GetThumbRect() const { return m_rcThumb; }
     int GetThumbState() const { return m_thumbState; }
+    // A press on the slider is held (from the button-down to the button-up).
+    BOOL IsDragging() const { return m_dragging; }
     int GetValue() const;   // the value reported to the parent
 
 protected:
@@ -52,6 +55,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
+    void OnEnable(BOOL enable) override;
 
     // What differs between the child and the layered slider.
     virtual void Present(CDC* target, CDC* composite, int cx, int cy) = 0;
@@ -94,6 +98,8 @@ protected:
     float m_pos = 0.0f;
 
 private:
+    // The end of a press: the thumb back to normal and the release reported.
+    void EndPress();
     void DrawSlider(CDC* dc);
     void Copy(CDC* dc, const CRect& to, const COffscreenDC& from);
 };

@@ -73,6 +73,9 @@ public:
     GstElement* Element() const { return m_bin; }
     // Length of the media this filter reads, or -1 when it reads none.
     virtual std::int64_t Duration() const { return -1; }
+    // When the last picture this filter delivers downstream begins, or -1 when it delivers
+    // none or that is not known.
+    virtual std::int64_t LastPicture() const { return -1; }
     // The bin's sink pad for the input (borrowed).
     virtual GstPad* InputPad(const Pin& in) const;
 

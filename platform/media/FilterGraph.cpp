@@ -316,6 +316,7 @@ HRESULT FilterGraph::Stop()
     ReattachIdleFilters();
     m_prerolled = false;
     m_seekInFlight = false;
+    m_heldPosition = -1;
     m_state = GraphState::Stopped;
     return S_OK;
 }
@@ -359,18 +360,38 @@ HRESULT FilterGraph::GetCurrentPosition(std::int64_t& position)
     gint64 pos = 0;
     if (gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &pos) && pos >= 0)
         m_lastPosition = pos / 100;
+    if (m_heldPosition >= 0 && m_lastPosition < m_heldPosition) {
+        position = m_heldPosition;
+        return S_OK;
+    }
+    m_heldPosition = -1;
     position = m_lastPosition;
     return S_OK;
 }
 
+std::int64_t FilterGraph::LastPicture() const
+{
+    std::int64_t earliest = -1;
+    for (const auto& f : m_filters)
+        if (const std::int64_t last = f->LastPicture(); last >= 0)
+            earliest = earliest < 0 ? last : std::min(earliest, last);
+    return earliest;
+}
+
 HRESULT FilterGraph::DoSeek(std::int64_t position)
 {
+    // An accurate seek past the start of the last picture (the end, or the sound running on
+    // beyond the pictures) finds no picture to show, and the panes would keep the one from
+    // before the seek. There the graph stands on the last picture instead.
+    const std::int64_t last = LastPicture();
+    const std::int64_t target = last >= 0 ? std::min(position, last) : position;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (!gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                          static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+                          static_cast<gint64>(target) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
         return E_FAIL;
     m_seekTarget = position;
     m_lastPosition = position;
+    m_heldPosition = target < position ? position : -1;
     m_seekInFlight = true;
     return S_OK;
 }

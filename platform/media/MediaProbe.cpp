@@ -40,6 +40,28 @@ Codec CodecOf(AVCodecID id)
     }
 }
 
+int64_t To100ns(int64_t value, AVRational timeBase)
+{
+    return av_rescale_q(value, timeBase, AVRational{1, 10'000'000});
+}
+
+// The start of the last picture: the latest entry of the stream's index that is shown (the
+// index is in time order), else one frame before the stream's end.
+int64_t LastPicture(AVStream* st)
+{
+    for (int i = avformat_index_get_entries_count(st) - 1; i >= 0; --i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (e && !(e->flags & AVINDEX_DISCARD_FRAME) && e->timestamp != AV_NOPTS_VALUE)
+            return std::max<int64_t>(To100ns(e->timestamp, st->time_base), 0);
+    }
+    const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    if (st->duration == AV_NOPTS_VALUE || st->duration <= 0 || rate.num <= 0 || rate.den <= 0)
+        return -1;
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int64_t end = To100ns(start + st->duration, st->time_base);
+    return std::max<int64_t>(end - av_rescale(10'000'000, rate.den, rate.num), 0);
+}
+
 }  // namespace
 
 std::optional<MediaInfo> ProbeMedia(const std::string& path)
@@ -58,7 +80,7 @@ std::optional<MediaInfo> ProbeMedia(const std::string& path)
 
     int counts[5] = {};
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* st = ctx->streams[i];
+        AVStream* st = ctx->streams[i];
         StreamInfo s;
         const AVCodecParameters* par = st->codecpar;
         switch (par ? par->codec_type : AVMEDIA_TYPE_UNKNOWN) {
@@ -73,6 +95,8 @@ std::optional<MediaInfo> ProbeMedia(const std::string& path)
         s.kindIndex = counts[static_cast<int>(s.kind)]++;
         if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
             s.duration100ns = static_cast<int64_t>(static_cast<double>(st->duration) * av_q2d(st->time_base) * 1e7);
+        if (s.kind == StreamKind::Video)
+            s.lastPicture100ns = LastPicture(st);
         info.streams.push_back(s);
     }
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {

@@ -18,6 +18,9 @@ struct StreamInfo {
     Codec codec = Codec::None;
     int kindIndex = 0;   // index among the file's streams of the same kind (the demuxer's pad number)
     int64_t duration100ns = 0;
+    // Video: when the stream's last picture begins (100-ns units), from the container's index;
+    // -1 when not known. A seek past it finds no picture to show.
+    int64_t lastPicture100ns = -1;
 };
 
 struct MediaInfo {

@@ -84,6 +84,22 @@ Pin* DemuxFilter::PinForPad(const char* padName) const
     return nullptr;
 }
 
+std::int64_t DemuxFilter::LastPicture() const
+{
+    std::int64_t earliest = -1;
+    if (!m_info)
+        return earliest;
+    for (int i = 0; i < OutputPinCount(); ++i) {
+        const Pin* pin = OutputPin(i);
+        if (pin->Type().kind != StreamKind::Video || !pin->ConnectedTo())
+            continue;
+        for (const StreamInfo& s : m_info->streams)
+            if (s.kind == StreamKind::Video && s.kindIndex == pin->KindIndex() && s.lastPicture100ns >= 0)
+                earliest = earliest < 0 ? s.lastPicture100ns : std::min(earliest, s.lastPicture100ns);
+    }
+    return earliest;
+}
+
 HRESULT DemuxFilter::LinkOutput(Pin& out, Pin& in)
 {
     GstPad* sink = in.Owner().InputPad(in);

@@ -16,6 +16,8 @@ public:
     ~DemuxFilter() override;
     const std::optional<MediaInfo>& Info() const { return m_info; }
     std::int64_t Duration() const override { return m_info ? m_info->duration100ns : -1; }
+    // The earliest of the connected video streams' last pictures.
+    std::int64_t LastPicture() const override;
 
 protected:
     DemuxFilter(std::string kindName, GstElement* demux);

@@ -29,20 +29,32 @@ void AddSwitch(QByteArray& flags, const QByteArray& sw) {
 
 }  // namespace
 
+QByteArray ChromiumSwitches(const QByteArray& flags, const BrowserProcessTraits& traits) {
+    QByteArray result = flags.simplified();
+    AddSwitch(result, "--disable-background-networking");
+    if (traits.root) AddSwitch(result, "--no-sandbox");
+    if (traits.noGpu) AddSwitch(result, "--disable-gpu");
+    // The zygote is there for the sandbox, and the first browser of the process waits on the
+    // UI thread until it has started: seconds on a busy machine. Without the sandbox, helpers
+    // are started by the browser's launcher thread instead, while the UI goes on. With the
+    // sandbox, Chromium refuses to run without its zygote.
+    if (result.split(' ').contains("--no-sandbox") || traits.sandboxOffByEnvironment)
+        AddSwitch(result, "--no-zygote");
+    return result;
+}
+
 void PrepareWebEngineProcess() {
     if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
-    const QByteArray before = flags;
-    AddSwitch(flags, "--disable-background-networking");
-    if (::geteuid() == 0) {
-        AddSwitch(flags, "--no-sandbox");
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
+    BrowserProcessTraits traits;
+    traits.root = ::geteuid() == 0;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (EnvSet("CORVANE_TEST") || platform.startsWith("offscreen") || platform.startsWith("minimal")) {
-        AddSwitch(flags, "--disable-gpu");
-    }
+    traits.noGpu = EnvSet("CORVANE_TEST") || platform.startsWith("offscreen") || platform.startsWith("minimal");
+    traits.sandboxOffByEnvironment = EnvSet("QTWEBENGINE_DISABLE_SANDBOX");
+    // Chromium refuses to start a sandbox as root.
+    if (traits.root) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
+    const QByteArray flags = ChromiumSwitches(before, traits);
     if (flags != before) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

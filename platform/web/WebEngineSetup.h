@@ -3,15 +3,28 @@
 
 #include "platform/web/WebResult.h"
 
+#include <QByteArray>
+
 #include <string>
 
 namespace corvane::web {
 
+// What decides the Chromium switches of a process.
+struct BrowserProcessTraits {
+    bool root = false;                      // running as root
+    bool sandboxOffByEnvironment = false;   // QTWEBENGINE_DISABLE_SANDBOX is set
+    bool noGpu = false;                     // offscreen platform or a test run
+};
+
+// flags (QTWEBENGINE_CHROMIUM_FLAGS as given, kept) with the switches the process needs:
+// --disable-background-networking always; --no-sandbox as root; --disable-gpu without a
+// GPU; --no-zygote whenever the sandbox is off, so that the browser's start does not wait
+// for a helper process to start.
+QByteArray ChromiumSwitches(const QByteArray& flags, const BrowserProcessTraits& traits);
+
 // Call before the QApplication is made. Shares OpenGL contexts (WebEngine needs that before
-// the application exists) and adds the Chromium switches the process needs:
-// --disable-background-networking always; --no-sandbox when running as root (Chromium
-// refuses to start a sandbox there); --disable-gpu on the offscreen platform and in test
-// runs (CORVANE_TEST=1). Switches already present in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+// the application exists) and sets QTWEBENGINE_CHROMIUM_FLAGS to ChromiumSwitches of this
+// process: test runs (CORVANE_TEST=1) and the offscreen platform count as without a GPU.
 // Safe to call more than once; the environment part is also applied by the first
 // environment creation if the program did not call this.
 void PrepareWebEngineProcess();

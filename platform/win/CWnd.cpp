@@ -297,6 +297,7 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
         // Minimized or maximized belonged to the top-level; a child kept so would report
         // every later size as such.
         m_widget->setWindowState(Qt::WindowNoState);
+        m_keptState = {};
         m_maximizedHere = false;
     } else {
         Qt::WindowFlags flags = (m_exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
@@ -371,6 +372,7 @@ void CWnd::SetVisible(bool show, bool activate) {
                 return;
             }
             ChooseTransientParent();
+            PutBackKeptState();
             if (!(m_widget->windowState() & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
         }
         m_widget->show();
@@ -393,6 +395,8 @@ void CWnd::SetVisible(bool show, bool activate) {
                 under.emplace_back(w);
         if (m_widget->PointerInside()) under.emplace_back(m_widget.data());
         const bool wasActive = m_widget->isWindow() && QApplication::activeWindow() == m_widget;
+        HeedGiveBackBeforeHide();
+        if (!IsWindow(self) || !m_widget) return;
         m_widget->hide();
         for (const QPointer<WndWidget>& w : under)
             if (w) w->PointerGone();
@@ -465,8 +469,8 @@ BOOL CWnd::IsWindowEnabled() const {
     return m_widget && !m_widget->testAttribute(Qt::WA_Disabled) ? TRUE : FALSE;
 }
 
-BOOL CWnd::IsIconic() const { return m_widget && m_widget->isMinimized() ? TRUE : FALSE; }
-BOOL CWnd::IsZoomed() const { return m_widget && m_widget->isMaximized() ? TRUE : FALSE; }
+BOOL CWnd::IsIconic() const { return m_widget && (ShowState() & Qt::WindowMinimized) ? TRUE : FALSE; }
+BOOL CWnd::IsZoomed() const { return m_widget && (ShowState() & Qt::WindowMaximized) ? TRUE : FALSE; }
 
 BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
@@ -541,7 +545,9 @@ void CWnd::HandleQtResize(int cx, int cy) {
     m_invalid = QRegion(0, 0, cx, cy);
     m_eraseNeeded = true;
     m_widget->update();
-    const UINT type = m_widget->isMinimized() ? SIZE_MINIMIZED : (m_widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    const Qt::WindowStates state = ShowState();
+    const UINT type = (state & Qt::WindowMinimized) ? SIZE_MINIMIZED
+                                                     : ((state & Qt::WindowMaximized) ? SIZE_MAXIMIZED : SIZE_RESTORED);
     SendMessage(WM_SIZE, type, MAKELPARAM(cx, cy));
 }
 

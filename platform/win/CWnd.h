@@ -283,6 +283,14 @@ private:
     void Minimize();
     void Maximize();
     void Restore();
+    // A state change Qt reports for the top-level window: what the window manager did with it
+    // in view is kept; what Qt reads of a hidden (withdrawn) window is not, nor a minimized
+    // state the manager does not have. Whether the change stands.
+    bool TakeStateChange();
+    void PutBackKeptState();              // Qt's state as kept, before a top-level is shown
+    Qt::WindowStates ShowState() const;   // minimized / maximized as the window is taken for
+    // Before a top-level is hidden: a give-back by the window manager Qt has not heard of.
+    void HeedGiveBackBeforeHide();
     bool ChooseTransientParent();   // true when the window manager's relation changed
     void RestackOwnedPopups();
     void ShowPendingPopups();
@@ -310,6 +318,10 @@ private:
     CPoint m_lastPos{-1000000, -1000000};
     std::uint64_t m_raiseOrder = 0;
     bool m_maximizedHere = false;            // maximized by the layer, not a window manager
+    // Minimized / maximized as the program asked or the window manager made it while in view:
+    // what the window is shown as again after a hide.
+    Qt::WindowStates m_keptState;
+    bool m_puttingBack = false;              // the kept state is being put back
     QRect m_normalGeometry;                  // where the layer puts such a window back
     bool m_aboutToShow = false;              // WM_SHOWWINDOW TRUE is being handled
     bool m_showPending = false;              // shown, mapped once the owner is

@@ -72,12 +72,34 @@ void StartNormalWhenMapped(const QWidget& window) {
                         static_cast<std::uint32_t>(hints.size()), hints.data());
 }
 
+ManagerWord ManagerWordOn(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return ManagerWord::Unknown;
+    if (!window.isWindow() || !window.internalWinId()) return ManagerWord::None;
+    // WM_STATE: state, icon window (ICCCM 4.1.3.1).
+    constexpr std::uint32_t kNormalState = 1;
+    constexpr std::uint32_t kIconicState = 3;
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    const auto values = Property32(c, static_cast<xcb_window_t>(window.internalWinId()), state, state);
+    if (values.empty()) return ManagerWord::None;
+    if (values.front() == kNormalState) return ManagerWord::Normal;
+    return values.front() == kIconicState ? ManagerWord::Iconic : ManagerWord::None;
+}
+
 }  // namespace corvane::win
+
+using corvane::win::ManagerWord;
+
+namespace {
+// What a top-level window keeps across a hide.
+constexpr Qt::WindowStates kKeptStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+}  // namespace
 
 void CWnd::Minimize() {
     // Nothing could take the window out of view or give it back: it stays as it is, and is not
     // taken for minimized (its sizes would then go unheeded).
     if (m_widget->isWindow() && !corvane::win::WindowSystemIconifies()) return;
+    m_keptState = (m_widget->windowState() & kKeptStates) | Qt::WindowMinimized;
     m_widget->showMinimized();
 }
 
@@ -101,13 +123,57 @@ void CWnd::Maximize() {
     }
     // The state goes to the window system in every case: a window manager that starts later
     // finds it.
+    m_keptState = Qt::WindowMaximized;
     m_widget->showMaximized();
 }
 
 void CWnd::Restore() {
+    m_keptState = {};
     m_widget->showNormal();
     if (!m_maximizedHere || !m_widget) return;
     m_maximizedHere = false;
     m_widget->setGeometry(m_normalGeometry);
     NotifyGeometry();
+}
+
+bool CWnd::TakeStateChange() {
+    if (m_puttingBack) return false;
+    const Qt::WindowStates state = m_widget->windowState() & kKeptStates;
+    if (state == m_keptState) return true;
+    // What the window manager did with the window in view (or the user through it) is taken.
+    // Not what Qt reads of a hidden, withdrawn window: the manager takes its word off such a
+    // window (ICCCM, EWMH), and a word sent before may be read only then, empty.
+    if (!m_widget->isVisible()) return false;
+    // Nor minimized where the manager has the window otherwise: Qt keeps a window minimized
+    // until it reads that it is not.
+    if ((state & Qt::WindowMinimized) && !(m_keptState & Qt::WindowMinimized)) {
+        const ManagerWord word = corvane::win::ManagerWordOn(*m_widget);
+        if (word == ManagerWord::None || word == ManagerWord::Normal) return false;
+    }
+    m_keptState = state;
+    return true;
+}
+
+void CWnd::PutBackKeptState() {
+    if ((m_widget->windowState() & kKeptStates) == m_keptState) return;
+    // A window Qt takes out of minimized is mapped at once: it must not start iconic.
+    if (!(m_keptState & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
+    m_puttingBack = true;
+    m_widget->setWindowState(m_keptState);
+    m_puttingBack = false;
+}
+
+Qt::WindowStates CWnd::ShowState() const {
+    return m_widget->isWindow() ? m_keptState : m_widget->windowState();
+}
+
+void CWnd::HeedGiveBackBeforeHide() {
+    // Once the window is withdrawn, the manager takes its word off (WM_STATE) and the give-back
+    // never reaches the program: the window would be shown again iconified, out of view. While
+    // it is still mapped, Qt can be told without mapping it.
+    if (!m_widget->isWindow() || !(m_keptState & Qt::WindowMinimized) ||
+        corvane::win::ManagerWordOn(*m_widget) != ManagerWord::Normal)
+        return;
+    m_keptState &= ~Qt::WindowMinimized;
+    m_widget->setWindowState(m_keptState);
 }

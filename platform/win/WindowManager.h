@@ -4,6 +4,9 @@
 // Qt took the window for maximized or minimized. CWnd::ShowWindow then fills the monitor's
 // available area itself and puts the window back on SW_RESTORE; a window that nothing could
 // iconify or give back stays as it is on SW_MINIMIZE.
+// A top-level window keeps its state across a hide: minimized or maximized as the program asked,
+// or as the window manager made it while in view. A manager takes its word off a withdrawn window,
+// and what Qt reads then (late) is not taken; Qt's state is put back before the window is shown.
 
 class QWidget;
 
@@ -27,5 +30,12 @@ bool WindowSystemIconifies();
 // back to "start normal" before such a window is shown again. Nothing off X, or for a window
 // that has no X window yet (Qt writes its first hints from the window's state).
 void StartNormalWhenMapped(const QWidget& window);
+
+// What the window manager says of a top-level window it holds (ICCCM WM_STATE), which Qt may
+// hear of late: a give-back may reach Qt only once the window is hidden, and then never, the
+// manager having taken its word off the withdrawn window. Unknown off X, where the platform's
+// report is the window system's word; None where no manager holds the window.
+enum class ManagerWord { Unknown, None, Normal, Iconic };
+ManagerWord ManagerWordOn(const QWidget& window);
 
 }  // namespace corvane::win

@@ -21,6 +21,9 @@
 namespace corvane::win {
 namespace {
 QPointer<WndWidget> g_mouseTarget;
+HWND g_pointerIn = nullptr;   // the window the pointer was last reported in, if one of ours
+QPoint g_pointerAt;           // and where, on the screen
+bool g_settlePending = false;
 
 struct MouseTargetScope {
     explicit MouseTargetScope(WndWidget* w) : previous(g_mouseTarget) { g_mouseTarget = w; }
@@ -30,6 +33,23 @@ struct MouseTargetScope {
 }  // namespace
 
 WndWidget* WndWidget::MouseTarget() { return g_mouseTarget.data(); }
+
+namespace {
+HWND HandleOf(const WndWidget* w) { return w && w->Wnd() ? w->Wnd()->GetSafeHwnd() : nullptr; }
+
+// The widget of a window, looked up again from its handle.
+WndWidget* WidgetOf(HWND h) {
+    const CWnd* wnd = CWnd::FromHandle(h);
+    return wnd ? dynamic_cast<WndWidget*>(wnd->GetQWidget()) : nullptr;
+}
+
+// The nearest window of ours around a child widget, within its top-level window.
+WndWidget* EnclosingWnd(const QWidget& w) {
+    for (QWidget* p = w.parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (auto* wnd = dynamic_cast<WndWidget*>(p)) return wnd;
+    return nullptr;
+}
+}  // namespace
 
 void WndWidget::CreateNativeWindow() {
     if (isWindow()) create();
@@ -158,7 +178,25 @@ void WndWidget::CheckLeave() {
 
 bool WndWidget::event(QEvent* e) {
     const bool handled = QWidget::event(e);   // hands a blocked window's news to its child widgets
-    if (e->type() == QEvent::WindowBlocked) InputBlocked();
+    switch (e->type()) {
+    case QEvent::WindowBlocked:
+        m_blocked = true;
+        InputBlocked();
+        break;
+    case QEvent::WindowUnblocked:
+        m_blocked = false;
+        ScheduleSettle();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+        ScheduleSettle();
+        break;
+    default:
+        break;
+    }
     return handled;
 }
 
@@ -240,8 +278,12 @@ void WndWidget::Mouse(UINT message, QMouseEvent* e) {
     m_lastPoint = CPoint(pt.x(), pt.y());
     m_lastScreenPoint = e->globalPosition().toPoint();
     const bool inside = rect().contains(pt);
+    NotePointer(m_lastScreenPoint, inside);
     // A click can come with no move before it (the window appeared under a resting pointer).
-    if (inside) m_inside = true;
+    if (inside) {
+        m_inside = true;
+        m_moved = true;
+    }
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         if (!MouseActivate(message)) return;
         if (!m_wnd) return;
@@ -253,7 +295,10 @@ void WndWidget::Mouse(UINT message, QMouseEvent* e) {
     if (message == WM_MOUSEMOVE) {
         if (inside != m_inside) {
             m_inside = inside;
-            if (!inside) CheckLeave();
+            if (!inside) {
+                m_moved = false;
+                CheckLeave();
+            }
         }
     }
 }
@@ -280,6 +325,7 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
     MouseTargetScope scope(this);
     const QPoint g = e->globalPosition().toPoint();
+    NotePointer(g, rect().contains(e->position().toPoint()));
     const int delta = e->angleDelta().y();
     const WPARAM keys = MouseKeyState(e->buttons(), e->modifiers());
     DeliverQueued(m_wnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(keys), static_cast<unsigned>(delta & 0xFFFF)),
@@ -289,6 +335,9 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
 void WndWidget::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     m_inside = true;
+    // No move may follow: the window came under the resting pointer.
+    NotePointer(e->globalPosition().toPoint(), true);
+    ScheduleSettle();
     // Ask an owned pop-up before the click whether a click may activate it (see MouseActivate).
     CWnd* top = m_wnd ? m_wnd->GetTopLevelParent() : nullptr;
     if (!top || top->GetQWidget() != this || !parentWidget() || isActiveWindow()) return;
@@ -300,8 +349,72 @@ void WndWidget::enterEvent(QEnterEvent* e) {
 void WndWidget::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     if (m_holdPointer) return;
+    // Out of a child, the pointer is in the window around it; out of a top-level window, in none
+    // of ours that is known.
+    const WndWidget* in = WidgetOf(g_pointerIn);
+    if (in == this || (isWindow() && in && in->window() == this))
+        g_pointerIn = isWindow() ? nullptr : HandleOf(EnclosingWnd(*this));
     m_inside = false;
+    m_moved = false;
     CheckLeave();
+}
+
+void WndWidget::NotePointer(QPoint screen, bool inside) {
+    g_pointerAt = screen;
+    g_pointerIn = inside ? HandleOf(this) : nullptr;
+}
+
+void WndWidget::ScheduleSettle() {
+    if (g_settlePending || !g_pointerIn) return;
+    g_settlePending = true;
+    QTimer::singleShot(0, qApp, [] { SettleRestingPointer(); });
+}
+
+namespace {
+bool Owns(const QWidget* owner, const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == owner) return true;
+    return false;
+}
+
+bool IsTopmost(const WndWidget* w) { return w->Wnd() && (w->Wnd()->GetExStyle() & WS_EX_TOPMOST) != 0; }
+
+// Whether another window of ours lies over top at a screen point, by the stacking rules the layer
+// keeps: owned pop-ups above their owner, topmost windows above the others.
+bool CoveredAt(const WndWidget& top, QPoint at) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = dynamic_cast<WndWidget*>(w);
+        if (!other || other == &top || !other->isVisible() || !other->frameGeometry().contains(at) ||
+            other->windowFlags().testFlag(Qt::WindowTransparentForInput))
+            continue;
+        if (Owns(&top, other)) return true;
+        if (!Owns(other, &top) && IsTopmost(other) && !IsTopmost(&top)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void WndWidget::SettleRestingPointer() {
+    g_settlePending = false;
+    const WndWidget* in = WidgetOf(g_pointerIn);
+    auto* top = in ? dynamic_cast<WndWidget*>(in->window()) : nullptr;
+    if (!top || !top->isVisible() || top->m_blocked) return;
+    // A held button or a capture keeps the pointer's messages where they go.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QWidget::mouseGrabber() || CWnd::GetCapture()) return;
+    const QPoint at = g_pointerAt;
+    const QPoint local = top->mapFromGlobal(at);
+    if (!top->rect().contains(local) || CoveredAt(*top, at)) return;
+    QWidget* deepest = top->childAt(local);
+    auto* target = deepest ? dynamic_cast<WndWidget*>(deepest) : top;
+    if (!target || target->m_moved || !target->isEnabled()) return;
+    QWindow* win = top->windowHandle();
+    if (!win) return;
+    // Through the window, as the window system's moves come: Qt picks the widget and records the
+    // crossing, so that the pointer's later leave reaches it.
+    const QPointF global(at);
+    const QPointF p = win->mapFromGlobal(global);
+    QMouseEvent move(QEvent::MouseMove, p, p, global, Qt::NoButton, Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(win, &move);
 }
 
 void WndWidget::SettlePointer(QPoint screenPointer) {
@@ -339,6 +452,7 @@ void WndWidget::changeEvent(QEvent* e) {
         m_wnd->SendMessage(WM_ACTIVATE, MAKEWPARAM(state, isMinimized() ? 1u : 0u),
                            reinterpret_cast<LPARAM>(other ? other->GetSafeHwnd() : nullptr));
     } else if (e->type() == QEvent::WindowStateChange) {
+        if (!m_wnd->TakeStateChange()) return;
         const UINT type = isMinimized() ? SIZE_MINIMIZED : (isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
         m_wnd->SendMessage(WM_SIZE, type, MAKELPARAM(width(), height()));
     }

@@ -27,6 +27,7 @@ public:
     // The window is hidden under the pointer: the pointer has left it.
     void PointerGone() {
         m_inside = false;
+        m_moved = false;
         CheckLeave();
     }
     CPoint LastPoint() const { return m_lastPoint; }
@@ -73,9 +74,20 @@ private:
     static void RefuseFocus(QWidget* topWidget, bool refuse);
     void Mouse(UINT message, QMouseEvent* e);
     bool Key(UINT message, QKeyEvent* e);
+    // The window system told where the pointer is: in this window or, when outside, in none known.
+    void NotePointer(QPoint screen, bool inside);
+    // A window that comes under a resting pointer (shown, moved or given another parent there, or
+    // uncovered by a window that went, or entered with no move into it) gets a mouse move at the
+    // pointer, as from a window system, so that it shows its hover at once: once events have run,
+    // the window of ours under the pointer, within the top-level window the pointer was last
+    // reported in, gets one unless a mouse message reached it during the pointer's stay.
+    static void ScheduleSettle();
+    static void SettleRestingPointer();
 
     CWnd* m_wnd;
     bool m_inside = false;
+    bool m_moved = false;        // a mouse message reached the window during the pointer's stay
+    bool m_blocked = false;      // a modal window takes its input
     bool m_holdPointer = false;
     bool m_trackLeave = false;
     bool m_trackHover = false;

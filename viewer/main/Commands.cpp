@@ -76,6 +76,7 @@ BOOL CCorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_ACCEL_LIST_UP: SendMessage(WM_COMMAND, ID_LIST_UP); return TRUE;
         case ID_ACCEL_LIST_DOWN: SendMessage(WM_COMMAND, ID_LIST_DOWN); return TRUE;
         case ID_ACCEL_PLAY_PAUSE:
+            FinishReleasedSeek();
             SendMessage(WM_COMMAND, m_video.GetState() == STATE_PLAY ? ID_BTN_PAUSE : ID_BTN_PLAY);
             m_wndMain.ShowFullScreenControls(FALSE);
             return TRUE;

@@ -86,6 +86,12 @@ public:
     BOOL VideoSTOP();
     void OnPlayerButton(UINT id);
     void OnSliderChange(UINT id, int position);
+    // A press on either seek bar is held.
+    bool IsSeekHeld();
+    // A seek's release: resumes the recording its press paused, unless a command came since.
+    void ResumeAfterSeek();
+    // Before a play/pause toggle: a seek bar already let go counts as released.
+    void FinishReleasedSeek();
     void OnVideoComplete();
     void ApplyMirror();
     void SetNightVision(int mode);
@@ -93,6 +99,8 @@ public:
     void ToggleExpand();
     // The time texts and the full-screen bar's seek slider at the play position.
     void ShowPositionOnControlBox();
+    // Both seek bars at a seek's chosen place (percent), until playback passes its second.
+    void ShowSeekPlace(int percent);
     int GetFocusedChannel();
     // Display of the play position.
     void OnPlayTimer();
@@ -272,7 +280,7 @@ private:
     BOOL m_bInitDone = FALSE;
     BOOL m_bSingleView = TRUE;
     BOOL m_bContinuousPlay = TRUE;
-    BOOL m_bResumePending = FALSE;
+    BOOL m_bResumePending = FALSE;   // a seek's press paused playback; its release resumes it
     BOOL m_bMirrorRear = FALSE;
     BOOL m_bMirrorSide = FALSE;
     BOOL m_bFirstFixInvalid = TRUE;

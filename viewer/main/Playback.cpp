@@ -108,10 +108,7 @@ bool CCorvaneDlg::HandlePlaybackMessage(UINT message, WPARAM wParam, LPARAM lPar
                 if (m_vol.GetSafeHwnd()) m_vol.ShowWindow(SW_HIDE);
                 return true;
             }
-            if ((wParam == ID_SLIDER_SEEK || wParam == ID_SLIDER_FULLSCR_SEEK) && m_bResumePending) {
-                m_bResumePending = FALSE;
-                VideoPlay(FALSE);
-            }
+            if (wParam == ID_SLIDER_SEEK || wParam == ID_SLIDER_FULLSCR_SEEK) ResumeAfterSeek();
             ApplyMapAreaRule();
             return true;
         case WM_VIDEO_PAINTED: ApplyMapAreaRule(); return true;
@@ -141,6 +138,9 @@ void CCorvaneDlg::ShowPlayButton(bool playing) {
 
 BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     DebugTrace(CString::Formatted(u"Corvane---->VideoPlay START. CurrentState[%d]", int(m_video.GetState())));
+    // A play, pause, stop or opening during a seek's press is the last word: its release
+    // resumes nothing after it.
+    m_bResumePending = FALSE;
     if (m_video.GetState() == STATE_PLAY) {
         m_gauge.SetPos(0);
         ResetMap();
@@ -279,6 +279,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
 }
 
 BOOL CCorvaneDlg::VideoPause() {
+    m_bResumePending = FALSE;
     ShowPlayButton(false);
     KillTimer(ID_TIMER_PLAY_TICK);
     m_video.Pause();
@@ -286,6 +287,7 @@ BOOL CCorvaneDlg::VideoPause() {
 }
 
 BOOL CCorvaneDlg::VideoSTOP() {
+    m_bResumePending = FALSE;
     if (m_video.GetReverseMode()) SetReverseMode(FALSE);
     ShowPlayButton(false);
     m_pCurTextData = nullptr;
@@ -371,12 +373,13 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
     switch (id) {
         case ID_SLIDER_SEEK:
             if (m_video.GetState() == STATE_PLAY) {
-                m_bResumePending = TRUE;
                 VideoPause();
+                m_bResumePending = TRUE;   // after the pause, which drops any earlier one
                 m_video.SetPosition(position);
             } else if (m_video.GetState() == STATE_PAUSE) {
                 m_video.SetPosition(position);
             }
+            if (IsVideoOpened()) ShowSeekPlace(position);
             SetCurrentTimeText();
             if (ShowDataAtTime() && !m_wndSub.IsWindowVisible()) {
                 if (m_pWebViewHost) m_pWebViewHost->Resize(m_rcMap);
@@ -397,6 +400,23 @@ void CCorvaneDlg::OnSliderChange(UINT id, int position) {
         }
         default: break;
     }
+}
+
+bool CCorvaneDlg::IsSeekHeld() {
+    return m_seek.IsDragging() || m_wndMain.ControlBox().SeekSlider().IsDragging();
+}
+
+void CCorvaneDlg::ResumeAfterSeek() {
+    const bool owed = m_bResumePending;
+    m_bResumePending = FALSE;
+    // Only the pause of the seek's own press is undone; a playing recording is never reopened.
+    if (owed && m_video.GetState() == STATE_PAUSE) VideoPlay(FALSE);
+}
+
+void CCorvaneDlg::FinishReleasedSeek() {
+    // The bar was let go but its release, posted behind the press's changes, is still queued:
+    // a key typed right after the click acts on the state that release leaves.
+    if (m_bResumePending && !IsSeekHeld()) ResumeAfterSeek();
 }
 
 void CCorvaneDlg::OnVideoComplete() {
@@ -498,7 +518,21 @@ void CCorvaneDlg::ShowPositionOnControlBox() {
     SetCurrentTimeText();
     SetTotalTimeText();
     const int dur = m_video.GetDuration();
-    m_wndMain.ControlBox().SeekSlider().SetPos(
-        dur == 0 ? 0.0f : static_cast<float>(m_video.GetPosition()) / static_cast<float>(dur) * 100.0f);
+    const int pos = m_video.GetPosition();
+    // Within the second the dialog's bar shows, it may show a seek's place, later in it.
+    const float percent = dur == 0 ? 0.0f
+                          : pos == m_nLastTickPos ? m_seek.GetPos()
+                                                  : static_cast<float>(pos) / static_cast<float>(dur) * 100.0f;
+    m_wndMain.ControlBox().SeekSlider().SetPos(percent);
+}
+
+void CCorvaneDlg::ShowSeekPlace(int percent) {
+    // The tick would draw the whole second the seek lands in, which lies before the chosen
+    // place: the bars keep that place until playback reaches the next second. The bar under
+    // the pointer is left to follow it.
+    m_nLastTickPos = m_video.GetPosition();
+    CSliderCore* const bars[] = {&m_seek, &m_wndMain.ControlBox().SeekSlider()};
+    for (CSliderCore* bar : bars)
+        if (!bar->IsDragging()) bar->SetPos(static_cast<float>(percent));
 }
 

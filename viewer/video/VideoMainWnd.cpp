@@ -438,6 +438,19 @@ BOOL CVideoMainWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVideoMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The cursor hidden in full screen comes back with any use of the mouse, not only a move:
+    // a click or the menu must not happen under an invisible pointer.
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+        ShowCursorIfHidden();
+        break;
+    default:
+        break;
+    }
     switch (message) {
     case WM_SLIDER_RELEASE:
         Notify(WM_SLIDER_RELEASE, wParam, 0);

@@ -3,7 +3,8 @@
 // recording into it; without one it shows its idle picture. It is also the hub of what
 // belongs to the video in full screen and when zoomed:
 // - the full-screen caption bar and control box, shown while its client area is as wide as
-//   its monitor and hidden (with the cursor) after five seconds without mouse movement;
+//   its monitor and hidden (with the cursor) after five seconds without mouse movement; the
+//   next move shows all three again, a press or the wheel the cursor;
 // - two zoom scroll bars and a fit-area button along its right and bottom edges while the
 //   zoom is above 1.0; they and a left-button drag pan the picture (WM_VIDEO_PAN);
 // - a right-click context menu (Play/Pause, Full Screen, Maximize).

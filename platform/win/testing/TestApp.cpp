@@ -18,7 +18,13 @@ QApplication& EnsureApplication() {
         auto* a = new QApplication(argc, argv);   // lives for the process
         // The offscreen platform keeps a pointer of its own at (10, 10) that synthetic input never
         // moves: a window shown there would count as under the pointer for good.
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) QCursor::setPos(-10000, -10000);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QCursor::setPos(-10000, -10000);
+            // The platform reports that move later, as a window system does; taken at some later
+            // point, it would stand for the synthetic pointer's last place, and Qt would precede
+            // the next synthetic press with a move of its own. It is taken now.
+            QCoreApplication::processEvents();
+        }
         return a;
     }();
     return *app;

@@ -278,6 +278,11 @@ TEST_F(RButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.ShowWindow(SW_HIDE);   // hidden under the pointer
     ProcessEvents();
     EXPECT_EQ(button.GetState(), 0);
+    button.ShowWindow(SW_SHOW);   // back under the resting pointer: a new stay
+    ProcessEvents();
+    EXPECT_EQ(button.GetState(), 1);
+    button.ShowWindow(SW_HIDE);
+    input.MoveTo(Screen(top, CPoint(300, 300)));   // the pointer goes while it is hidden
     button.ShowWindow(SW_SHOW);
     ProcessEvents();
     EXPECT_LT(Shows(u"btn_size_normal.png"), 1.0);   // no hover ring when it comes back

@@ -315,9 +315,10 @@ TEST_F(TButtonTest, HidingEndsTheHoverAndTheBalloon) {
     button.ShowWindow(SW_HIDE);     // as the full-screen box hides its buttons
     ProcessEvents();
     EXPECT_EQ(button.GetState(), 0);
+    input.MoveTo(Screen(top, CPoint(20, 20)));   // the pointer goes while it is hidden
     button.ShowWindow(SW_SHOWNA);
     ProcessEvents();
-    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);
+    EXPECT_LT(Shows(u"btn_play_normal.png"), 1.0);   // no hover ring when it comes back
 
     ExpectHidingEndsANewStay(input, Probe(button, Screen(top, CPoint(20, 20))));
 }

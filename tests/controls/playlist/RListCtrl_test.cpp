@@ -127,6 +127,38 @@ TEST_F(PlaylistTest, TheBarsArrowsAndThumbScrollTheList) {
     EXPECT_EQ(list.GetFirstVisible(), 90);
 }
 
+TEST_F(PlaylistTest, ThumbDraggedPastTheBarsEndsShowsTheLastOrTheFirstRow) {
+    Fill(94);   // thumb 18 pixels long, starting at 13..169
+    CRScrollBar& bar = list.GetScrollBar();
+    CRect barRect;
+    bar.GetWindowRect(&barRect);
+    const auto dragBy = [&](int dy) { input.MoveTo(CPoint(input.Position().x, input.Position().y + dy)); };
+    // One move far past the end, the steps of a quick drag, a slow drag.
+    for (const int step : {600, 41, 3}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        list.ScrollTo(40);
+        const CRect thumb = bar.GetThumbRect();
+        input.MoveTo(CPoint(barRect.left + 7, barRect.top + thumb.CenterPoint().y));
+        input.LeftDown();
+        // A short move first, so that the drag starts from a middle percentage.
+        dragBy(7);
+        ASSERT_GT(list.GetFirstVisible(), 0);
+        ASSERT_LT(list.GetFirstVisible(), 84);
+
+        while (input.Position().y < barRect.bottom + 40) dragBy(step);
+        EXPECT_EQ(list.GetFirstVisible(), 84);
+        EXPECT_EQ(list.GetRow(9).GetIndex(), 93) << "the last entry in the bottom row";
+        EXPECT_EQ(bar.GetThumbRect(), CRect(2, 169, 13, 187));
+
+        while (input.Position().y > barRect.top - 40) dragBy(-step);
+        EXPECT_EQ(list.GetFirstVisible(), 0);
+        EXPECT_EQ(list.GetRow(0).GetIndex(), 0);
+        EXPECT_EQ(bar.GetThumbRect(), CRect(2, 13, 13, 31));
+        input.LeftUp();
+        ProcessEvents();
+    }
+}
+
 TEST_F(PlaylistTest, TheWheelScrollsByTwoEntriesPerNotchOnly) {
     Fill(100);
     list.ScrollTo(10);

@@ -7,6 +7,10 @@
 #include "controls/scroll/RScrollBarHor.h"
 #include "viewer/ids/ViewerIds.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using namespace ctltest;
 
 namespace {
@@ -38,6 +42,24 @@ protected:
     void DragBy(int dx, int dy) {
         const CPoint p = input.Position();
         input.MoveTo(CPoint(p.x + dx, p.y + dy));
+    }
+    // Moves it by d along the bar, or by d across it.
+    void DragAlong(bool horizontal, int d) { DragBy(horizontal ? d : 0, horizontal ? 0 : d); }
+    void DragAcross(bool horizontal, int d) { DragBy(horizontal ? 0 : d, horizontal ? d : 0); }
+    // The pointer's place along the bar, in the bar's client coordinates.
+    int PointerAlong(CRScrollBarBase& bar, bool horizontal) {
+        POINT p = input.Position();
+        bar.ScreenToClient(&p);
+        return horizontal ? p.x : p.y;
+    }
+    static CRect Thumb(bool horizontal, int start, int length) {
+        return horizontal ? CRect(start, 2, start + length, 13) : CRect(2, start, 13, start + length);
+    }
+    // The percentages sent since the last Clear, in order.
+    std::vector<WPARAM> Sent(UINT message) const {
+        std::vector<WPARAM> out;
+        for (const auto& m : notify.Only(message)) out.push_back(m.wParam);
+        return out;
     }
 
     CSpyWnd notify;
@@ -139,35 +161,148 @@ TEST_F(ScrollBarTest, DragSendsEachNewPercentageOnce) {
     ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
     EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 51u);
     notify.Clear();
-    DragBy(0, 500);   // past the end: the thumb stays
-    EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
-    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 63, 13, 161));
+    DragBy(0, 500);   // past the end: the thumb goes to the end
+    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
+    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 100u);
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 111, 13, 209));
     input.LeftUp();
     EXPECT_EQ(vbar.GetThumbState(), 1);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
-TEST_F(ScrollBarTest, LastSentPercentageIsSharedByBarsOfOneOrientation) {
+// Both bars get a thumb that can travel: vertical 222 high, total 400, page 200: 98 long,
+// starting at 13..111; horizontal 300 wide, total 400, page 100: 68 long, starting at 13..219.
+struct Travel {
+    bool horizontal;
+    int page, length, last;
+    UINT message;
+};
+constexpr Travel kVerticalTravel{false, 200, 98, 111, WM_SCROLL_VPOS};
+constexpr Travel kHorizontalTravel{true, 100, 68, 219, WM_SCROLL_HPOS};
+
+TEST_F(ScrollBarTest, ThumbDraggedPastAnEndStopsAtThatEnd) {
+    MakeVertical();
+    MakeHorizontal();
+    struct Case {
+        Travel bar;
+        int step;   // pointer move per step along the bar
+    };
+    // One move far past the end, steps of a quick drag, and a slow drag.
+    const Case cases[] = {
+        {kVerticalTravel, 600},   {kVerticalTravel, 37},   {kVerticalTravel, 44},   {kVerticalTravel, 3},
+        {kHorizontalTravel, 600}, {kHorizontalTravel, 31}, {kHorizontalTravel, 45}, {kHorizontalTravel, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bar.horizontal ? "horizontal" : "vertical") << " step " << c.step);
+        CRScrollBarBase& bar = c.bar.horizontal ? static_cast<CRScrollBarBase&>(hbar) : vbar;
+        const int L = c.bar.horizontal ? 300 : 222;
+        bar.SetScrollInfo(400, c.bar.page, 50);
+        input.MoveTo(CPoint(2000, 2000));
+        GrabThumb(bar);
+        // A short move first, so that the drag starts from a middle percentage.
+        DragAlong(c.bar.horizontal, 5);
+        notify.Clear();
+
+        while (PointerAlong(bar, c.bar.horizontal) < L + 40) DragAlong(c.bar.horizontal, c.step);
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(c.bar.horizontal, c.bar.last, c.bar.length));
+        auto sent = Sent(c.bar.message);
+        EXPECT_TRUE(std::adjacent_find(sent.begin(), sent.end(), std::greater_equal<>()) == sent.end())
+            << "each percentage above the one before";
+        EXPECT_EQ(sent.empty() ? -1 : static_cast<int>(sent.back()), 100) << "the last percentage sent (-1: none)";
+
+        notify.Clear();
+        while (PointerAlong(bar, c.bar.horizontal) > -40) DragAlong(c.bar.horizontal, -c.step);
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(c.bar.horizontal, 13, c.bar.length));
+        sent = Sent(c.bar.message);
+        EXPECT_TRUE(std::adjacent_find(sent.begin(), sent.end(), std::less_equal<>()) == sent.end())
+            << "each percentage below the one before";
+        EXPECT_EQ(sent.empty() ? -1 : static_cast<int>(sent.back()), 0) << "the last percentage sent (-1: none)";
+        input.LeftUp();
+    }
+}
+
+TEST_F(ScrollBarTest, ThumbKeepsItsGrabPointUnderThePointerAfterAnOvershoot) {
+    MakeVertical();
+    MakeHorizontal();
+    struct Case {
+        Travel bar;
+        int nearEnd, nearStart;   // percentages 10 pixels in from the last and from the first start
+    };
+    for (const Case& c : {Case{kVerticalTravel, 89, 10}, Case{kHorizontalTravel, 95, 4}}) {
+        SCOPED_TRACE(c.bar.horizontal ? "horizontal" : "vertical");
+        CRScrollBarBase& bar = c.bar.horizontal ? static_cast<CRScrollBarBase&>(hbar) : vbar;
+        const bool h = c.bar.horizontal;
+        const int travel = c.bar.last - 13;
+        bar.SetScrollInfo(400, c.bar.page, 0);
+        input.MoveTo(CPoint(2000, 2000));
+        GrabThumb(bar);
+        DragAlong(h, 5);
+
+        // Past the end by 60, then halfway back: the thumb waits at the end.
+        DragAlong(h, travel - 5 + 60);
+        DragAlong(h, -30);
+        notify.Clear();
+        DragAcross(h, 40);   // across the bar changes nothing either
+        DragAlong(h, -30);   // back at the grab point's place at the end
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(h, c.bar.last, c.bar.length));
+        EXPECT_EQ(notify.Count(c.bar.message), 0);
+        DragAlong(h, -10);   // from here on the thumb follows again
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(h, c.bar.last - 10, c.bar.length));
+        EXPECT_EQ(Sent(c.bar.message), std::vector<WPARAM>{static_cast<WPARAM>(c.nearEnd)});
+
+        // The same at the first end.
+        DragAlong(h, -(travel - 10) - 60);
+        DragAlong(h, 30);
+        notify.Clear();
+        DragAlong(h, 30);
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(h, 13, c.bar.length));
+        EXPECT_EQ(notify.Count(c.bar.message), 0);
+        DragAlong(h, 10);
+        EXPECT_EQ(bar.GetThumbRect(), Thumb(h, 23, c.bar.length));
+        EXPECT_EQ(Sent(c.bar.message), std::vector<WPARAM>{static_cast<WPARAM>(c.nearStart)});
+        input.LeftUp();
+    }
+}
+
+// A drag is compared with where the owner is, not with what a bar sent before: the arrows or
+// another bar may have moved the view since.
+TEST_F(ScrollBarTest, DragToAPercentageSentBeforeIsSentAgainOnceTheViewMoved) {
     MakeVertical();
     vbar.SetScrollInfo(400, 200, 0);
     GrabThumb(vbar);
-    DragBy(0, 30);   // 30 * 100 / 98 = 30
-    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
-    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 30u);
+    DragBy(0, 500);   // to the end
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
     input.LeftUp();
-    notify.Clear();
 
+    // The arrows move the view up; the owner sets the bar to where it is now.
+    vbar.SetScrollInfo(400, 200, 80);
+    notify.Clear();
+    GrabThumb(vbar);
+    DragBy(0, 500);   // back to the end in one move
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
+    EXPECT_EQ(vbar.GetThumbRect(), CRect(2, 111, 13, 209));
+    input.LeftUp();
+
+    // Another bar of the same orientation, dragged to a percentage the first one sent.
     CRScrollBar other;
     ASSERT_TRUE(other.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(100, 20, 115, 242), &top, 3003));
     other.SetNotifyWnd(notify);
     other.SetScrollInfo(400, 200, 0);
+    notify.Clear();
     input.MoveTo(CPoint(2000, 2000));
     GrabThumb(other);
-    DragBy(0, 30);   // 30 again: already sent by the first bar
+    DragBy(0, 500);
+    EXPECT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{100});
+    input.LeftUp();
+
+    // A drag that ends where the owner already is sends nothing.
+    other.SetScrollInfo(400, 200, 100);
+    notify.Clear();
+    input.MoveTo(CPoint(2000, 2000));
+    GrabThumb(other);
+    DragBy(0, 300);
+    DragBy(0, -2);
     EXPECT_EQ(notify.Count(WM_SCROLL_VPOS), 0);
-    DragBy(0, 10);
-    ASSERT_EQ(notify.Count(WM_SCROLL_VPOS), 1);
-    EXPECT_EQ(notify.Only(WM_SCROLL_VPOS)[0].wParam, 40u);
     input.LeftUp();
 }
 

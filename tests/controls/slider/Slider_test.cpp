@@ -69,6 +69,26 @@ protected:
                     CString(u"t_thumb16.png"), CString(u"t_thumb16_press.png"), 0, 16);
     }
     static QImage Shown(CWnd& wnd, bool layered) { return layered ? wnd.GetLayeredImage() : wnd.GetSurfaceImage(); }
+    // One of the two 116-pixel sliders and the window it reports to: the layered one (to the
+    // top window) or a child of a spy window of its own.
+    struct EitherSlider {
+        CSpyWnd spyHost;
+        CTSliderCtrl layered;
+        CRSliderCtrl child;
+        CSpyWnd* owner = nullptr;
+        CSliderCore* slider = nullptr;
+    };
+    void MakeEither(bool layered, EitherSlider& e) {
+        ASSERT_TRUE(e.spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+        e.owner = layered ? &top : &e.spyHost;
+        if (layered) {
+            MakeHorizontal(e.layered, 116, &host);
+            e.slider = &e.layered;
+        } else {
+            MakeHorizontal(e.child, 116, &e.spyHost);
+            e.slider = &e.child;
+        }
+    }
 
     QTemporaryDir dir;
     CWnd host;   // a child window of the top window: sliders report to GetParent()
@@ -172,19 +192,11 @@ TEST_F(SliderTest, ReleaseFollowsEveryChangeOfAQuickPress) {
     };
     for (const Case c : {Case{"layered click", true, 0}, Case{"layered drag", true, 12}, Case{"child drag", false, 12}}) {
         SCOPED_TRACE(c.what);
-        CSpyWnd spyHost;
-        ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
-        CTSliderCtrl layered;
-        CRSliderCtrl child;
-        CSpyWnd& owner = c.layered ? top : spyHost;
-        CWnd* slider = nullptr;
-        if (c.layered) {
-            MakeHorizontal(layered, 116, &host);
-            slider = &layered;
-        } else {
-            MakeHorizontal(child, 116, &spyHost);
-            slider = &child;
-        }
+        EitherSlider made;
+        MakeEither(c.layered, made);
+        if (HasFatalFailure()) return;
+        CSpyWnd& owner = *made.owner;
+        CWnd* slider = made.slider;
         ProcessEvents();
         owner.Clear();
         input.MoveTo(Screen(*slider, CPoint(57, 8)));
@@ -197,6 +209,43 @@ TEST_F(SliderTest, ReleaseFollowsEveryChangeOfAQuickPress) {
         EXPECT_EQ(order.back(), WM_SLIDER_RELEASE) << "a change came after the release";
         EXPECT_EQ(std::count(order.begin(), order.end(), WM_SLIDER_RELEASE), 1);
         EXPECT_GE(std::count(order.begin(), order.end(), WM_SLIDER_CHANGE), 1);
+    }
+}
+
+// A slider disabled under a held press (playback stopped meanwhile) never sees the
+// button-up: the press ends there, with its release, and a move over the slider without a
+// button, once it is enabled again, drags nothing.
+TEST_F(SliderTest, APressEndsWhenTheSliderIsDisabledUnderIt) {
+    for (const bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "layered" : "child");
+        EitherSlider made;
+        MakeEither(layered, made);
+        if (HasFatalFailure()) return;
+        CSpyWnd& owner = *made.owner;
+        CSliderCore* slider = made.slider;
+        ProcessEvents();
+        input.MoveTo(Screen(*slider, CPoint(57, 8)));
+        input.LeftDown();
+        ProcessEvents();
+        ASSERT_TRUE(slider->IsDragging());
+        owner.Clear();
+        slider->EnableWindow(FALSE);
+        ProcessEvents();
+        EXPECT_FALSE(slider->IsDragging());
+        EXPECT_EQ(slider->GetThumbState(), 0);
+        EXPECT_EQ(owner.Count(WM_SLIDER_RELEASE), 1) << "the press ended without its release";
+        input.LeftUp();   // where the slider no longer takes it
+        ProcessEvents();
+        slider->EnableWindow(TRUE);
+        ProcessEvents();
+        owner.Clear();
+        const float before = slider->GetPos();
+        input.MoveTo(Screen(*slider, CPoint(90, 8)));
+        input.MoveTo(Screen(*slider, CPoint(30, 8)));
+        ProcessEvents();
+        EXPECT_EQ(owner.Count(WM_SLIDER_CHANGE), 0) << "a move without a button dragged the slider";
+        EXPECT_FLOAT_EQ(slider->GetPos(), before);
+        EXPECT_EQ(owner.Count(WM_SLIDER_RELEASE), 0);
     }
 }
 

@@ -123,3 +123,60 @@ TEST(Decoders, ChainsPerCodec)
     ASSERT_TRUE(mp4Audio);
     EXPECT_FALSE(mp4Audio->Accepts(Codec::Text));
 }
+
+namespace {
+
+struct LastPictureCase {
+    const char* name;
+    bool avi;
+    int fps;
+    int seconds;
+};
+
+const LastPictureCase kLastPictureCases[] = {
+    {"Mp4At1fps", false, 1, 3},  {"Mp4At10fps", false, 10, 2}, {"Mp4At30fps", false, 30, 2},
+    {"Mp4At60fps", false, 60, 2}, {"AviAt1fps", true, 1, 3},    {"AviAt25fps", true, 25, 2},
+};
+
+void PrintTo(const LastPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class LastPicture : public ::testing::TestWithParam<LastPictureCase> {};
+
+}  // namespace
+
+// Where the last picture begins, not where the stream or the sound ends: a seek beyond it
+// finds no picture.
+TEST_P(LastPicture, IsTheStartOfTheStreamsLastFrame)
+{
+    const LastPictureCase& c = GetParam();
+    const std::string path = Fixtures().dir + "/last-" + c.name + (c.avi ? ".avi" : ".mp4");
+    const auto drive = recgen::MakeDrive(1704164645, c.seconds);
+    std::string err;
+    if (c.avi) {
+        recgen::AviOptions o;
+        o.fps = c.fps;
+        o.videoStreams = 2;
+        ASSERT_TRUE(recgen::WriteAvi(path, drive, o, &err)) << err;
+    } else {
+        recgen::Mp4Options o;
+        o.fps = c.fps;
+        ASSERT_TRUE(recgen::WriteMp4(path, drive, o, &err)) << err;
+    }
+    const auto info = ProbeMedia(path);
+    ASSERT_TRUE(info);
+    const std::int64_t expected = (std::int64_t{c.seconds} * c.fps - 1) * 10'000'000 / c.fps;
+    int videos = 0;
+    for (const StreamInfo& s : info->streams) {
+        if (s.kind == StreamKind::Video) {
+            ++videos;
+            EXPECT_NEAR(static_cast<double>(s.lastPicture100ns), static_cast<double>(expected), 10.0)
+                << "video stream " << s.kindIndex;
+        } else {
+            EXPECT_EQ(s.lastPicture100ns, -1) << KindName(s.kind) << " stream";
+        }
+    }
+    EXPECT_EQ(videos, c.avi ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaProbe, LastPicture, ::testing::ValuesIn(kLastPictureCases),
+                         [](const ::testing::TestParamInfo<LastPictureCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "tests/support/EventWait.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -37,6 +38,16 @@ public:
     }
 };
 }  // namespace
+
+// The pointer has left the window: its one WM_MOUSELEAVE arrives (waited for), and no second.
+::testing::AssertionResult OneLeaveArrives(const CSpyWnd& wnd) {
+    if (!corvane::testsupport::RunEventsUntil([&] { return wnd.Count(WM_MOUSELEAVE) > 0; }, 5000))
+        return ::testing::AssertionFailure() << "no WM_MOUSELEAVE within 5000 ms";
+    ProcessEvents();
+    if (wnd.Count(WM_MOUSELEAVE) != 1)
+        return ::testing::AssertionFailure() << wnd.Count(WM_MOUSELEAVE) << " WM_MOUSELEAVE";
+    return ::testing::AssertionSuccess();
+}
 
 class InputTest : public WinTest {
 protected:
@@ -133,6 +144,128 @@ TEST_F(InputTest, MovingTheWindowToAnotherParentIsALeaveOnlyWhenItLeavesThePoint
         input.MoveTo(CPoint(5, 5));
         ProcessEvents();
     }
+}
+
+// Out of its parent and back, the window is an ordinary child again: the pointer's next leave
+// reaches it, wherever it was placed meanwhile.
+TEST_F(InputTest, AWindowMovedToAnotherParentAndBackHearsThePointerLeaveAgain) {
+    struct Case {
+        const char* what;
+        CRect placed;   // screen rectangle while it is a window of its own
+    };
+    for (const Case c : {Case{"placed under the pointer", CRect(0, 0, 640, 480)},
+                         Case{"placed away from the pointer", CRect(400, 300, 500, 360)}}) {
+        SCOPED_TRACE(c.what);
+        input.MoveTo(CPoint(120, 115));
+        input.MoveTo(CPoint(125, 118));
+        ProcessEvents();
+        button.ModifyStyle(WS_CHILD, WS_POPUP);
+        button.SetParent(nullptr);
+        button.SetWindowPos(nullptr, c.placed.left, c.placed.top, c.placed.Width(), c.placed.Height(),
+                            SWP_NOZORDER | SWP_SHOWWINDOW);
+        ProcessEvents();
+        button.ModifyStyle(WS_POPUP, WS_CHILD);
+        button.SetParent(&top);
+        button.MoveWindow(CRect(10, 10, 60, 40));
+        ProcessEvents();
+        input.MoveTo(CPoint(122, 116));   // over it again: it asks for the leave
+        ProcessEvents();
+        button.Clear();
+        input.MoveTo(CPoint(200, 180));   // onto the parent
+        EXPECT_TRUE(OneLeaveArrives(button)) << "the window moved out and back";
+        input.MoveTo(CPoint(5, 5));
+        ProcessEvents();
+    }
+}
+
+// A window that comes under the resting pointer hears of it as if the pointer had moved onto it,
+// so that a control shows its hover at once; the pointer's later leave reaches it too. One that
+// comes elsewhere hears nothing.
+TEST_F(InputTest, AWindowThatComesUnderTheRestingPointerGetsAMoveThere) {
+    enum class Change { Shown, Moved, Adopted, Uncovered };
+    struct Case {
+        const char* what;
+        Change change;
+        CPoint rest;   // where the pointer rests on the screen; the window comes to (250, 160, 310, 200)
+        int moves;
+    };
+    const CRect place(150, 60, 210, 100);   // in top's client area
+    for (const Case c : {Case{"shown there", Change::Shown, CPoint(260, 172), 1},
+                         Case{"moved there", Change::Moved, CPoint(260, 172), 1},
+                         Case{"given this parent there", Change::Adopted, CPoint(260, 172), 1},
+                         Case{"uncovered by a window that went", Change::Uncovered, CPoint(260, 172), 1},
+                         Case{"shown away from the pointer", Change::Shown, CPoint(350, 250), 0},
+                         Case{"moved away from the pointer", Change::Moved, CPoint(350, 250), 0}}) {
+        SCOPED_TRACE(c.what);
+        Tracking wnd;
+        CSpyWnd cover;
+        switch (c.change) {
+            case Change::Shown:
+                ASSERT_TRUE(wnd.Create(CString(), CString(), WS_CHILD, place, &top, 2001));
+                break;
+            case Change::Moved:
+                ASSERT_TRUE(wnd.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(10, 150, 70, 190), &top, 2001));
+                break;
+            case Change::Adopted:
+                ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(), WS_POPUP | WS_VISIBLE, 600, 300, 60, 40, nullptr, 0));
+                break;
+            case Change::Uncovered:
+                ASSERT_TRUE(wnd.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, place, &top, 2001));
+                ASSERT_TRUE(cover.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, place, &top, 2002));
+                break;
+        }
+        input.MoveTo(CPoint(c.rest.x - 2, c.rest.y - 2));
+        input.MoveTo(c.rest);
+        ProcessEvents();
+        wnd.Clear();
+        switch (c.change) {
+            case Change::Shown: wnd.ShowWindow(SW_SHOW); break;
+            case Change::Moved: wnd.MoveWindow(place); break;
+            case Change::Adopted:
+                wnd.ModifyStyle(WS_POPUP, WS_CHILD);
+                wnd.SetParent(&top);
+                wnd.MoveWindow(place);
+                break;
+            case Change::Uncovered: cover.ShowWindow(SW_HIDE); break;
+        }
+        if (c.moves > 0) {
+            ASSERT_TRUE(corvane::testsupport::RunEventsUntil([&] { return wnd.Count(WM_MOUSEMOVE) > 0; }, 5000))
+                << "the window under the resting pointer never heard of it";
+        }
+        ProcessEvents();
+        ASSERT_EQ(wnd.Count(WM_MOUSEMOVE), c.moves);
+        if (c.moves > 0) {
+            const auto move = wnd.Only(WM_MOUSEMOVE)[0];
+            EXPECT_EQ(GET_X_LPARAM(move.lParam), c.rest.x - 250);   // client coordinates
+            EXPECT_EQ(GET_Y_LPARAM(move.lParam), c.rest.y - 160);
+            input.MoveTo(CPoint(380, 280));   // off it, onto the parent
+            EXPECT_TRUE(OneLeaveArrives(wnd));
+        }
+        input.MoveTo(CPoint(5, 5));
+        ProcessEvents();
+    }
+}
+
+// On an X server, its own pointer resting where a window appears: the server tells of the window
+// entered without a move, and the window gets its move there as above.
+TEST_F(InputTest, AWindowShownUnderTheServersRestingPointerGetsAMoveThere) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X server's own pointer";
+    struct PointerBack {
+        QPoint at = QCursor::pos();
+        ~PointerBack() { QCursor::setPos(at); }
+    } back;
+    QCursor::setPos(700, 650);   // over no window of ours
+    ASSERT_TRUE(corvane::testsupport::RunEventsUntil([] { return QCursor::pos() == QPoint(700, 650); }, 5000))
+        << "the X server never moved its pointer";
+    Tracking popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW, CString(), CString("popup"), WS_POPUP, 680, 630, 60, 40, nullptr, 0));
+    popup.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(corvane::testsupport::RunEventsUntil([&] { return popup.Count(WM_MOUSEMOVE) > 0; }, 10000))
+        << "the window shown under the resting pointer never heard of it";
+    const auto move = popup.Only(WM_MOUSEMOVE)[0];
+    EXPECT_EQ(GET_X_LPARAM(move.lParam), 20);
+    EXPECT_EQ(GET_Y_LPARAM(move.lParam), 20);
 }
 
 TEST_F(InputTest, TrackingWhileOutsidePostsTheLeaveAtOnce) {

@@ -3,8 +3,9 @@
 // and restore puts the window back where it was; where one says so, the layer leaves the work to
 // it. Where no window manager runs at all, a minimized window stays as it is and is not taken
 // for minimized. Under a real window manager, a window minimized, given back and later hidden
-// and shown again comes back in view, normal or maximized as it was. Runs on xcb only (the xcb run of this program); elsewhere the platform does it
-// all.
+// and shown again comes back in view, normal or maximized as it was, also where the manager's
+// word on it reaches the program only once it is hidden. Runs on xcb only (the xcb run of this
+// program); elsewhere the platform does it all.
 
 #include "WinTestFixture.h"
 
@@ -14,11 +15,15 @@
 #include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SpyWnd.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/PollUntil.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -39,6 +44,15 @@ using corvane::wintest::RealWindowManager;
 using corvane::wintest::Viewable;
 
 constexpr int kWaitMs = 15000;
+
+// For the test's own connections to the X server, which play other clients.
+xcb_atom_t AtomOn(xcb_connection_t* c, const char* name) {
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
+    const auto reply = TakeReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+// Returns once the X server has run every request sent on the connection.
+void SyncOn(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 // What a window manager says on the root window (EWMH), played by a client of its own; it
 // moves no window. Ended: it went away as a killed manager does, leaving the root's
@@ -96,18 +110,23 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char* name) {
-        const auto reply = TakeReply(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
-    void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_atom_t Atom(const char* name) { return AtomOn(m_connection, name); }
+    void Sync() { SyncOn(m_connection); }
     void End() {
         if (m_connection) xcb_disconnect(m_connection);
         m_connection = nullptr;
     }
     Manager m_kind;
     xcb_connection_t* m_connection = nullptr;
+};
+
+// A test of a table's row, run on an X server only.
+template <typename Row>
+class OnX : public WinTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override {
+        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
+    }
 };
 
 // Where the X server has the window, on the screen.
@@ -121,6 +140,22 @@ std::optional<CRect> ServerRect(CWnd& wnd) {
         TakeReply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, XcbRoot(c), 0, 0), nullptr));
     if (!geometry || !origin) return std::nullopt;
     return CRect(origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height);
+}
+
+// Whether the window's _NET_WM_STATE says it is maximized: what the window system goes by, and
+// a window manager that starts later.
+bool StateSaysMaximized(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    const auto reply = TakeReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XcbAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!reply || reply->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const std::vector<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), XcbAtom(c, name)) != states.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_HORZ") && has("_NET_WM_STATE_MAXIMIZED_VERT");
 }
 
 ::testing::AssertionResult PlacedAt(CWnd& wnd, const CRect& expected) {
@@ -150,12 +185,7 @@ struct MaximizeRow {
     bool layerMaximizes;
 };
 
-class MaximizeTest : public WinTest, public ::testing::WithParamInterface<MaximizeRow> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class MaximizeTest : public OnX<MaximizeRow> {};
 
 TEST_P(MaximizeTest, FillsTheAvailableAreaWhereNoWindowManagerDoesAndRestoreComesBack) {
     const MaximizeRow& row = GetParam();
@@ -217,12 +247,7 @@ const MaximizeRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<MaximizeRow>& info) { return std::string(info.param.name); });
 
-class MinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class MinimizeTest : public OnX<bool> {};
 
 TEST_P(MinimizeTest, WithoutAWindowManagerTheWindowStaysAsItIs) {
     const bool managed = GetParam();
@@ -255,12 +280,7 @@ constexpr int kWithdrawn = 0;
 constexpr int kNormal = 1;
 constexpr int kIconic = 3;
 
-class AfterMinimizeTest : public WinTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        if (!XcbConnection()) GTEST_SKIP() << "needs an X server";
-    }
-};
+class AfterMinimizeTest : public OnX<bool> {};
 
 // The window minimized by the program, brought back as a taskbar does, then hidden and shown
 // (as the viewer's dialog is around the expanded video).
@@ -315,6 +335,189 @@ TEST_P(AfterMinimizeTest, AWindowGivenBackComesBackInViewWhenShownAgain) {
 INSTANTIATE_TEST_SUITE_P(States, AfterMinimizeTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Maximized" : "Normal";
+                         });
+
+// Another client on the X server, playing the part of the window manager's word on a window:
+// what it writes to the window's _NET_WM_STATE reaches the program as a property notification,
+// which the program answers by reading the property as it is by then.
+class OtherClient : private QAbstractNativeEventFilter {
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)), m_marker(Atom("CORVANE_TEST_MARKER")) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~OtherClient() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_disconnect(m_connection);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // Says the window is maximized, as a window manager does of a window it maximized.
+    void SayMaximized(const QWidget& window) {
+        const xcb_atom_t states[] = {Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), Atom("_NET_WM_STATE_MAXIMIZED_VERT")};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, Id(window), Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            2, states);
+        Sync();
+    }
+    // Takes the state off, as a window manager does once a window is withdrawn.
+    void TakeStateOff(const QWidget& window) {
+        xcb_delete_property(m_connection, Id(window), Atom("_NET_WM_STATE"));
+        Sync();
+    }
+    // Runs the event loop until the program has handled every X event that reached it before
+    // this call: a message of ours sent to the window now comes after them.
+    ::testing::AssertionResult ProgramCaughtUp(const QWidget& window) {
+        xcb_client_message_event_t marker{};
+        marker.response_type = XCB_CLIENT_MESSAGE;
+        marker.format = 32;
+        marker.window = Id(window);
+        marker.type = m_marker;
+        marker.data.data32[0] = ++m_sent;
+        xcb_send_event(m_connection, 0, Id(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+        xcb_flush(m_connection);
+        if (!RunEventsUntil([&] { return m_seen == m_sent; }, kWaitMs))
+            return ::testing::AssertionFailure() << "the program never got to a message sent to its window";
+        // What it made of the events before reaches the window with the next turn of the loop.
+        corvane::wintest::ProcessEvents();
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    // Sees the program's X events in the order it handles them; takes our message out.
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->type != m_marker) return false;
+        m_seen = client->data.data32[0];
+        return true;
+    }
+    static xcb_window_t Id(const QWidget& window) { return static_cast<xcb_window_t>(window.internalWinId()); }
+    xcb_atom_t Atom(const char* name) { return AtomOn(m_connection, name); }
+    void Sync() { SyncOn(m_connection); }
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_marker;
+    std::uint32_t m_sent = 0;
+    std::uint32_t m_seen = 0;
+};
+
+// The manager's last word on a window, read by the program only once the window is withdrawn.
+enum class LateWord {
+    Maximized,                 // what the manager says of a window it maximized
+    MaximizedAfterGiveBack,    // the same of a window minimized and given back from a taskbar
+    GiveBack,                  // a minimized window given back from a taskbar
+};
+
+struct WithdrawnRow {
+    const char* name;
+    bool realManager;
+    bool maximized;
+    LateWord word;
+};
+
+void PrintTo(const WithdrawnRow& row, std::ostream* os) { *os << row.name; }
+
+class WithdrawnStateTest : public OnX<WithdrawnRow> {};
+
+// The window manager's last word on a window reaches the program only after the window was
+// hidden, when the manager has taken its state off the withdrawn window (WM_STATE and
+// _NET_WM_STATE, as ICCCM and EWMH have it): the program reads the empty properties then. The
+// window still comes back as it was. Made certain here by holding the event loop from the last
+// word until the window is withdrawn.
+TEST_P(WithdrawnStateTest, AWindowComesBackAsItWasWhateverTheManagerSaidOfItLate) {
+    const WithdrawnRow& row = GetParam();
+    std::optional<RealWindowManager> manager;
+    if (row.realManager) {
+        manager.emplace();
+        if (!manager->Started()) GTEST_SKIP() << manager->Error();
+    }
+    CSpyWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, 100, 80, 400, 300, nullptr, 0));
+    const QWidget& w = *wnd.GetQWidget();
+    const auto inView = [&] { return (!row.realManager || ManagedState(w) == kNormal) && Viewable(w); };
+    ASSERT_TRUE(RunEventsUntil([&] { return inView() && (!row.realManager || w.isActiveWindow()); }, kWaitMs))
+        << "the window never showed";
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const CRect work(available.left(), available.top(), available.right() + 1, available.bottom() + 1);
+    const auto maximized = [&] {
+        const auto server = ServerRect(wnd);
+        CRect layer;
+        wnd.GetWindowRect(&layer);
+        return wnd.IsZoomed() && server && *server == work && layer == work;
+    };
+    if (row.maximized) {
+        wnd.ShowWindow(SW_SHOWMAXIMIZED);
+        ASSERT_TRUE(RunEventsUntil(maximized, kWaitMs)) << "the window was never maximized";
+    }
+    if (row.word != LateWord::Maximized) {
+        wnd.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kIconic && wnd.IsIconic(); }, kWaitMs))
+            << "the window manager never iconified the window";
+        ActivateAsATaskbarDoes(w);
+    }
+    OtherClient other;
+    if (row.word == LateWord::GiveBack) {
+        // The program is yet to hear of it.
+        ASSERT_TRUE(corvane::testsupport::PollUntil(inView, kWaitMs))
+            << "the window manager never gave the window back";
+    } else {
+        if (row.word == LateWord::MaximizedAfterGiveBack) {
+            ASSERT_TRUE(RunEventsUntil([&] { return inView() && !wnd.IsIconic() && maximized(); }, kWaitMs))
+                << "the window manager never gave the maximized window back";
+        }
+        other.SayMaximized(w);
+        ASSERT_TRUE(other.ProgramCaughtUp(w));
+        other.SayMaximized(w);   // the last word, not yet read when the window is hidden
+    }
+    wnd.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(corvane::testsupport::PollUntil([&] { return ManagedState(w) == kWithdrawn && !Viewable(w); }, kWaitMs))
+        << "the window was never withdrawn";
+    other.TakeStateOff(w);
+    ASSERT_TRUE(other.ProgramCaughtUp(w));
+    EXPECT_FALSE(wnd.IsIconic()) << "taken for minimized while hidden";
+    EXPECT_EQ(wnd.IsZoomed() != FALSE, row.maximized) << "taken for " << (row.maximized ? "normal" : "maximized")
+                                                      << " while hidden";
+
+    wnd.Clear();
+    wnd.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            const int state = ManagedState(w);
+            return (row.realManager && state == kIconic) || inView();
+        },
+        kWaitMs))
+        << "the window never showed again";
+    EXPECT_TRUE(inView()) << "mapped iconified: nothing of the window is in view";
+    EXPECT_FALSE(wnd.IsIconic());
+    if (!row.maximized) {
+        EXPECT_FALSE(wnd.IsZoomed());
+        return;
+    }
+    const bool cameBackMaximized = RunEventsUntil(maximized, kWaitMs);
+    CRect layer;
+    wnd.GetWindowRect(&layer);
+    const auto server = ServerRect(wnd);
+    EXPECT_TRUE(cameBackMaximized) << "came back " << (wnd.IsZoomed() ? "maximized" : "normal") << ", the layer at ("
+                                   << layer.left << "," << layer.top << ")-(" << layer.right << "," << layer.bottom
+                                   << "), the X server at "
+                                   << (server ? std::to_string(server->Width()) + "x" + std::to_string(server->Height())
+                                              : std::string("nothing"));
+    EXPECT_TRUE(StateSaysMaximized(w)) << "the window system was not told the window is maximized";
+    for (const auto& size : wnd.Only(WM_SIZE))
+        EXPECT_EQ(size.wParam, static_cast<WPARAM>(SIZE_MAXIMIZED)) << "a size change reported as not maximized";
+}
+
+const WithdrawnRow kWithdrawnRows[] = {
+    {"MaximizedUnderAWindowManager", true, true, LateWord::Maximized},
+    {"MaximizedGivenBackFromATaskbar", true, true, LateWord::MaximizedAfterGiveBack},
+    {"MaximizedWithoutAWindowManager", false, true, LateWord::Maximized},
+    {"GiveBackOfANormalWindow", true, false, LateWord::GiveBack},
+    {"GiveBackOfAMaximizedWindow", true, true, LateWord::GiveBack},
+};
+
+INSTANTIATE_TEST_SUITE_P(Managers, WithdrawnStateTest, ::testing::ValuesIn(kWithdrawnRows),
+                         [](const ::testing::TestParamInfo<WithdrawnRow>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

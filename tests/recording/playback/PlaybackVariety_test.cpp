@@ -3,32 +3,16 @@
 // however many processors the decoders may use.
 
 #include "PlaybackTestEnv.h"
+#include "VarietyRecordings.h"
 
 #include "platform/media/Decoders.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
-
 using namespace corvane::testing;
 using corvane::media::DecoderFilter;
 
 namespace {
-
-enum class Streams { Video, VideoAac, AviPcm, AviTwoPcm, PairAac };
-
-const char* Name(Streams s)
-{
-    switch (s) {
-    case Streams::Video: return "Mp4Video";
-    case Streams::VideoAac: return "Mp4Aac";
-    case Streams::AviPcm: return "AviPcm";
-    case Streams::AviTwoPcm: return "AviTwoStreamsPcm";
-    case Streams::PairAac: return "Mp4PairAac";
-    }
-    return "?";
-}
 
 struct Case {
     Streams streams;
@@ -45,51 +29,6 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     return std::string(Name(info.param.streams)) + "_" + std::to_string(info.param.fps) + "fps_" +
            std::to_string(info.param.processors) + "cpus";
-}
-
-// Small recordings long enough for a seek to the middle and a few pictures after it.
-std::string Recording(Streams streams, int fps)
-{
-    static std::mutex mutex;
-    static std::map<std::pair<Streams, int>, std::string> made;
-    std::lock_guard lock(mutex);
-    auto& path = made[{streams, fps}];
-    if (!path.empty())
-        return path;
-    const int seconds = fps < 5 ? 12 : 4;
-    const auto drive = recgen::MakeDrive(1704330000 + fps, seconds);
-    const std::string dir = Fixtures().dir + "/variety";
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string stem = dir + "/REC_" + Name(streams) + "_" + std::to_string(fps);
-    std::string err;
-    bool ok = false;
-    if (streams == Streams::AviPcm || streams == Streams::AviTwoPcm) {
-        recgen::AviOptions o;
-        o.width = 64;
-        o.height = 48;
-        o.fps = fps;
-        o.videoStreams = streams == Streams::AviTwoPcm ? 2 : 1;
-        path = stem + ".avi";
-        ok = recgen::WriteAvi(path, drive, o, &err);
-    } else {
-        recgen::Mp4Options o;
-        o.width = 64;
-        o.height = 48;
-        o.fps = fps;
-        o.audio = streams != Streams::Video;
-        if (streams == Streams::PairAac) {
-            const std::string pairDir = dir + "/pair" + std::to_string(fps);
-            QDir().mkpath(QString::fromStdString(pairDir));
-            std::string rear;
-            ok = recgen::WriteMp4Pair(pairDir, "REC", drive, o, {}, &path, &rear, &err);
-        } else {
-            path = stem + "_F.mp4";
-            ok = recgen::WriteMp4(path, drive, o, &err);
-        }
-    }
-    if (!ok)
-        throw std::runtime_error("recording " + path + ": " + err);
-    return path;
 }
 
 class PlaybackVariety : public ::testing::TestWithParam<Case> {

@@ -1,6 +1,7 @@
 // Each generator reads its whole command line before it makes anything: -h and --help print
-// the usage, an option it does not know is refused, and neither makes a file or folder (not
-// one named after the option); a valid call still makes what it should.
+// the usage, also beside an option it does not know, before or after it; an unknown option alone
+// is refused; neither makes a file or folder (not one named after the option); a valid call
+// still makes what it should.
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/ChildSanitizerOptions.h"
@@ -130,30 +131,40 @@ TEST_P(GeneratorArguments, ReadsItsWholeCommandLineBeforeMakingAnything) {
 const Row kRows[] = {
     {"MakeDemoCardHelp", CORVANE_MAKE_DEMO_CARD, {"--help"}, Outcome::Usage, ""},
     {"MakeDemoCardShortHelp", CORVANE_MAKE_DEMO_CARD, {"card", "-h"}, Outcome::Usage, ""},
+    {"MakeDemoCardHelpAfterUnknownOption", CORVANE_MAKE_DEMO_CARD, {"--bogus", "--help"}, Outcome::Usage, ""},
+    {"MakeDemoCardShortHelpBeforeUnknownOption", CORVANE_MAKE_DEMO_CARD, {"-h", "card", "-x"}, Outcome::Usage, ""},
     {"MakeDemoCardUnknownOption", CORVANE_MAKE_DEMO_CARD, {"--bogus"}, Outcome::Refused, "--bogus"},
     {"MakeDemoCardUnknownShortOption", CORVANE_MAKE_DEMO_CARD, {"-x", "card"}, Outcome::Refused, "-x"},
     {"MakeDemoCardValid", CORVANE_MAKE_DEMO_CARD, {"card"}, Outcome::Made, "card"},
 
     {"RecgenHelp", CORVANE_RECGEN, {"mp4", "--help"}, Outcome::Usage, ""},
     {"RecgenShortHelp", CORVANE_RECGEN, {"-h"}, Outcome::Usage, ""},
+    {"RecgenHelpAfterUnknownOption", CORVANE_RECGEN, {"mp4", "--bogus", "--help"}, Outcome::Usage, ""},
+    {"RecgenShortHelpBeforeUnknownOption", CORVANE_RECGEN, {"mp4", "-h", "-x"}, Outcome::Usage, ""},
     {"RecgenUnknownOption", CORVANE_RECGEN, {"mp4", "--bogus"}, Outcome::Refused, "--bogus"},
     {"RecgenUnknownShortOption", CORVANE_RECGEN, {"mp4", "-x", "--seconds", "1"}, Outcome::Refused, "-x"},
     {"RecgenValid", CORVANE_RECGEN, {"mp4", "clip.mp4", "--seconds", "1", "--prefix", "-h"}, Outcome::Made, "clip.mp4"},
 
     {"SkingenHelp", CORVANE_SKINGEN, {"--list", "pics.txt", "--out", "out", "--help"}, Outcome::Usage, ""},
     {"SkingenShortHelp", CORVANE_SKINGEN, {"-h"}, Outcome::Usage, ""},
+    {"SkingenShortHelpAfterUnknownOption", CORVANE_SKINGEN, {"--list", "pics.txt", "-x", "--out", "out", "-h"}, Outcome::Usage, ""},
+    {"SkingenHelpBeforeUnknownOption", CORVANE_SKINGEN, {"--help", "--bogus", "--list", "pics.txt", "--out", "out"}, Outcome::Usage, ""},
     {"SkingenUnknownOption", CORVANE_SKINGEN, {"--list", "pics.txt", "--out", "out", "--bogus"}, Outcome::Refused, "--bogus"},
     {"SkingenUnknownShortOption", CORVANE_SKINGEN, {"-x", "1", "--list", "pics.txt", "--out", "out"}, Outcome::Refused, "-x"},
     {"SkingenValid", CORVANE_SKINGEN, {"--list", "pics.txt", "--out", "out"}, Outcome::Made, "out"},
 
     {"SkinsheetHelp", CORVANE_SKINSHEET, {"--help", "--list", "pics.txt", "--pictures", "png", "--out", "s.png"}, Outcome::Usage, ""},
     {"SkinsheetShortHelp", CORVANE_SKINSHEET, {"-h"}, Outcome::Usage, ""},
+    {"SkinsheetShortHelpAfterUnknownOption", CORVANE_SKINSHEET, {"-x", "--list", "pics.txt", "--pictures", "png", "--out", "s.png", "-h"}, Outcome::Usage, ""},
+    {"SkinsheetHelpBeforeUnknownOption", CORVANE_SKINSHEET, {"--list", "pics.txt", "--help", "--pictures", "png", "--out", "s.png", "--bogus"}, Outcome::Usage, ""},
     {"SkinsheetUnknownOption", CORVANE_SKINSHEET, {"--bogus", "1", "--list", "pics.txt", "--pictures", "png", "--out", "s.png"}, Outcome::Refused, "--bogus"},
     {"SkinsheetUnknownShortOption", CORVANE_SKINSHEET, {"--list", "pics.txt", "--pictures", "png", "--out", "s.png", "-x"}, Outcome::Refused, "-x"},
     {"SkinsheetValid", CORVANE_SKINSHEET, {"--list", "pics.txt", "--pictures", "png", "--out", "s.png"}, Outcome::Made, "s.png"},
 
     {"SignHelp", CORVANE_SIGN, {"--help"}, Outcome::Usage, ""},
     {"SignShortHelp", CORVANE_SIGN, {"--key", "key.pem", "data.bin", "-h"}, Outcome::Usage, ""},
+    {"SignHelpAfterUnknownOption", CORVANE_SIGN, {"--key", "key.pem", "--bogus", "data.bin", "--help"}, Outcome::Usage, ""},
+    {"SignShortHelpBeforeUnknownOption", CORVANE_SIGN, {"-h", "-x", "--key", "key.pem", "data.bin"}, Outcome::Usage, ""},
     {"SignUnknownOption", CORVANE_SIGN, {"--key", "key.pem", "data.bin", "--bogus"}, Outcome::Refused, "--bogus"},
     {"SignUnknownShortOption", CORVANE_SIGN, {"--key", "key.pem", "-x", "data.bin"}, Outcome::Refused, "-x"},
     {"SignValid", CORVANE_SIGN, {"--key", "key.pem", "data.bin"}, Outcome::Made, "data.bin.sig"},

@@ -1983,13 +1983,15 @@ TEST_F(MainDialog, FoldTooltipStaysBesideItsButtonWhenTheLayoutChangesUnderThePo
         ProcessEvents();
 
         // Opening the pair unfolds the rear pane: the button goes down, the other one comes up
-        // under the pointer, which has not moved.
+        // under the pointer, which has not moved; that one hears of the pointer at once, as any
+        // window that comes under it, and shows its own balloon beside it.
         ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         ProcessEvents();
         ASSERT_EQ(dlg.PanelLayout(), 1);
-        EXPECT_EQ(shownBalloons(), std::vector<UINT>{}) << "after the layout changed";
+        EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLUP}) << "after the layout changed";
         EXPECT_EQ(dlg.Button(ID_BTN_FOLDN)->GetState(), 0);
-        // The pointer moves on the button now under it: its own balloon shows beside it.
+        EXPECT_EQ(dlg.Button(ID_BTN_FOLUP)->GetState(), 1);
+        // The pointer moves on the button under it: the balloon stays beside it.
         input.MoveTo(CPoint(down.CenterPoint().x + 1, down.CenterPoint().y));
         EXPECT_EQ(shownBalloons(), std::vector<UINT>{ID_BTN_FOLUP});
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);

@@ -6,6 +6,9 @@
 // the picture lets the bars and the cursor hide when their time comes. Going in from the keyboard
 // takes the pane out of the dialog under the resting pointer, which the pane must not take for
 // the pointer leaving it.
+// Back in the dialog, the button the pointer rests on shows its hover at once, and the pane hears
+// the pointer leave it later. And while the cursor is hidden with the bars, a click or the wheel
+// shows it again.
 
 #include "platform/win/Input.h"
 #include "platform/win/testing/RealWindowManager.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -34,6 +38,12 @@ CPoint Centre(CWnd& wnd) {
     CRect r;
     wnd.GetWindowRect(&r);
     return r.CenterPoint();
+}
+
+// Each row's test is named after it.
+template <class Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+    return info.param.what;
 }
 
 struct BarRow {
@@ -99,17 +109,23 @@ const BarRow kBarRows[] = {
     {"ControlBoxSeekSlider", [](CVideoMainWnd& pane) -> CWnd* { return &pane.ControlBox().SeekSlider(); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, FullScreenBars, ::testing::ValuesIn(kBarRows),
-                         [](const ::testing::TestParamInfo<BarRow>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Places, FullScreenBars, ::testing::ValuesIn(kBarRows), RowName<BarRow>);
 
 enum class Into { Keyboard, ExpandButton, PaneMenu };
 
-struct IntoRow {
+// A row that stands for one way of doing a thing.
+template <class Way>
+struct WayRow {
     const char* what;
-    Into into;
+    Way way;
 };
 
-void PrintTo(const IntoRow& row, std::ostream* os) { *os << row.what; }
+template <class Way>
+void PrintTo(const WayRow<Way>& row, std::ostream* os) {
+    *os << row.what;
+}
+
+using IntoRow = WayRow<Into>;
 
 bool OnTheXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -119,7 +135,7 @@ bool Shown(CWnd& wnd) {
     return OnTheXServer() ? corvane::wintest::Viewable(w) : w.isVisible();
 }
 
-class FullScreenEntry : public viewertest::DialogFixture, public ::testing::WithParamInterface<IntoRow> {
+class PointerFixture : public viewertest::DialogFixture {
 protected:
     void TearDown() override {
         if (OnTheXServer()) QCursor::setPos(QPoint(0, 0));
@@ -134,6 +150,8 @@ protected:
     corvane::wintest::SyntheticInput input;
 };
 
+class FullScreenEntry : public PointerFixture, public ::testing::WithParamInterface<IntoRow> {};
+
 TEST_P(FullScreenEntry, BarsHideWhileThePointerRestsOnThePicture) {
     viewertest::WriteSetupCfg(card, "QA20(2CH)");
     viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
@@ -141,7 +159,7 @@ TEST_P(FullScreenEntry, BarsHideWhileThePointerRestsOnThePicture) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
         CVideoMainWnd& pane = dlg.MainVideo();
         const CPoint picture = Centre(pane);
-        switch (GetParam().into) {
+        switch (GetParam().way) {
             case Into::Keyboard:
                 // The pointer moves onto the picture and rests there; then Ctrl+Enter.
                 ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
@@ -207,7 +225,177 @@ const IntoRow kIntoRows[] = {
     {"PaneMenu", Into::PaneMenu},
 };
 
-INSTANTIATE_TEST_SUITE_P(Routes, FullScreenEntry, ::testing::ValuesIn(kIntoRows),
-                         [](const ::testing::TestParamInfo<IntoRow>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Routes, FullScreenEntry, ::testing::ValuesIn(kIntoRows), RowName<IntoRow>);
+
+
+void WriteCardWithARecording(const std::filesystem::path& card) {
+    viewertest::WriteSetupCfg(card, "QA20(2CH)");
+    viewertest::Touch(card / "cont_rec" / "REC_2026_12_14_08_00_00_F.mp4");
+}
+
+// Into the expanded video from the keyboard, with the pointer resting on the picture.
+::testing::AssertionResult ExpandUnderThePointer(CCorvaneDlg& dlg, corvane::wintest::SyntheticInput& input) {
+    CVideoMainWnd& pane = dlg.MainVideo();
+    if (!input.Key(&dlg, Qt::Key_Return, Qt::ControlModifier))
+        return ::testing::AssertionFailure() << "the dialog never took the keys";
+    if (!WaitUntil([&] { return dlg.ViewMode() == 2 && pane.IsFullScreen() && Shown(pane); }))
+        return ::testing::AssertionFailure() << "the video never expanded";
+    if (OnTheXServer() && !WaitUntil([&] { return IsPointerOver(&pane) != FALSE; }))
+        return ::testing::AssertionFailure() << "the X server never reported the pointer on the expanded picture";
+    corvane::wintest::ProcessEvents();
+    return ::testing::AssertionSuccess();
+}
+
+// And back into the dialog from the keyboard.
+::testing::AssertionResult BackFromTheKeyboard(CCorvaneDlg& dlg, corvane::wintest::SyntheticInput& input) {
+    if (!input.Key(&dlg.MainVideo(), Qt::Key_Return, Qt::ControlModifier))
+        return ::testing::AssertionFailure() << "the expanded video never took the keys";
+    if (!WaitUntil([&] { return dlg.ViewMode() == 0 && Shown(dlg); }))
+        return ::testing::AssertionFailure() << "the dialog never came back";
+    return ::testing::AssertionSuccess();
+}
+
+// Back from the expanded video with the pointer resting on a button of the dialog: the button
+// shows its hover at once, as any window that comes under a resting pointer does.
+enum class In { ByTheButton, ByTheKeyboard };
+
+struct RestRow {
+    const char* what;
+    UINT button;   // the pointer rests on it
+    In in;
+};
+
+void PrintTo(const RestRow& row, std::ostream* os) { *os << row.what; }
+
+class BackFromFullScreen : public PointerFixture, public ::testing::WithParamInterface<RestRow> {};
+
+TEST_P(BackFromFullScreen, TheButtonUnderTheRestingPointerShowsItsHover) {
+    WriteCardWithARecording(card);
+    Run([&](CCorvaneDlg& dlg) {
+        const RestRow& row = GetParam();
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CRButton& button = *dlg.Button(row.button);
+        const CPoint rest = Centre(button);
+        ASSERT_TRUE(input.WaitShownAt(button, rest)) << "the X server never showed " << row.what;
+        MoveTo(CPoint(rest.x - 3, rest.y - 3));
+        MoveTo(rest);
+        ASSERT_TRUE(WaitUntil([&] { return button.GetState() == 1; }))
+            << row.what << " showed no hover under the moving pointer";
+        if (row.in == In::ByTheButton) {
+            input.LeftClick(rest);
+            ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 2 && Shown(dlg.MainVideo()); }))
+                << "the video never expanded";
+        } else {
+            ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return button.GetState() == 0; })) << row.what << " kept its hover while hidden";
+
+        ASSERT_TRUE(BackFromTheKeyboard(dlg, input));
+        EXPECT_TRUE(WaitUntil([&] { return button.GetState() == 1; }))
+            << row.what << " under the resting pointer showed no hover";
+    });
+}
+
+const RestRow kRestRows[] = {
+    {"ExpandButton", ID_BTN_EXPAND, In::ByTheButton},
+    {"PlayButton", ID_BTN_PLAY, In::ByTheKeyboard},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, BackFromFullScreen, ::testing::ValuesIn(kRestRows), RowName<RestRow>);
+
+// In the expanded video, after the cursor hid with the bars, any use of the mouse shows it again,
+// not only a move: no click and no menu happen under an invisible pointer.
+enum class Use { RightClick, LeftClick, Wheel };
+
+using UseRow = WayRow<Use>;
+
+bool CursorHidden() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::BlankCursor;
+}
+
+class HiddenCursor : public PointerFixture, public ::testing::WithParamInterface<UseRow> {};
+
+TEST_P(HiddenCursor, ComesBackWithAnyUseOfTheMouse) {
+    WriteCardWithARecording(card);
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const CPoint picture = Centre(pane);
+        ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+        MoveTo(picture);
+        MoveTo(CPoint(picture.x + 4, picture.y + 4));
+        ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        pane.SendMessage(WM_TIMER, ID_TIMER_AUTOHIDE);   // the bars' time has come
+        corvane::wintest::ProcessEvents();
+        ASSERT_FALSE(pane.IsCursorShown());
+        ASSERT_TRUE(CursorHidden());
+
+        // Already the press: the pointer shows before anything the click leads to.
+        switch (GetParam().way) {
+            case Use::RightClick: input.RightDown(); break;
+            case Use::LeftClick: input.LeftDown(); break;
+            case Use::Wheel: input.Wheel(-120); break;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return pane.IsCursorShown() && !CursorHidden(); }))
+            << "the pointer stayed invisible after a " << GetParam().what;
+        if (GetParam().way == Use::RightClick) {
+            input.RightUp();
+            EXPECT_TRUE(WaitUntil([&] { return pane.ContextMenu().IsWindowVisible() != FALSE; }))
+                << "the right click opened no menu";
+            EXPECT_FALSE(CursorHidden()) << "the menu opened under an invisible pointer";
+        } else if (GetParam().way == Use::LeftClick) {
+            input.LeftUp();
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);   // back, for a tidy close
+    });
+}
+
+const UseRow kUseRows[] = {
+    {"RightClick", Use::RightClick},
+    {"LeftClick", Use::LeftClick},
+    {"Wheel", Use::Wheel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Uses, HiddenCursor, ::testing::ValuesIn(kUseRows), RowName<UseRow>);
+
+// A dialog that counts the video pane's leave notifications as they are delivered.
+class PaneLeaveCounter : public CCorvaneDlg {
+public:
+    using CCorvaneDlg::CCorvaneDlg;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_MOUSELEAVE && msg->hwnd == MainVideo().GetSafeHwnd()) ++paneLeaves;
+        return CCorvaneDlg::PreTranslateMessage(msg);
+    }
+    int paneLeaves = 0;
+};
+
+using PaneAfterFullScreen = PointerFixture;
+
+// Expanded and back under the resting pointer, the pane is a child of the dialog again: the
+// pointer leaving it later is heard, as before.
+TEST_F(PaneAfterFullScreen, HearsThePointerLeaveIt) {
+    WriteCardWithARecording(card);
+    PaneLeaveCounter counter(nullptr, &web);
+    Run(counter, [&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && Shown(dlg); })) << "the dialog never showed";
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const CPoint picture = Centre(pane);
+        ASSERT_TRUE(input.WaitShownAt(pane, picture)) << "the X server never showed the picture";
+        MoveTo(picture);
+        MoveTo(CPoint(picture.x + 4, picture.y + 4));
+        ASSERT_TRUE(ExpandUnderThePointer(dlg, input));
+        ASSERT_TRUE(BackFromTheKeyboard(dlg, input));
+        MoveTo(CPoint(picture.x + 8, picture.y + 8));
+        corvane::wintest::ProcessEvents();
+        counter.paneLeaves = 0;
+        CRect rc;
+        pane.GetWindowRect(&rc);
+        MoveTo(CPoint(rc.CenterPoint().x, rc.top - 15));   // off the pane, still over the dialog
+        ASSERT_TRUE(WaitUntil([&] { return counter.paneLeaves > 0; })) << "the pane never heard the pointer leave it";
+        corvane::wintest::ProcessEvents();
+        EXPECT_EQ(counter.paneLeaves, 1);
+    });
+}
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A click or a drag on either seek bar moves the recording and leaves it as it was: a playing
 // one plays on from the new place, however short the press (a quick click or a touchpad tap
-// gives the press and the release in one go), and a paused one stays paused.
+// gives the press and the release in one go), and a paused one stays paused. A play, pause,
+// stop or next command while the bar is held, or typed right after a quick press, has the last
+// word, and the bars never show a place before the one chosen.
 
+#include "platform/media/VideoRenderer.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/viewer/main/DialogFixture.h"
@@ -12,9 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,7 +39,8 @@ struct SeekRow {
     bool fullScreen;   // the control box's seek bar over the expanded video, else the dialog's
 };
 
-class SeekBars : public viewertest::DialogFixture, public ::testing::WithParamInterface<SeekRow> {
+// A card with a pair of recordings of kSeconds.
+class SeekCard : public viewertest::DialogFixture {
 protected:
     ::testing::AssertionResult MakeCard() {
         std::string err;
@@ -55,7 +65,35 @@ protected:
         fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
         return ::testing::AssertionSuccess();
     }
+    // Plays the card's recording and, for the full-screen bar, expands the video; then body
+    // with the bar to press.
+    void RunPlaying(bool fullScreen, const std::function<void(CCorvaneDlg&, CSliderCore&)>& body) {
+        ASSERT_TRUE(MakeCard());
+        Run([&](CCorvaneDlg& dlg) {
+            CSliderCore* bar = nullptr;
+            PlayOn(dlg, fullScreen, &bar);
+            if (!HasFatalFailure()) body(dlg, *bar);
+        });
+    }
+
+private:
+    static void PlayOn(CCorvaneDlg& dlg, bool fullScreen, CSliderCore** bar) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        *bar = &dlg.SeekSlider();
+        if (fullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
+            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
+                << "the control box never showed over the expanded video";
+            *bar = &box.SeekSlider();
+        }
+    }
 };
+
+class SeekBars : public SeekCard, public ::testing::WithParamInterface<SeekRow> {};
 
 // A point of the slider at that share of its width, in screen coordinates.
 CPoint Along(CWnd& slider, double share) {
@@ -65,20 +103,8 @@ CPoint Along(CWnd& slider, double share) {
 }
 
 TEST_P(SeekBars, AClickOrADragKeepsThePlayingStateAndMoves) {
-    ASSERT_TRUE(MakeCard());
-    Run([&](CCorvaneDlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
-        ASSERT_TRUE(dlg.Playlist().SelectNext());
-        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
-        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
-        CWnd* slider = &dlg.SeekSlider();
-        if (GetParam().fullScreen) {
-            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
-            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
-            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
-                << "the control box never showed over the expanded video";
-            slider = &box.SeekSlider();
-        }
+    RunPlaying(GetParam().fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& bar) {
+        CWnd* slider = &bar;
         SyntheticInput input;
         struct Step {
             const char* what;
@@ -126,5 +152,275 @@ const SeekRow kSeekRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bars, SeekBars, ::testing::ValuesIn(kSeekRows),
                          [](const ::testing::TestParamInfo<SeekRow>& info) { return std::string(info.param.what); });
+
+struct EndRow {
+    const char* what;
+    bool fullScreen;
+    bool drag;   // pressed inside and dragged past the right end, else a click on its last pixels
+};
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.what; }
+
+class SeekBarEnd : public SeekCard, public ::testing::WithParamInterface<EndRow> {};
+
+constexpr std::int64_t kLastPicture = (kSeconds * 10 - 1) * 1'000'000LL;   // ten pictures a second
+constexpr std::int64_t kEnd = kSeconds * 10'000'000LL;
+
+std::int64_t ShownAt(const corvane::media::VideoRenderer* renderer) {
+    return renderer ? renderer->CurrentFrame().StreamTime() : -1;
+}
+
+// Paused and sent to the end, both panes of the pair show the recording's last picture and the
+// time reads the end; played on from there, the recording ends.
+TEST_P(SeekBarEnd, PausedAtTheEndShowsTheLastPictureInBothPanes) {
+    ASSERT_TRUE(MakeCard());
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        if (dlg.IsContinuousPlay()) dlg.SendMessage(WM_COMMAND, ID_BTN_VIDEO_CONNECT);   // the end stops
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
+        CVideoMgr& mgr = dlg.VideoMgr();
+        ASSERT_TRUE(WaitUntil([&] { return ShownAt(mgr.MainRenderer()) > 0 && ShownAt(mgr.SubRenderer()) > 0; }))
+            << "timed out waiting for both panes to play past their first picture";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        ASSERT_EQ(mgr.GetState(), STATE_PAUSE);
+        CWnd* slider = &dlg.SeekSlider();
+        if (GetParam().fullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            CFullScrControlBox& box = dlg.MainVideo().ControlBox();
+            dlg.MainVideo().ShowFullScreenControls(FALSE);
+            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen() && box.IsWindowVisible(); }))
+                << "the control box never showed over the expanded video";
+            slider = &box.SeekSlider();
+        }
+        CRect bar;
+        slider->GetWindowRect(&bar);
+        const CPoint from = GetParam().drag ? Along(*slider, 0.9) : CPoint(bar.right - 3, bar.CenterPoint().y);
+        SyntheticInput input;
+        ASSERT_TRUE(input.WaitShownAt(*slider, from)) << "the seek bar never showed";
+        input.MoveTo(from);
+        input.LeftDown();
+        if (GetParam().drag) input.MoveTo(CPoint(bar.right + 40, bar.CenterPoint().y));
+        input.LeftUp();
+        EXPECT_TRUE(WaitUntil([&] {
+            return ShownAt(mgr.MainRenderer()) >= kLastPicture && ShownAt(mgr.SubRenderer()) >= kLastPicture;
+        })) << "timed out waiting for the last picture (at " << kLastPicture / 10000 << " ms); the panes show the ones at "
+            << ShownAt(mgr.MainRenderer()) / 10000 << " and " << ShownAt(mgr.SubRenderer()) / 10000 << " ms";
+        EXPECT_LT(ShownAt(mgr.MainRenderer()), kEnd);
+        EXPECT_LT(ShownAt(mgr.SubRenderer()), kEnd);
+        EXPECT_EQ(mgr.GetState(), STATE_PAUSE);
+        EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText(), dlg.Text(ID_STATIC_TOTAL_TIME)->GetWindowText() + u" /")
+            << "the time does not read the end";
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        EXPECT_TRUE(WaitUntil([&] { return mgr.GetState() == STATE_STOP; }))
+            << "timed out waiting for the recording to end once played on";
+        if (GetParam().fullScreen && dlg.MainVideo().IsFullScreen()) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+    });
+}
+
+const EndRow kEndRows[] = {
+    {"DialogBarClick", false, false},
+    {"DialogBarDrag", false, true},
+    {"FullScreenBarClick", true, false},
+    {"FullScreenBarDrag", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bars, SeekBarEnd, ::testing::ValuesIn(kEndRows),
+                         [](const ::testing::TestParamInfo<EndRow>& info) { return std::string(info.param.what); });
+
+// What comes while the bar is held, or right after a quick press on it.
+enum class Act { Space, Play, Pause, Stop, Next };
+enum class Press {
+    Held,         // pressed, the acts, then released
+    QuickClick,   // press, release and the acts in one go, nothing handled between them
+    QuickDrag,    // pressed (handled), then a move, the release and the acts in one go
+};
+enum class Ends { PlayingAtPlace, PausedAtPlace, Stopped, PlayingOnwards };
+
+struct OrderRow {
+    const char* what;
+    bool fullScreen;
+    Press press;
+    std::vector<Act> acts;
+    Ends ends;
+};
+
+class SeekOrders : public SeekCard, public ::testing::WithParamInterface<OrderRow> {};
+
+TEST_P(SeekOrders, TheLastCommandDecidesAndTheSeekStays) {
+    const OrderRow& row = GetParam();
+    RunPlaying(row.fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& held) {
+        CSliderCore* const bar = &held;
+        CVideoMgr& video = dlg.VideoMgr();
+        // Keys go to the window the user looks at: the dialog, or the expanded pane.
+        ASSERT_TRUE(SyntheticInput::Activate(row.fullScreen ? static_cast<CWnd*>(&dlg.MainVideo()) : &dlg))
+            << "the window never took the keys";
+        if (row.fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+        SyntheticInput input;
+        const double chosen = 0.5;
+        const CPoint from = Along(*bar, row.press == Press::QuickDrag ? 0.4 : chosen);
+        ASSERT_TRUE(input.WaitShownAt(*bar, from)) << "the seek bar never showed";
+        std::int64_t before = 0;   // the position of a recording opened while the bar is held
+        const auto act = [&](Act a) {
+            switch (a) {
+                case Act::Space: ASSERT_TRUE(input.Key(Qt::Key_Space)) << "no window has the keys"; break;
+                case Act::Play: dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY); break;
+                case Act::Pause: dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE); break;
+                case Act::Stop: dlg.SendMessage(WM_COMMAND, ID_BTN_STOP); break;
+                case Act::Next:
+                    dlg.SendMessage(WM_COMMAND, ID_BTN_NEXT);
+                    // Far enough into it that opening it again would show.
+                    ASSERT_TRUE(WaitUntil(
+                        [&] { return video.GetState() == STATE_PLAY && video.GetPosition100ns() >= 3'000'000; }, 20000))
+                        << "the next recording never played on; state " << video.GetState();
+                    before = video.GetPosition100ns();
+                    break;
+            }
+        };
+        input.MoveTo(from);
+        input.LeftDown();
+        if (row.press == Press::QuickClick) {
+            input.LeftUp();
+            for (Act a : row.acts) act(a);
+        } else if (row.press == Press::QuickDrag) {
+            corvane::wintest::ProcessEvents();
+            input.MoveTo(Along(*bar, chosen));
+            input.LeftUp();
+            for (Act a : row.acts) act(a);
+        } else {
+            corvane::wintest::ProcessEvents();
+            for (Act a : row.acts) {
+                act(a);
+                if (HasFatalFailure()) break;
+                corvane::wintest::ProcessEvents();
+            }
+            input.LeftUp();
+        }
+        if (HasFatalFailure()) {
+            input.LeftUp();
+            return;
+        }
+        corvane::wintest::ProcessEvents();   // the release, posted behind the press's changes
+        ASSERT_FALSE(bar->IsDragging());
+
+        const int wanted = static_cast<int>(kSeconds * chosen);
+        const bool playing = row.ends == Ends::PlayingAtPlace || row.ends == Ends::PlayingOnwards;
+        switch (row.ends) {
+            case Ends::Stopped: EXPECT_EQ(video.GetState(), STATE_STOP); break;
+            case Ends::PlayingOnwards:
+                EXPECT_EQ(video.GetState(), STATE_PLAY);
+                EXPECT_GE(video.GetPosition100ns(), before)
+                    << "the recording opened while the bar was held opened again";
+                break;
+            case Ends::PlayingAtPlace:
+            case Ends::PausedAtPlace:
+                EXPECT_EQ(video.GetState(), playing ? STATE_PLAY : STATE_PAUSE);
+                EXPECT_TRUE(WaitUntil([&] { return std::abs(video.GetPosition() - wanted) <= kSeconds / 10; }))
+                    << "the position is " << video.GetPosition() << " s, wanted about " << wanted;
+                break;
+        }
+        if (!row.fullScreen) {
+            EXPECT_EQ(dlg.Button(ID_BTN_PLAY)->IsWindowVisible() != FALSE, !playing)
+                << "the Play button shows as if " << (playing ? "paused" : "playing");
+        }
+        if (dlg.ViewMode() == 2) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+    });
+}
+
+const OrderRow kOrderRows[] = {
+    {"HoldSpace", false, Press::Held, {Act::Space}, Ends::PlayingAtPlace},
+    {"HoldSpaceSpace", false, Press::Held, {Act::Space, Act::Space}, Ends::PausedAtPlace},
+    {"HoldPause", false, Press::Held, {Act::Pause}, Ends::PausedAtPlace},
+    {"HoldPlay", false, Press::Held, {Act::Play}, Ends::PlayingAtPlace},
+    {"HoldStop", false, Press::Held, {Act::Stop}, Ends::Stopped},
+    {"HoldNext", false, Press::Held, {Act::Next}, Ends::PlayingOnwards},
+    {"ClickSpace", false, Press::QuickClick, {Act::Space}, Ends::PausedAtPlace},
+    {"DragSpace", false, Press::QuickDrag, {Act::Space}, Ends::PausedAtPlace},
+    {"FullScreenHoldSpace", true, Press::Held, {Act::Space}, Ends::PlayingAtPlace},
+    {"FullScreenHoldPause", true, Press::Held, {Act::Pause}, Ends::PausedAtPlace},
+    {"FullScreenHoldStop", true, Press::Held, {Act::Stop}, Ends::Stopped},
+    {"FullScreenDragSpace", true, Press::QuickDrag, {Act::Space}, Ends::PausedAtPlace},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, SeekOrders, ::testing::ValuesIn(kOrderRows),
+                         [](const ::testing::TestParamInfo<OrderRow>& info) { return std::string(info.param.what); });
+
+// The point of a bar that reports that value.
+CPoint AtValue(CSliderCore& bar, int value) {
+    CRect r;
+    bar.GetWindowRect(&r);
+    const int travel = r.Width() - 2 * bar.GetMargin();
+    return CPoint(r.left + bar.GetMargin() - 1 + static_cast<int>(std::lround(value * travel / 100.0)),
+                  r.CenterPoint().y);
+}
+
+struct ThumbRow {
+    const char* what;
+    bool fullScreen;
+    bool playing;
+};
+
+class SeekThumbs : public SeekCard, public ::testing::WithParamInterface<ThumbRow> {};
+
+// The chosen place lies late in its second (52 % of 40 s is 20.8 s): the second it lands in,
+// drawn as a place, would lie before it.
+TEST_P(SeekThumbs, BothBarsShowTheChosenPlaceUntilPlaybackPassesIt) {
+    const ThumbRow& row = GetParam();
+    constexpr int kChosen = 52;
+    RunPlaying(row.fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& pressed) {
+        CSliderCore* const bar = &pressed;
+        CVideoMgr& video = dlg.VideoMgr();
+        CSliderCore* const bars[] = {&dlg.SeekSlider(), &dlg.MainVideo().ControlBox().SeekSlider()};
+        // A second in, shown by the tick: the start of playback has settled.
+        ASSERT_TRUE(WaitUntil([&] { return video.GetPosition() >= 1 && bars[0]->GetValue() > 0; }, 20000))
+            << "the recording never played on";
+        if (!row.playing) dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+        if (row.fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+        SyntheticInput input;
+        const CPoint at = AtValue(*bar, kChosen);
+        ASSERT_TRUE(input.WaitShownAt(*bar, at)) << "the seek bar never showed";
+        input.MoveTo(at);
+        input.LeftDown();
+        input.LeftUp();
+        corvane::wintest::ProcessEvents();
+        ASSERT_EQ(bar->GetValue(), kChosen);
+        ASSERT_EQ(video.GetState(), row.playing ? STATE_PLAY : STATE_PAUSE);
+        const auto lowest = [&] { return std::min(bars[0]->GetValue(), bars[1]->GetValue()); };
+        if (row.playing) {
+            dlg.OnPlayTimer();   // a tick straight after the seek
+            EXPECT_GE(lowest(), kChosen) << "a bar shows a place before the chosen one";
+            int least = lowest();
+            // Both bars move on once playback passes the next whole second (21 s is 52.5 %).
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    least = std::min(least, lowest());
+                    return lowest() > kChosen;
+                },
+                20000))
+                << "the bars never moved on from the chosen place; position " << video.GetPosition();
+            EXPECT_GE(least, kChosen) << "a bar went back before the chosen place while playing on";
+            if (row.fullScreen) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        } else {
+            EXPECT_EQ(lowest(), kChosen) << "a bar shows a place before the chosen one";
+            // Into or out of the expanded video: the bar shown there has the same place.
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            EXPECT_EQ(lowest(), kChosen) << "the other view's bar shows another place";
+            EXPECT_EQ(video.GetState(), STATE_PAUSE);
+            if (!row.fullScreen) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        }
+    });
+}
+
+const ThumbRow kThumbRows[] = {
+    {"DialogBarPlaying", false, true},
+    {"FullScreenBarPlaying", true, true},
+    {"DialogBarPaused", false, false},
+    {"FullScreenBarPaused", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, SeekThumbs, ::testing::ValuesIn(kThumbRows),
+                         [](const ::testing::TestParamInfo<ThumbRow>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -126,6 +126,54 @@ TEST_F(PanTest, DragPansFasterFurtherFromItsStart)
     EXPECT_EQ(dialog.Count(WM_VIDEO_PAN), 0);
 }
 
+TEST_F(PanTest, ZoomBarThumbsDraggedPastTheirEndsPanToTheEdges)
+{
+    mainPane.SetZoom(2.0f);
+    ProcessEvents();
+    struct Case {
+        CRScrollBarBase* bar;
+        bool horizontal;
+        CRect thumbAtEnd, thumbAtStart;
+        CPoint panAtEnd, panAtStart;
+    };
+    // Vertical bar 346 high, total 720, page 346: thumb 153 long. Horizontal bar 626 wide,
+    // total 1280, page 625: thumb 292 long.
+    const Case cases[] = {
+        {&mainPane.VerticalBar(), false, {2, 180, 13, 333}, {2, 13, 13, 166}, {0, 100}, {0, 0}},
+        {&mainPane.HorizontalBar(), true, {321, 2, 613, 13}, {13, 2, 305, 13}, {-100, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontal ? "horizontal" : "vertical");
+        CPoint grab = c.bar->GetThumbRect().CenterPoint();
+        c.bar->ClientToScreen(&grab);
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(*c.bar, grab)) << "the zoom bar is not shown";
+        const auto dragAlong = [&](int d) {
+            const CPoint p = input.Position();
+            input.MoveTo(c.horizontal ? CPoint(p.x + d, p.y) : CPoint(p.x, p.y + d));
+        };
+        input.MoveTo(grab);
+        input.LeftDown();
+        ASSERT_EQ(c.bar->GetThumbState(), 2);
+        dragAlong(6);   // starts the drag from a middle percentage
+        dialog.Clear();
+
+        dragAlong(900);   // one move far past the end
+        EXPECT_EQ(c.bar->GetThumbRect(), c.thumbAtEnd);
+        ASSERT_FALSE(dialog.pans.empty());
+        EXPECT_EQ(dialog.pans.back(), c.panAtEnd);
+        EXPECT_EQ(mainPane.GetPanPosition(), c.panAtEnd);
+
+        dialog.Clear();
+        dragAlong(-1800);   // and far past the start
+        EXPECT_EQ(c.bar->GetThumbRect(), c.thumbAtStart);
+        ASSERT_FALSE(dialog.pans.empty());
+        EXPECT_EQ(dialog.pans.back(), c.panAtStart);
+        input.LeftUp();
+        input.MoveTo(CPoint(5000, 5000));
+        ProcessEvents();
+    }
+}
+
 TEST_F(PanTest, MouseReachesTheDialogOnlyWhileNotZoomed)
 {
     const UINT mouse[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};

@@ -175,6 +175,45 @@ TEST_F(VideoFramesTest, ZoomAndPanReachThePaneThroughTheRenderer)
     })) << "timed out waiting for the pane to show the panned frame";
 }
 
+TEST_F(VideoFramesTest, ZoomBarsDraggedPastTheirEndsShowTheLastPartOfThePicture)
+{
+    PlayPair();
+    ASSERT_EQ(mgr.Pause(), corvane::media::S_OK);
+    mgr.SetVideoViewSize(2.0f);
+    mainPane.SetZoom(2.0f);
+    ProcessEvents();
+    // Each thumb in one move from its middle far past the end of its bar.
+    const auto flick = [&](CRScrollBarBase& bar, CPoint by) {
+        CPoint grab = bar.GetThumbRect().CenterPoint();
+        bar.ClientToScreen(&grab);
+        ASSERT_TRUE(SyntheticInput::WaitShownAt(bar, grab)) << "the zoom bar is not shown";
+        input.MoveTo(grab);
+        input.LeftDown();
+        input.MoveTo(CPoint(grab.x + by.x / 100, grab.y + by.y / 100));   // a middle percentage first
+        input.MoveTo(CPoint(grab.x + by.x, grab.y + by.y));
+        input.LeftUp();
+        input.MoveTo(CPoint(5000, 5000));
+    };
+    dialog.Clear();
+    flick(mainPane.VerticalBar(), CPoint(0, 800));
+    flick(mainPane.HorizontalBar(), CPoint(800, 0));
+    ASSERT_FALSE(dialog.pans.empty());
+    ASSERT_EQ(dialog.pans.back(), CPoint(-100, 100));
+    mgr.MoveVideoPosByPercent(dialog.pans.back().x, dialog.pans.back().y);   // what the main dialog does
+
+    // The zoomed picture's right and bottom edges meet the bars.
+    CRect client;
+    mainPane.GetClientRect(&client);
+    const QRect dest = mgr.MainRenderer()->Placement().destination;
+    EXPECT_EQ(dest.size(), QSize(1280, 720));
+    EXPECT_EQ(dest.x() + dest.width(), client.right - 15);
+    EXPECT_EQ(dest.y() + dest.height(), client.bottom - 14);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage surface = mainPane.GetSurfaceImage();
+        return SamePixels(surface, Expected(mgr.MainRenderer(), surface.size()));
+    })) << "timed out waiting for the pane to show the panned frame";
+}
+
 TEST_F(VideoFramesTest, ClearedSubPaneShowsNoStaleFrame)
 {
     PlayPair();
