@@ -1,6 +1,17 @@
 # CTest's time-out of each test: a stuck test fails in well under a minute. Waits inside the
-# tests end sooner still, with a message saying what they waited for.
+# tests end sooner still, with a message saying what they waited for. Sanitizer builds run
+# several times slower (the heaviest viewer tests take up to half a minute alone), so they have
+# a time-out of their own.
 set(CORVANE_TEST_TIMEOUT 30 CACHE STRING "Time-out of each test in seconds")
+set(CORVANE_SANITIZER_TEST_TIMEOUT 90 CACHE STRING "Time-out of each test in seconds in sanitizer builds")
+set(_corvane_test_properties TIMEOUT ${CORVANE_TEST_TIMEOUT})
+if(CORVANE_SANITIZE)
+  # A sanitizer report in the output fails the test whatever its exit status: one printed by a
+  # process the test made (tests/support/TestEnvironment.cpp collects those that its children
+  # write to files).
+  set(_corvane_test_properties TIMEOUT ${CORVANE_SANITIZER_TEST_TIMEOUT}
+      FAIL_REGULAR_EXPRESSION "(ERROR|SUMMARY): (Address|Leak|UndefinedBehavior)Sanitizer|: runtime error: ")
+endif()
 
 # corvane_add_library(<name> [DEPS <targets>...])
 #   One static library corvane_<name> from the *.cpp files of the calling folder.
@@ -39,7 +50,7 @@ function(corvane_add_test name)
     NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT} RUN_SERIAL ${ARG_ALONE})
+    PROPERTIES ${_corvane_test_properties} RUN_SERIAL ${ARG_ALONE})
 endfunction()
 
 # corvane_embed_version(<target> [VERSION <text>] [PRODUCT_NAME <text>])
@@ -155,7 +166,7 @@ function(corvane_add_xcb_test name filter)
   add_test(NAME ${_test} COMMAND ${CMAKE_SOURCE_DIR}/cmake/skips-as-skips.sh
                                  ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
                                  $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
-  set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT ${CORVANE_TEST_TIMEOUT}
+  set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" ${_corvane_test_properties}
                                               RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run SKIP_RETURN_CODE 77)
 endfunction()
 

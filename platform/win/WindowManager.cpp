@@ -86,6 +86,17 @@ ManagerWord ManagerWordOn(const QWidget& window) {
     return values.front() == kIconicState ? ManagerWord::Iconic : ManagerWord::None;
 }
 
+bool ServerSaysMaximized(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.isWindow() || !window.internalWinId()) return false;
+    const auto states =
+        Property32(c, static_cast<xcb_window_t>(window.internalWinId()), XcbAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), XcbAtom(c, name)) != states.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_HORZ") && has("_NET_WM_STATE_MAXIMIZED_VERT");
+}
+
 }  // namespace corvane::win
 
 using corvane::win::ManagerWord;
@@ -150,6 +161,11 @@ bool CWnd::TakeStateChange() {
         const ManagerWord word = corvane::win::ManagerWordOn(*m_widget);
         if (word == ManagerWord::None || word == ManagerWord::Normal) return false;
     }
+    // Nor taken out of maximized while the server still says maximized: a word of the manager
+    // taking up the window just shown, which it said otherwise at once.
+    if ((m_keptState & Qt::WindowMaximized) && !(state & Qt::WindowMaximized) &&
+        corvane::win::ServerSaysMaximized(*m_widget))
+        return false;
     m_keptState = state;
     return true;
 }

@@ -38,4 +38,10 @@ void StartNormalWhenMapped(const QWidget& window);
 enum class ManagerWord { Unknown, None, Normal, Iconic };
 ManagerWord ManagerWordOn(const QWidget& window);
 
+// Whether the window's _NET_WM_STATE on the X server says it is maximized now (both directions).
+// A manager taking up a window it maps may write the property without the state for a moment
+// and at once again with it; Qt reads the property as it handles each notification and may
+// report the first. False off X or for a window that has no X window.
+bool ServerSaysMaximized(const QWidget& window);
+
 }  // namespace corvane::win

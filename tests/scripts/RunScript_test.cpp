@@ -4,6 +4,7 @@
 // commands; and the wait of the package set-up for another package manager run.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ChildSanitizerOptions.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using corvane::testsupport::ChildSanitizerOptions;
 using corvane::testsupport::ChildOptions;
 using corvane::testsupport::RunChild;
 
@@ -82,7 +84,7 @@ protected:
             {"WAYLAND_DISPLAY", std::nullopt},
             // Sanitizer builds: the viewer's browser engine frees with a mismatched size and keeps
             // caches until exit, neither of it ours (the test programs suppress the same).
-            {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
+            {"ASAN_OPTIONS", ChildSanitizerOptions("new_delete_type_mismatch=0:detect_leaks=0")},
         };
         for (const auto& [name, value] : environment) o.environment[name] = value;
         CheckedRun r;
@@ -396,5 +398,52 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"OtherFailure", 0, "Unable to locate package xauth", 100, {kUpdate},
                  {"E: Unable to locate package xauth"}, {kWaiting}}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+struct CiCase {
+    const char* name;
+    int plainStatus;       // of the test command
+    int sanitizerStatus;   // of the sanitizer test command
+};
+
+// .ci/run, run for real from a copy of the repository whose scripts/test.sh is a stand-in: both
+// test commands run, the sanitizer one in its own build folder even when the first failed, and
+// CI fails when either did.
+class CiRun : public RunScript, public ::testing::WithParamInterface<CiCase> {};
+
+TEST_P(CiRun, RunsBothTestCommandsAndFailsWhenEitherFails) {
+    const CiCase& c = GetParam();
+    const fs::path repo = base / "repo";
+    fs::create_directories(repo / ".ci");
+    fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / ".ci" / "run", repo / ".ci" / "run");
+    const std::string log = (base / "calls.txt").string();
+    WriteProgram(repo / "scripts" / "test.sh",
+                 "echo \"test.sh BUILD_DIR=${BUILD_DIR-unset} CORVANE_CMAKE_ARGS=${CORVANE_CMAKE_ARGS-unset}\" >> '" + log + "'\n"
+                 "case \"${CORVANE_CMAKE_ARGS-}\" in *SANITIZE*) exit $SANITIZER_STATUS ;; *) exit $PLAIN_STATUS ;; esac");
+    ChildOptions o;
+    o.argv = {"/bin/bash", (repo / ".ci" / "run").string()};
+    o.folder = base / "elsewhere";
+    o.output = base / "output.txt";
+    o.deadline = std::chrono::seconds(10);
+    o.environment = {
+        {"BUILD_DIR", std::nullopt},
+        {"CORVANE_CMAKE_ARGS", std::nullopt},
+        {"PLAIN_STATUS", std::to_string(c.plainStatus)},
+        {"SANITIZER_STATUS", std::to_string(c.sanitizerStatus)},
+    };
+    const auto run = RunChild(o);
+    const std::string seen = "output:\n" + Text(base / "output.txt");
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << seen;
+    EXPECT_EQ(run.exitCode, c.plainStatus == 0 && c.sanitizerStatus == 0 ? 0 : 1) << seen;
+    EXPECT_EQ(Lines(base / "calls.txt"),
+              (std::vector<std::string>{"test.sh BUILD_DIR=unset CORVANE_CMAKE_ARGS=unset",
+                                        "test.sh BUILD_DIR=build-asan CORVANE_CMAKE_ARGS=-DCORVANE_SANITIZE=ON"}))
+        << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, CiRun,
+                         ::testing::Values(CiCase{"BothPass", 0, 0}, CiCase{"TestsFail", 1, 0},
+                                           CiCase{"SanitizerTestsFail", 0, 1}, CiCase{"BothFail", 1, 2}),
+                         [](const ::testing::TestParamInfo<CiCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/win/CDialog.h"
 #include "platform/win/WndWidget.h"
+#include "tests/support/WaitScale.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,7 +26,8 @@
 
 namespace corvane::testsupport {
 
-// Long enough for a loaded machine, short enough to fail well inside CTest's time-out.
+// Long enough for a loaded machine, short enough to fail well inside CTest's time-out (stretched
+// in sanitizer builds where it becomes a deadline, WaitScale.h).
 inline constexpr int kModalWaitMs = 10000;
 // What a dialog ended by a deadline returns.
 inline constexpr int kModalTimedOut = -2;
@@ -55,6 +57,7 @@ inline QWidget* ShownDialogWindow() {
 inline void FailIfStillShown(QWidget* window, std::string awaited, int timeoutMs = kModalWaitMs) {
     if (!window) return;
     QPointer<QWidget> watched(window);
+    timeoutMs = ScaledWaitMs(timeoutMs);
     QTimer::singleShot(timeoutMs, window, [watched, awaited = std::move(awaited), timeoutMs] {
         if (!watched || !watched->isVisible()) return;
         ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for " << awaited;
@@ -67,7 +70,7 @@ inline void FailIfStillShown(QWidget* window, std::string awaited, int timeoutMs
 inline void WhenModalShown(std::function<void()> action, int timeoutMs = kModalWaitMs) {
     auto* poll = new QTimer;
     poll->setInterval(2);
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(ScaledWaitMs(timeoutMs));
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, action = std::move(action), timeoutMs] {
         // Guarded: the action may run events in which the dialog ends and its window goes.
         const QPointer<QWidget> dialog = ShownDialogWindow();
@@ -75,7 +78,7 @@ inline void WhenModalShown(std::function<void()> action, int timeoutMs = kModalW
         poll->stop();
         poll->deleteLater();
         if (!dialog) {
-            ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for a dialog to show";
+            ADD_FAILURE() << "timed out after " << ScaledWaitMs(timeoutMs) << " ms waiting for a dialog to show";
             EndRunningDialogs();
             return;
         }
@@ -96,7 +99,9 @@ public:
     // Made before DoModal; the steps run inside the modal loop, each once it is ready. After the
     // last one the dialog must end within the deadline as well.
     explicit ModalScript(std::vector<Step> steps, int timeoutMs = kModalWaitMs)
-        : m_steps(std::move(steps)), m_timeoutMs(timeoutMs), m_level(QThread::currentThread()->loopLevel()) {
+        : m_steps(std::move(steps)),
+          m_timeoutMs(ScaledWaitMs(timeoutMs)),
+          m_level(QThread::currentThread()->loopLevel()) {
         m_deadline.setRemainingTime(m_timeoutMs);
         m_timer.setInterval(2);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });

@@ -1,6 +1,8 @@
 #pragma once
 // Waiting in tests on threads without an event loop (workers, a test waiting on one).
 
+#include "tests/support/WaitScale.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,11 +13,11 @@
 
 namespace corvane::testsupport {
 
-// Checks the condition every 2 ms until it holds or timeoutMs have passed; the condition's last
-// value.
+// Checks the condition every 2 ms until it holds or timeoutMs have passed (stretched in sanitizer
+// builds, WaitScale.h); the condition's last value.
 inline bool PollUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(timeoutMs));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return condition();

@@ -44,6 +44,7 @@ extern "C" const char* __lsan_default_suppressions() {
 #endif
 
 #ifdef CORVANE_UNDER_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 
 // GLib's library constructor makes the first block of its quark table and leaves it behind,
@@ -57,4 +58,99 @@ __attribute__((constructor(101))) void CheckFromTheProgramOn() { __lsan_enable()
 }  // namespace
 __attribute__((section(".preinit_array"), used)) static void (*const ignoreLibraryConstructors)() =
     IgnoreLibraryConstructors;
+#endif
+
+#ifdef CORVANE_UNDER_ADDRESS_SANITIZER
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Sanitizer reports of the programs the tests start (the viewer, the launcher, generators,
+// helpers): a child's report goes to its own standard error, which its test may read and drop,
+// and its exit status may go unchecked. So the children report to files named after this run
+// (log_path, in the options they inherit), and the test program fails at its end on any such
+// file, printing it. Its own reports stay on its standard error, as do those of a test program
+// started by another (a death test, whose report its parent reads).
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChildReports = "CORVANE_SANITIZER_CHILD_REPORTS";
+
+bool NamesLogPath(const char* variable) {
+    const char* options = ::getenv(variable);
+    return options && std::string(options).find("log_path=") != std::string::npos;
+}
+
+void AddLogPath(const char* variable, const std::string& prefix) {
+    const char* given = ::getenv(variable);
+    const std::string options = given && *given ? std::string(given) + ':' : std::string();
+    ::setenv(variable, (options + "log_path=" + prefix).c_str(), 1);
+}
+
+// A program that ends well may leave a note in its file too (the leak suppressions it used). A
+// report is what CTest looks for in a test's output as well (cmake/Corvane.cmake).
+bool IsReport(const std::string& text) {
+    if (text.find(": runtime error: ") != std::string::npos) return true;
+    for (const char* kind : {"ERROR: ", "SUMMARY: "})
+        for (const char* sanitizer : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer"})
+            if (text.find(std::string(kind) + sanitizer) != std::string::npos) return true;
+    return false;
+}
+
+class ChildReports : public ::testing::Environment {
+public:
+    explicit ChildReports(fs::path prefix) : m_prefix(std::move(prefix)) {}
+    void TearDown() override {
+        const std::string stem = m_prefix.filename().string() + '.';   // the runtime adds ".<pid>"
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(m_prefix.parent_path(), ec))
+            if (entry.path().filename().string().compare(0, stem.size(), stem) == 0) files.push_back(entry.path());
+        for (const fs::path& file : files) {
+            std::ostringstream text;
+            text << std::ifstream(file).rdbuf();
+            fs::remove(file, ec);
+            if (IsReport(text.str()))
+                ADD_FAILURE() << "a program started by the tests reported to the sanitizer (" << file.string() << "):\n"
+                              << text.str();
+        }
+    }
+
+private:
+    fs::path m_prefix;
+};
+
+struct ChildReportFiles {
+    ChildReportFiles() {
+        if (::getenv(kChildReports)) {
+            // Started by a test program: report as any program does, where the parent reads it.
+            __sanitizer_set_report_path("stderr");
+            return;
+        }
+        if (NamesLogPath("ASAN_OPTIONS") || NamesLogPath("UBSAN_OPTIONS")) return;   // the caller's choice
+        std::error_code ec;
+        const fs::path folder = fs::temp_directory_path(ec);
+        if (ec) return;
+        const fs::path prefix = folder / ("corvane-sanitizer-" + std::to_string(::getpid()) + '-' +
+                                          std::to_string(std::random_device{}()));
+        ::setenv(kChildReports, prefix.c_str(), 1);
+        // Both runtimes are told: UndefinedBehaviorSanitizer's own setting is the one that lands
+        // in AddressSanitizer's runtime (cmake/SanitizerOptions.cpp).
+        AddLogPath("ASAN_OPTIONS", prefix.string());
+        AddLogPath("UBSAN_OPTIONS", prefix.string());
+        ::testing::AddGlobalTestEnvironment(new ChildReports(prefix));   // owned by Google Test
+    }
+};
+
+const ChildReportFiles childReportFiles;
+
+}  // namespace
 #endif

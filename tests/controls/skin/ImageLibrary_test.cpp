@@ -7,6 +7,7 @@
 #include "common/brand/ImageLibrary.h"
 #include "platform/win/testing/TestApp.h"
 #include "platform/win/testing/TestDialogs.h"
+#include "tests/support/ChildSanitizerOptions.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -233,7 +234,8 @@ TEST_F(ImageLibraryTest, PicturesAreReproducibleFromTheCommittedList) {
     gen.setProcessEnvironment([] {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QString::fromStdString(corvane::testsupport::ChildSanitizerOptions("detect_leaks=0")));
         return env;
     }());
     gen.start(QStringLiteral(CORVANE_SKINGEN),
@@ -259,7 +261,8 @@ TEST_F(ImageLibraryTest, GeneratorRefusesABadList) {
     QProcess gen;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               QString::fromStdString(corvane::testsupport::ChildSanitizerOptions("detect_leaks=0")));
     gen.setProcessEnvironment(env);
     gen.start(QStringLiteral(CORVANE_SKINGEN), {QStringLiteral("--list"), bad.fileName(), QStringLiteral("--out"), out.filePath(QStringLiteral("png"))});
     ASSERT_TRUE(gen.waitForFinished(60000));

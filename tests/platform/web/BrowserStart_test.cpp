@@ -3,6 +3,7 @@
 
 #include "platform/web/WebEngineSetup.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ChildSanitizerOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(BrowserStart, FirstBrowserDoesNotWaitForItsHelper) {
         {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
         {"QT_QPA_PLATFORM", "offscreen"},
         {"CORVANE_TEST", "1"},
-        {"ASAN_OPTIONS", "new_delete_type_mismatch=0:detect_leaks=0"},
+        {"ASAN_OPTIONS", corvane::testsupport::ChildSanitizerOptions("new_delete_type_mismatch=0:detect_leaks=0")},
     };
     const auto run = corvane::testsupport::RunChild(o);
     const std::string output = Text(base / "output.txt");

@@ -504,7 +504,7 @@ TEST_P(WithdrawnStateTest, AWindowComesBackAsItWasWhateverTheManagerSaidOfItLate
                                               : std::string("nothing"));
     EXPECT_TRUE(StateSaysMaximized(w)) << "the window system was not told the window is maximized";
     for (const auto& size : wnd.Only(WM_SIZE))
-        EXPECT_EQ(size.wParam, static_cast<WPARAM>(SIZE_MAXIMIZED)) << "a size change reported as not maximized";
+        EXPECT_EQ(size.wParam, static_cast<WPARAM>(SIZE_MAXIMIZED)) << "a size change reported as not maximized, " << LOWORD(size.lParam) << "x" << HIWORD(size.lParam);
 }
 
 const WithdrawnRow kWithdrawnRows[] = {

@@ -4,6 +4,7 @@
 // still makes what it should.
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/ChildSanitizerOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using corvane::testsupport::ChildSanitizerOptions;
 using corvane::testsupport::Snapshot;
 using corvane::testsupport::WriteFile;
 
@@ -79,7 +81,7 @@ TEST_P(GeneratorArguments, ReadsItsWholeCommandLineBeforeMakingAnything) {
     QProcess p;
     p.setWorkingDirectory(folder.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromStdString(ChildSanitizerOptions("detect_leaks=0")));
     p.setProcessEnvironment(env);
     QStringList args;
     for (const char* a : row.args) args << QString::fromUtf8(a);

@@ -3,6 +3,7 @@
 // description, and a wait that runs events until a condition holds.
 
 #include "platform/win/testing/TestApp.h"
+#include "tests/support/WaitScale.h"
 
 #include <QElapsedTimer>
 
@@ -31,14 +32,15 @@ inline void WriteSetupCfg(const std::filesystem::path& root, const char* model, 
     std::ofstream(root / "setting" / "setup.cfg", std::ios::binary).write(b.data(), std::streamsize(b.size()));
 }
 
-// Waits, running events, until done() or the time (5 s unless given) has passed; done()'s last
-// answer. done() is asked once a round, never twice in a row: it may be costly (a screen grab).
+// Waits, running events, until done() or the time (5 s unless given; stretched in sanitizer
+// builds, WaitScale.h) has passed; done()'s last answer. done() is asked once a round, never twice
+// in a row: it may be costly (a screen grab).
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer t;
     t.start();
     for (;;) {
         if (done()) return true;
-        if (t.elapsed() >= timeoutMs) return false;
+        if (t.elapsed() >= corvane::testsupport::ScaledWaitMs(timeoutMs)) return false;
         corvane::wintest::ProcessEvents(10);
     }
 }
