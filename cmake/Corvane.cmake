@@ -58,6 +58,11 @@ function(corvane_add_test name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} Qt6::Core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(test_${name} PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
+  # One unit per program: each program's files share their headers, parsed once.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # GCC takes the files of a unity source for headers and so warns on every fixture kept in an
+  # anonymous namespace, as if several units shared it; within one program's unit none does.
+  target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(test_${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
   # The printed parameter stays out of the names: for a plain struct it is its raw bytes,
