@@ -13,6 +13,12 @@ if(CORVANE_SANITIZE)
       FAIL_REGULAR_EXPRESSION "(ERROR|SUMMARY): (Address|Leak|UndefinedBehavior)Sanitizer|: runtime error: ")
 endif()
 
+# The tests' own code is compiled without optimisation and with line tables only: it is not what
+# runs fast or is debugged in the field, and so compiled it builds in about half the time (CI
+# builds everything from scratch, twice, on two cores). What the tests run, the product's
+# libraries and programs, keeps the build's own options.
+set(CORVANE_TEST_CODE_OPTIONS -O0 -g1)
+
 # corvane_add_library(<name> [DEPS <targets>...])
 #   One static library corvane_<name> from the *.cpp files of the calling folder.
 #   Sources include each other by their path from the repository root.
@@ -37,11 +43,26 @@ endfunction()
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "ALONE" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(test_${name} ${_src} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp
-                               ${CMAKE_SOURCE_DIR}/tests/support/QtMessages.cpp)
+  if(NOT TARGET corvane_test_support)
+    # Compiled once for every test program; an object library, so that its static constructors
+    # are linked in although nothing calls them.
+    add_library(corvane_test_support OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp
+                                            ${CMAKE_SOURCE_DIR}/tests/support/QtMessages.cpp)
+    set_target_properties(corvane_test_support PROPERTIES AUTOMOC OFF)
+    target_include_directories(corvane_test_support PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(corvane_test_support PRIVATE Qt6::Core GTest::gtest)
+    target_compile_options(corvane_test_support PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
+  endif()
+  add_executable(test_${name} ${_src} $<TARGET_OBJECTS:corvane_test_support>)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} Qt6::Core GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(test_${name} PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
+  # One unit per program: each program's files share their headers, parsed once.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # GCC takes the files of a unity source for headers and so warns on every fixture kept in an
+  # anonymous namespace, as if several units shared it; within one program's unit none does.
+  target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(test_${name} PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
   # The printed parameter stays out of the names: for a plain struct it is its raw bytes,

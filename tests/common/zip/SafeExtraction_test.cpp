@@ -15,10 +15,10 @@ using namespace ziptest;
 
 namespace {
 
-struct Handle {
-    explicit Handle(const std::string& archive)
+struct ArchiveHandle {
+    explicit ArchiveHandle(const std::string& archive)
         : data(archive), h(OpenZip(data.data(), static_cast<std::uint32_t>(data.size()), nullptr)) {}
-    ~Handle() {
+    ~ArchiveHandle() {
         if (h) CloseZipHandle(h);
     }
     std::string data;
@@ -48,7 +48,7 @@ TEST_F(SafeExtraction, TraversalNamesAreRefused) {
     };
     Writer w;
     for (const auto& n : names) w.Add({.name = n, .data = "payload"});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ASSERT_TRUE(z.h);
     ASSERT_EQ(SetZipOutputFolder(z.h, Out()), ZIP_OK);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -67,7 +67,7 @@ TEST_F(SafeExtraction, TraversalNamesAreRefused) {
 TEST_F(SafeExtraction, RelativeTargetsCannotLeaveTheOutputFolder) {
     Writer w;
     w.Add({.name = "fine.txt", .data = "payload"});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ASSERT_EQ(SetZipOutputFolder(z.h, Out()), ZIP_OK);
     for (const char* target : {"../outside/victim.txt", "sub/../../x", "./x", "a//b"})
         EXPECT_EQ(UnzipItem(z.h, 0, CString(target)), ZIP_ERR_UNSAFE) << target;
@@ -80,7 +80,7 @@ TEST_F(SafeExtraction, SymbolicLinkEntriesAreRefused) {
     Writer w;
     w.Add({.name = "link", .data = "../outside/victim.txt", .method = 0, .externalAttributes = UnixAttributes(0120777)});
     w.Add({.name = "abs-link", .data = "/etc/passwd", .method = 0, .externalAttributes = UnixAttributes(0120777)});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     for (int i = 0; i < 2; ++i) {
         ZipEntry e;
         ASSERT_EQ(GetZipEntryInfo(z.h, i, &e), ZIP_OK);
@@ -97,7 +97,7 @@ TEST_F(SafeExtraction, ExistingSymlinksInTheTargetTreeAreNotFollowed) {
     w.Add({.name = "sub/new.txt", .data = "planted"});
     w.Add({.name = "sub/deeper/", .data = "", .externalAttributes = UnixAttributes(040755)});
     w.Add({.name = "file.txt", .data = "replaces the link itself"});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     for (int i = 0; i < 3; ++i) {
         ZipEntry e;
         ASSERT_EQ(GetZipEntryInfo(z.h, i, &e), ZIP_OK);
@@ -135,7 +135,7 @@ TEST_F(SafeExtraction, DamagedEntriesLeaveNothingUnderTheirName) {
         entry.name = "keep.txt";
         Writer w;
         w.Add(entry);
-        Handle z(w.Finish());
+        ArchiveHandle z(w.Finish());
         EXPECT_EQ(UnzipItem(z.h, 0, Out() + "keep.txt"), c.expected) << c.name;
         EXPECT_EQ(UnzipItem(z.h, 0, Out() + "fresh.txt"), c.expected) << c.name;
         // The earlier file is intact and no partial or temporary file is left.
@@ -155,7 +155,7 @@ TEST_F(SafeExtraction, TruncatedArchiveFileFailsCleanly) {
     // Cut inside the data but keep the end records, as a damaged copy could.
     const std::string tail = archive.substr(archive.size() - 100);
     archive = archive.substr(0, 1000) + tail;
-    Handle z(archive);
+    ArchiveHandle z(archive);
     // The central directory offset now points past the file: either it does not open or the
     // entry cannot be read.
     if (z.h) {
@@ -172,7 +172,7 @@ TEST_F(SafeExtraction, ZipBombIsStoppedByTheLimits) {
     // 20 MB of zeros in about 20 KB.
     Writer w;
     w.Add({.name = "zeros.bin", .data = std::string(20 * 1024 * 1024, '\0'), .level = 9});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ASSERT_LT(z.data.size(), 100000u);
     ZipLimits limits;
     limits.maxTotalBytes = 10 * 1024 * 1024;
@@ -191,7 +191,7 @@ TEST_F(SafeExtraction, ZipBombIsStoppedByTheLimits) {
 TEST_F(SafeExtraction, BombThatUnderstatesItsSizeStopsAtTheDeclaredSize) {
     Writer w;
     w.Add({.name = "liar.bin", .data = std::string(50 * 1024 * 1024, '\0'), .level = 9, .uncompressedSize = 4096});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     EXPECT_EQ(UnzipItem(z.h, 0, Out() + "liar.bin"), ZIP_ERR_CORRUPT);
     EXPECT_EQ(Listing(root / "out"), std::vector<std::string>{});
 }
@@ -200,7 +200,7 @@ TEST_F(SafeExtraction, OverlappingEntriesCountAgainstTheTotal) {
     Writer w;
     w.Add({.name = "data0", .data = std::string(100000, 'z')});
     for (int i = 1; i < 20; ++i) w.AddAlias(0, "data" + std::to_string(i));
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ZipLimits limits;
     limits.maxTotalBytes = 250000;
     ASSERT_EQ(SetZipLimits(z.h, limits), ZIP_OK);
@@ -212,7 +212,7 @@ TEST_F(SafeExtraction, OverlappingEntriesCountAgainstTheTotal) {
 TEST_F(SafeExtraction, TooManyEntriesAreNotExtracted) {
     Writer w;
     for (int i = 0; i < 10001; ++i) w.Add({.name = "f" + std::to_string(i), .data = "", .method = 0});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ZipEntry e;
     ASSERT_EQ(GetZipEntryInfo(z.h, -1, &e), ZIP_OK);
     EXPECT_EQ(e.index, 10001);
@@ -226,7 +226,7 @@ TEST_F(SafeExtraction, TooManyEntriesAreNotExtracted) {
 TEST_F(SafeExtraction, EntryLargerThanTheFreeSpaceIsRefused) {
     Writer w;
     w.Add({.name = "big", .data = SampleData(1000, 13)});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ZipLimits limits;
     limits.freeSpaceReserve = ~0ull / 2;   // more than any disk has
     ASSERT_EQ(SetZipLimits(z.h, limits), ZIP_OK);
@@ -240,7 +240,7 @@ TEST_F(SafeExtraction, ReadOnlyFilesCanBeReplacedAndRemoved) {
     for (const auto& [madeBy, external] : {std::pair{kHostDos, 0x21u}, std::pair{kHostUnix, UnixAttributes(0100444)}}) {
         Writer w1;
         w1.Add({.name = "ro.txt", .data = "version 1", .versionMadeBy = madeBy, .externalAttributes = external});
-        Handle z1(w1.Finish());
+        ArchiveHandle z1(w1.Finish());
         ASSERT_EQ(UnzipItem(z1.h, 0, Out() + "ro.txt"), ZIP_OK);
         struct stat st {};
         ASSERT_EQ(::stat((root / "out/ro.txt").c_str(), &st), 0);
@@ -248,7 +248,7 @@ TEST_F(SafeExtraction, ReadOnlyFilesCanBeReplacedAndRemoved) {
 
         Writer w2;
         w2.Add({.name = "ro.txt", .data = "version 2", .versionMadeBy = madeBy, .externalAttributes = external});
-        Handle z2(w2.Finish());
+        ArchiveHandle z2(w2.Finish());
         EXPECT_EQ(UnzipItem(z2.h, 0, Out() + "ro.txt"), ZIP_OK);
         EXPECT_EQ(ReadFile(root / "out/ro.txt"), "version 2");
         EXPECT_TRUE(fs::remove(root / "out/ro.txt"));
@@ -258,7 +258,7 @@ TEST_F(SafeExtraction, ReadOnlyFilesCanBeReplacedAndRemoved) {
 TEST_F(SafeExtraction, BackslashSeparatesFolders) {
     Writer w;
     w.Add({.name = "dir\\file.txt", .data = "in a folder"});
-    Handle z(w.Finish());
+    ArchiveHandle z(w.Finish());
     ZipEntry e;
     ASSERT_EQ(GetZipEntryInfo(z.h, 0, &e), ZIP_OK);
     EXPECT_EQ(UnzipItem(z.h, 0, Out() + e.name), ZIP_OK);

@@ -34,7 +34,7 @@ struct Handle {
     ZipHandle h;
 };
 
-std::string ResultText(ZipResult code) {
+std::string ResultMessageText(ZipResult code) {
     char16_t buf[128];
     ZipResultMessage(code, buf, 128);
     return CString(buf).ToUtf8();
@@ -69,7 +69,7 @@ TEST(ZipReader, ResultMessagesAreExact) {
         {0x12345, "unknown zip result code"},
         {0xA00, "Zipfile exceeds the extraction limits"},
     };
-    for (const auto& [code, text] : table) EXPECT_EQ(ResultText(code), text) << std::hex << code;
+    for (const auto& [code, text] : table) EXPECT_EQ(ResultMessageText(code), text) << std::hex << code;
 }
 
 TEST(ZipReader, ResultMessageCutsToTheBufferAndReportsTheFullLength) {
@@ -84,10 +84,10 @@ TEST(ZipReader, ResultMessageCutsToTheBufferAndReportsTheFullLength) {
 
 TEST(ZipReader, CodeOneGivesTheMostRecentResult) {
     EXPECT_EQ(OpenZip(CString("/nonexistent/corvane.zip"), nullptr), nullptr);
-    EXPECT_EQ(ResultText(1), "Couldn't create/open file");
+    EXPECT_EQ(ResultMessageText(1), "Couldn't create/open file");
     ZipEntry e;
     EXPECT_EQ(GetZipEntryInfo(nullptr, 0, &e), ZIP_ERR_ARGS);
-    EXPECT_EQ(ResultText(1), "Caller: faulty arguments");
+    EXPECT_EQ(ResultMessageText(1), "Caller: faulty arguments");
 }
 
 TEST(ZipReader, HandleChecks) {
@@ -105,7 +105,7 @@ TEST(ZipReader, HandleChecks) {
         EXPECT_EQ(UnzipItemToMemory(h, 0, buf, sizeof buf), expected);
         EXPECT_EQ(SetZipOutputFolder(h, CString("/tmp")), expected);
         EXPECT_EQ(CloseZipHandle(h), expected);
-        EXPECT_EQ(ResultText(1), ResultText(expected));
+        EXPECT_EQ(ResultMessageText(1), ResultMessageText(expected));
         EXPECT_FALSE(IsOpenZipHandle(h));
     }
 }
@@ -142,7 +142,7 @@ TEST(ZipReader, DescriptorThatCannotSeekIsRefused) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     EXPECT_EQ(OpenZipFromHandle(fds[0], nullptr), nullptr);
-    EXPECT_EQ(ResultText(1), "Zip-bug: trying to seek the unseekable");
+    EXPECT_EQ(ResultMessageText(1), "Zip-bug: trying to seek the unseekable");
     ::close(fds[0]);
     ::close(fds[1]);
 }
@@ -161,7 +161,7 @@ TEST(ZipReader, FilesThatAreNotArchivesFailToOpen) {
     for (const auto& [name, data] : files) {
         WriteFile(dir / name, data);
         EXPECT_EQ(OpenZip(CString((dir / name).string()), nullptr), nullptr) << name;
-        EXPECT_EQ(ResultText(1), "Couldn't create/open file") << name;
+        EXPECT_EQ(ResultMessageText(1), "Couldn't create/open file") << name;
     }
     EXPECT_EQ(OpenZip(CString(dir.path().string()), nullptr), nullptr);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);

@@ -180,3 +180,5 @@ TEST_F(PictureBlocks, AnAccessToAKeptBlockIsReportedByTheSanitizer)
     gst_memory_unref(again);
 #endif
 }
+
+#undef UNDER_ADDRESS_SANITIZER  // the program's other files are compiled in the same unit

@@ -128,3 +128,5 @@ TEST(StreamingLeak, InACallbackIsReportedByTheSanitizer)
 }
 
 }  // namespace
+
+#undef UNDER_ADDRESS_SANITIZER  // the program's other files are compiled in the same unit

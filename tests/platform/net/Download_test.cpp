@@ -18,7 +18,7 @@ using corvane::testserver::TestHttpServer;
 
 namespace {
 
-std::string ReadFile(const fs::path& p)
+std::string ReadDownloaded(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -78,7 +78,7 @@ TEST_F(DownloadTest, WholeFileArrivesWithProgressUpToItsSize)
     ASSERT_TRUE(out.ok()) << out.message;
     EXPECT_EQ(out.httpStatus, 200);
     EXPECT_EQ(out.bytes, size);
-    EXPECT_EQ(ReadFile(dest), Generated(size));
+    EXPECT_EQ(ReadDownloaded(dest), Generated(size));
     ASSERT_GE(reports.size(), 2u);
     EXPECT_EQ(reports.front().received, 0u);
     EXPECT_EQ(reports.front().total, size);
@@ -104,7 +104,7 @@ TEST_F(DownloadTest, WithoutAnnouncedSizeTheTotalStaysZero)
         };
         const DownloadOutcome out = DownloadToFile(server.Url("/db"), dest, o);
         ASSERT_TRUE(out.ok()) << out.message;
-        EXPECT_EQ(ReadFile(dest), Generated(50000));
+        EXPECT_EQ(ReadDownloaded(dest), Generated(50000));
         ASSERT_FALSE(reports.empty());
         for (const Report& rep : reports)
             EXPECT_EQ(rep.total, 0u);
@@ -138,7 +138,7 @@ TEST_F(DownloadTest, CancelKeepsAnEarlierFileUntouched)
     DownloadOptions o;
     o.progress = [](std::uint64_t, std::uint64_t) { return false; };
     EXPECT_EQ(DownloadToFile(server.Url("/f"), dest, o).result, DownloadResult::Cancelled);
-    EXPECT_EQ(ReadFile(dest), "previous");
+    EXPECT_EQ(ReadDownloaded(dest), "previous");
     EXPECT_EQ(FilesInDir(), std::vector<fs::path>{"__TempUpdate"});
 }
 
@@ -183,7 +183,7 @@ TEST_F(DownloadTest, RedirectWithinHttpIsFollowed)
     server.SetBytes("/real", "package");
     server.SetRedirect("/alias", server.Url("/real"), 301);
     ASSERT_TRUE(DownloadToFile(server.Url("/alias"), dest).ok());
-    EXPECT_EQ(ReadFile(dest), "package");
+    EXPECT_EQ(ReadDownloaded(dest), "package");
 }
 
 TEST_F(DownloadTest, ErrorStatusFailsWithoutAFile)
@@ -207,7 +207,7 @@ TEST_F(DownloadTest, BodyEndingEarlyFailsAndKeepsTheEarlierFile)
         r.truncateAt = 30000;
         server.SetResponse("/cut", r);
         EXPECT_EQ(DownloadToFile(server.Url("/cut"), dest).result, DownloadResult::NetworkError);
-        EXPECT_EQ(ReadFile(dest), "previous");
+        EXPECT_EQ(ReadDownloaded(dest), "previous");
         EXPECT_EQ(FilesInDir(), std::vector<fs::path>{"__TempUpdate"});
     }
 }

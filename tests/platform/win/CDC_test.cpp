@@ -18,7 +18,7 @@ struct MemDC {
     CBitmap* old = nullptr;
 };
 constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kDcBlue = 0xFF0000FF;
 // A text in one face, for cases over scripts.
 struct FaceText {
     const char* face;
@@ -49,11 +49,11 @@ TEST_F(CDCTest, BitBltClipsToSourceAndTarget) {
         {0, 0, 0, 4, 0, 0, QRect()},                 // empty
     };
     for (const Case& c : cases) {
-        MemDC src(4, 4, kRed), dst(8, 8, kBlue);
+        MemDC src(4, 4, kRed), dst(8, 8, kDcBlue);
         EXPECT_TRUE(dst.dc.BitBlt(c.x, c.y, c.w, c.h, &src.dc, c.sx, c.sy, SRCCOPY));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                ASSERT_EQ(dst.At(x, y), c.painted.contains(x, y) ? kRed : kBlue)
+                ASSERT_EQ(dst.At(x, y), c.painted.contains(x, y) ? kRed : kDcBlue)
                     << "case at " << c.x << "," << c.y << " pixel " << x << "," << y;
     }
 }
@@ -67,7 +67,7 @@ TEST_F(CDCTest, BitBltCopiesAlphaAndHandlesOverlapOnOneSurface) {
 }
 
 TEST_F(CDCTest, StretchBltRepeatsOneColumn) {
-    MemDC src(3, 2, kBlue), dst(10, 2, 0);
+    MemDC src(3, 2, kDcBlue), dst(10, 2, 0);
     src.bmp.Image().setPixel(1, 0, kRed);
     src.bmp.Image().setPixel(1, 1, kRed);
     dst.dc.StretchBlt(2, 0, 5, 2, &src.dc, 1, 0, 1, 2, SRCCOPY);
@@ -75,17 +75,17 @@ TEST_F(CDCTest, StretchBltRepeatsOneColumn) {
 }
 
 TEST_F(CDCTest, AlphaBlendIsSourceOverWithPremultipliedSource) {
-    MemDC src(2, 2, qRgba(100, 0, 0, 128)), dst(2, 2, kBlue);
+    MemDC src(2, 2, qRgba(100, 0, 0, 128)), dst(2, 2, kDcBlue);
     BLENDFUNCTION bf;
     dst.dc.AlphaBlend(0, 0, 2, 2, &src.dc, 0, 0, 2, 2, bf);
     const QColor c = QColor::fromRgba(dst.At(0, 0));
     EXPECT_EQ(c.alpha(), 255);
     EXPECT_NEAR(c.red(), 100, 1);
     EXPECT_NEAR(c.blue(), 127, 2);   // 255 * (1 - 128/255)
-    MemDC dst2(2, 2, kBlue);
+    MemDC dst2(2, 2, kDcBlue);
     bf.SourceConstantAlpha = 0;
     dst2.dc.AlphaBlend(0, 0, 2, 2, &src.dc, 0, 0, 2, 2, bf);
-    EXPECT_EQ(dst2.At(1, 1), kBlue);
+    EXPECT_EQ(dst2.At(1, 1), kDcBlue);
 }
 
 TEST_F(CDCTest, LineToLeavesOutTheEndPoint) {

@@ -22,8 +22,8 @@ namespace {
 
 using corvane::testsupport::RunEventsUntil;
 
-constexpr int kWaitMs = 15000;
-constexpr QRgb kBlue = qRgb(0, 0, 255);
+constexpr int kShapeWaitMs = 15000;
+constexpr QRgb kShapeBlue = qRgb(0, 0, 255);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 
 xcb_connection_t* AppConnection() {
@@ -96,7 +96,7 @@ TEST_P(LayeredShapeTest, TransparentCornerShowsWhatLiesUnderIt) {
     CBitmap bmp;
     ASSERT_TRUE(bmp.CreateCompatibleBitmap(&mem, 60, 60));
     CBitmap* old = mem.SelectObject(&bmp);
-    bmp.Image().fill(kBlue);
+    bmp.Image().fill(kShapeBlue);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) bmp.Image().setPixel(x, y, 0);
     const SIZE size{60, 60};
@@ -114,9 +114,9 @@ TEST_P(LayeredShapeTest, TransparentCornerShowsWhatLiesUnderIt) {
         return;
     }
     const CPoint inside(150 + 30, 150 + 30), corner(150 + 2, 150 + 2);
-    ASSERT_TRUE(RunEventsUntil([&] { return ScreenPixel(inside) == kBlue && ScreenPixel(CPoint(120, 120)) == kWhite; },
-                               kWaitMs))
-        << "waited " << kWaitMs << " ms for both windows to be drawn";
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenPixel(inside) == kShapeBlue && ScreenPixel(CPoint(120, 120)) == kWhite; },
+                               kShapeWaitMs))
+        << "waited " << kShapeWaitMs << " ms for both windows to be drawn";
     EXPECT_EQ(ScreenPixel(corner), kWhite) << "the corner shows " << std::hex << ScreenPixel(corner);
     EXPECT_FALSE(layered.GetQWidget()->mask().contains(QPoint(2, 2)));
 }

@@ -26,7 +26,7 @@ struct NativeRow {
     Made made;
 };
 
-constexpr NativeRow kRows[] = {
+constexpr NativeRow kNativeRows[] = {
     {"Shown", Made::Shown},
     {"ByTheLayer", Made::ByTheLayer},
     {"ByWinId", Made::ByWinId},
@@ -84,7 +84,7 @@ TEST_P(NativeWindowsTest, AChildBackFromBeingATopLevelLeavesItselfAndItsSiblingW
     EXPECT_TRUE(NotNative(sibling, "its sibling"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Made, NativeWindowsTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Made, NativeWindowsTest, ::testing::ValuesIn(kNativeRows),
                          [](const ::testing::TestParamInfo<NativeRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

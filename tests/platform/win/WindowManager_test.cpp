@@ -236,7 +236,7 @@ TEST_P(MaximizeTest, FillsTheAvailableAreaWhereNoWindowManagerDoesAndRestoreCome
     }
 }
 
-const MaximizeRow kRows[] = {
+const MaximizeRow kMaximizeRows[] = {
     {"NoWindowManager", Manager::None, true},
     {"ManagerThatMaximizes", Manager::Maximizes, false},
     {"ManagerWithoutMaximize", Manager::WithoutMaximize, true},
@@ -244,7 +244,7 @@ const MaximizeRow kRows[] = {
     {"ManagerThatEnded", Manager::Ended, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Managers, MaximizeTest, ::testing::ValuesIn(kMaximizeRows),
                          [](const ::testing::TestParamInfo<MaximizeRow>& info) { return std::string(info.param.name); });
 
 class MinimizeTest : public OnX<bool> {};

@@ -16,7 +16,7 @@ using testutil::TzGuard;
 
 namespace {
 
-constexpr int64_t kStart = 1797235200;
+constexpr int64_t kDamageStart = 1797235200;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -49,7 +49,7 @@ Counts ExtractBytes(const TempDir& dir, const std::string& name, const std::vect
 class AviDamage : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto drive = recgen::MakeDrive(kStart, 3);
+        const auto drive = recgen::MakeDrive(kDamageStart, 3);
         recgen::AviOptions blocks;
         blocks.videoStreams = 2;
         ASSERT_TRUE(recgen::WriteAvi(dir / "EVT_b.avi", drive, blocks, nullptr));
@@ -208,7 +208,7 @@ TEST_F(AviDamage, RandomBytesAndFlips) {
 
 TEST(Mp4Damage, TruncatedAndFlipped) {
     TempDir dir;
-    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 3), {}, nullptr));
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kDamageStart, 3), {}, nullptr));
     const auto bytes = ReadAll(dir / "full.mp4");
     CTextData whole;
     ExtractText(CString(dir / "full.mp4"), whole);
@@ -276,7 +276,7 @@ TextTable ReadTextTable(const std::vector<uint8_t>& b) {
 TEST(Mp4Damage, OverLongTextSample) {
     TempDir dir;
     TzGuard tz{"UTC0"};
-    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 5), {}, nullptr));
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kDamageStart, 5), {}, nullptr));
     const auto bytes = ReadAll(dir / "full.mp4");
     const TextTable table = ReadTextTable(bytes);
     ASSERT_GT(table.sizes.size(), 30u);
@@ -345,7 +345,7 @@ TEST(Mp4Damage, OverLongTextSample) {
 TEST(Mp4Damage, OddPictureSizeKeepsTheText) {
     TempDir dir;
     TzGuard tz{"UTC0"};
-    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kStart, 4), {}, nullptr));
+    ASSERT_TRUE(recgen::WriteMp4(dir / "full.mp4", recgen::MakeDrive(kDamageStart, 4), {}, nullptr));
     const auto bytes = ReadAll(dir / "full.mp4");
     CTextData whole;
     ExtractText(CString(dir / "full.mp4"), whole);

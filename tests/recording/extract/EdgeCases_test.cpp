@@ -53,7 +53,7 @@ recgen::AviLayout Layout(const std::vector<std::vector<uint8_t>>& text, bool abs
     return L;
 }
 
-CTextData Extract(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+CTextData ExtractWritten(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir / name;
     EXPECT_TRUE(recgen::WriteBytes(path, bytes, nullptr));
     CTextData d;
@@ -79,7 +79,7 @@ TEST(AviBlocks, RuleTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CTextData d = Extract(dir, "EVT.avi", recgen::BuildAvi(Layout(c.blocks, true)));
+        const CTextData d = ExtractWritten(dir, "EVT.avi", recgen::BuildAvi(Layout(c.blocks, true)));
         EXPECT_EQ(d.GPS().size(), c.gps);
         EXPECT_EQ(d.GSensor().size(), c.gsensor);
     }
@@ -88,7 +88,7 @@ TEST(AviBlocks, RuleTable) {
 TEST(AviBlocks, StandingStillWithoutFixIsInvalid) {
     TzGuard tz("UTC0");
     TempDir dir;
-    const CTextData d = Extract(dir, "EVT.avi", recgen::BuildAvi(Layout({Block(kT, 0, 0, 0, 0)}, true)));
+    const CTextData d = ExtractWritten(dir, "EVT.avi", recgen::BuildAvi(Layout({Block(kT, 0, 0, 0, 0)}, true)));
     ASSERT_EQ(d.GPS().size(), 1u);
     EXPECT_EQ(d.GPS()[0].valid, 0);
     EXPECT_EQ(d.GPS()[0].hour, 8);
@@ -109,7 +109,7 @@ TEST(AviText, ChunkForms) {
     const std::string tooLong(121, 'x');
 
     TraceCollector trace;
-    const CTextData d = Extract(dir, "EVT.avi", recgen::BuildAvi(Layout({combinedAsLine, combined, Text(longLine), Text(tooLong), Text("gsensor,4,5,6")}, false)));
+    const CTextData d = ExtractWritten(dir, "EVT.avi", recgen::BuildAvi(Layout({combinedAsLine, combined, Text(longLine), Text(tooLong), Text("gsensor,4,5,6")}, false)));
     ASSERT_EQ(d.GSensor().size(), 4u);
     EXPECT_EQ(d.GSensor()[0].z, 3);
     EXPECT_EQ(d.GSensor()[1].x, 12);
@@ -126,7 +126,7 @@ TEST(AviText, NoTextEntries) {
     TraceCollector trace;
     recgen::AviLayout L = Layout({}, false);
     L.chunks.push_back({0, {0, 0, 0, 1}, true, {}});
-    const CTextData d = Extract(dir, "EVT.avi", recgen::BuildAvi(L));
+    const CTextData d = ExtractWritten(dir, "EVT.avi", recgen::BuildAvi(L));
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_TRUE(trace.Contains("ExtractText: Elapsed Time:"));
     EXPECT_TRUE(trace.Contains("GSensor=0, GPS=0"));
@@ -140,13 +140,13 @@ TEST(AviLayoutTolerance, ExtraTopLevelChunks) {
     std::string err;
     recgen::AviLayout plain = recgen::AviLayoutFor(drive, o, &err);
     ASSERT_FALSE(plain.streams.empty()) << err;
-    const CTextData base = Extract(dir, "EVT_a.avi", recgen::BuildAvi(plain));
+    const CTextData base = ExtractWritten(dir, "EVT_a.avi", recgen::BuildAvi(plain));
     ASSERT_EQ(base.GPS().size(), 2u);
     recgen::AviLayout extra = plain;
     extra.infoList = true;
     extra.junkChunks = 3;
     extra.junkAfterMovi = true;
-    const CTextData d = Extract(dir, "EVT_b.avi", recgen::BuildAvi(extra));
+    const CTextData d = ExtractWritten(dir, "EVT_b.avi", recgen::BuildAvi(extra));
     EXPECT_EQ(d.GPS().size(), base.GPS().size());
     EXPECT_EQ(d.GSensor().size(), base.GSensor().size());
 }

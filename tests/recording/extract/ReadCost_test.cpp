@@ -23,7 +23,7 @@ using testutil::TzGuard;
 
 namespace {
 
-constexpr int64_t kStart = 1797235200;
+constexpr int64_t kReadCostStart = 1797235200;
 
 struct ThreadIo {
     bool known = false;
@@ -53,7 +53,7 @@ struct Outcome {
     size_t records = 0;
 };
 
-Outcome Extract(const std::string& path) {
+Outcome ExtractCounted(const std::string& path) {
     Outcome o;
     CTextData d;
     const ThreadIo before = ReadThreadIo();
@@ -80,7 +80,7 @@ std::vector<uint8_t> EmptyChunks(bool avi, size_t n) {
     return b;
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
+std::vector<uint8_t> ReadCostBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
@@ -99,15 +99,15 @@ TEST(DamagedRecordingReads, GivenUpAfterAFewReads) {
     TzGuard tz{"UTC0"};
     TempDir dir;
     // A minute of recording, so that stepping through any part of it in small reads shows.
-    const auto drive = recgen::MakeDrive(kStart, 60);
+    const auto drive = recgen::MakeDrive(kReadCostStart, 60);
     std::string err;
     recgen::AviOptions avi;
     ASSERT_TRUE(recgen::WriteAvi(dir / "EVT_intact.avi", drive, avi, &err)) << err;
     ASSERT_TRUE(recgen::WriteMp4(dir / "REC_intact_F.mp4", drive, {}, &err)) << err;
-    const auto aviBytes = ReadAll(dir / "EVT_intact.avi");
-    const auto mp4Bytes = ReadAll(dir / "REC_intact_F.mp4");
-    const Outcome aviWhole = Extract(dir / "EVT_intact.avi");
-    const Outcome mp4Whole = Extract(dir / "REC_intact_F.mp4");
+    const auto aviBytes = ReadCostBytes(dir / "EVT_intact.avi");
+    const auto mp4Bytes = ReadCostBytes(dir / "REC_intact_F.mp4");
+    const Outcome aviWhole = ExtractCounted(dir / "EVT_intact.avi");
+    const Outcome mp4Whole = ExtractCounted(dir / "REC_intact_F.mp4");
     ASSERT_GT(aviWhole.records, 60u);
     ASSERT_GT(mp4Whole.records, 60u);
 
@@ -141,7 +141,7 @@ TEST(DamagedRecordingReads, GivenUpAfterAFewReads) {
         }
         const std::string path = dir / c.name;
         ASSERT_TRUE(recgen::WriteBytes(path, bytes, &err)) << err;
-        const Outcome o = Extract(path);
+        const Outcome o = ExtractCounted(path);
         ASSERT_TRUE(o.read.known) << "no read counts in /proc/thread-self/io";
         // A handful of reads (the first headers and what the probe needs), never one read per
         // few bytes, and never more than one pass over the file; a file that has to be gone

@@ -18,7 +18,7 @@ using corvane::media::S_OK;
 
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kEndSecond = 10'000'000;
 constexpr int kPictureWaitMs = 15000;   // one picture of a 1 fps recording on a busy machine
 
 struct EndCase {
@@ -44,7 +44,7 @@ std::string EndCaseName(const ::testing::TestParamInfo<EndCase>& info)
 std::int64_t PictureStart(std::int64_t at, const EndCase& c)
 {
     const std::int64_t pictures = std::int64_t{c.seconds} * c.fps;
-    return std::min(at * c.fps / kSecond, pictures - 1) * kSecond / c.fps;
+    return std::min(at * c.fps / kEndSecond, pictures - 1) * kEndSecond / c.fps;
 }
 
 // Whether the pane's picture is the one that begins at `start`.
@@ -52,7 +52,7 @@ bool ShowsPicture(const TestPane& pane, std::int64_t start, int fps)
 {
     constexpr std::int64_t kRounding = 10;   // a picture's time converted between time bases
     return pane.presented > 0 && pane.LastTime() >= start - kRounding &&
-           pane.LastTime() < start + kSecond / fps - kRounding;
+           pane.LastTime() < start + kEndSecond / fps - kRounding;
 }
 
 ::testing::AssertionResult WaitForPicture(const TestPane& pane, std::int64_t start, int fps, const char* which)
@@ -126,7 +126,7 @@ TEST_P(SeekToTheEnd, PlayingShowsTheLastPictureBeforeTheEnd)
     p.mgr.SetPosition(c.percent);
     ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kPictureWaitMs))
         << "timed out waiting for the end of the recording";
-    const std::int64_t last = PictureStart(std::int64_t{c.seconds} * kSecond, c);
+    const std::int64_t last = PictureStart(std::int64_t{c.seconds} * kEndSecond, c);
     EXPECT_TRUE(ShowsPicture(p.mainPane, last, c.fps))
         << "the main pane ended on the picture at " << p.mainPane.LastTime() / 10000 << " ms, the last is at "
         << last / 10000 << " ms";

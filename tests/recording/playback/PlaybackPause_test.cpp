@@ -12,7 +12,7 @@ using corvane::media::S_OK;
 
 namespace {
 
-constexpr std::int64_t kFrame = 1'000'000;   // the fixtures run at ten pictures a second
+constexpr std::int64_t kPauseFrame = 1'000'000;   // the fixtures run at ten pictures a second
 
 struct PauseCase {
     const char* name;
@@ -56,13 +56,13 @@ TEST_P(PauseAfterPlay, NoPaneMovesOnceThePlayerIsPaused)
         const Snapshot main = Take(p.mainPane), sub = Take(p.subPane);
         ProcessEventsFor(500);   // the window: five pictures' time
         EXPECT_EQ(p.mainPane.LastTime(), main.time) << "round " << round << ": the main pane played on from "
-                                                    << main.time / kFrame << " to " << p.mainPane.LastTime() / kFrame;
+                                                    << main.time / kPauseFrame << " to " << p.mainPane.LastTime() / kPauseFrame;
         EXPECT_EQ(p.mainPane.presented, main.presented) << "round " << round;
         EXPECT_EQ(p.subPane.LastTime(), sub.time) << "round " << round << ": the sub pane played on from "
-                                                  << sub.time / kFrame << " to " << p.subPane.LastTime() / kFrame;
+                                                  << sub.time / kPauseFrame << " to " << p.subPane.LastTime() / kPauseFrame;
         EXPECT_EQ(p.subPane.presented, sub.presented) << "round " << round;
         if (c.subShows) {
-            EXPECT_LE(std::llabs(p.mainPane.LastTime() - p.subPane.LastTime()), 2 * kFrame) << "round " << round;
+            EXPECT_LE(std::llabs(p.mainPane.LastTime() - p.subPane.LastTime()), 2 * kPauseFrame) << "round " << round;
         }
         if (::testing::Test::HasFailure())
             return;

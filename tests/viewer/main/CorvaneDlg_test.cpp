@@ -2286,14 +2286,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PlaylistStep, ::testing::ValuesIn(kStepRows),
 // for a top-level window of its own in full screen and comes back; the dialog's controls must
 // be painted afterwards as before, whatever was zoomed or swapped on the way. Runs on a virtual
 // X server with GLX (the real-X-server group); elsewhere nothing composes through OpenGL.
-enum class Route { ZoomInFullScreen, ZoomBeforeFullScreen, SwapInFullScreen };
+enum class DlgRoute { ZoomInFullScreen, ZoomBeforeFullScreen, SwapInFullScreen };
 
-struct RouteRow {
+struct DlgRouteRow {
     const char* what;
-    Route route;
+    DlgRoute route;
 };
 
-class ComposedDialog : public MainDialog, public ::testing::WithParamInterface<RouteRow> {};
+class ComposedDialog : public MainDialog, public ::testing::WithParamInterface<DlgRouteRow> {};
 
 // Share of the dialog, as the X server shows it, that is black, leaving out the given
 // rectangles (screen coordinates). The skin's darkest colours are well above the threshold;
@@ -2321,7 +2321,7 @@ double BlackShare(CWnd& dlg, const std::vector<CRect>& leftOut) {
 TEST_P(ComposedDialog, ControlsArePaintedAfterFullScreenAsBefore) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the xcb platform on a virtual X server with GLX";
-    const RouteRow& row = GetParam();
+    const DlgRouteRow& row = GetParam();
     std::string err;
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
     Run([&](CCorvaneDlg& dlg) {
@@ -2360,15 +2360,15 @@ TEST_P(ComposedDialog, ControlsArePaintedAfterFullScreenAsBefore) {
             dlg.SendMessage(WM_COMMAND, SCRSIZE_04);
             return WaitUntil([&] { return pane.GetZoom() > 1.9f && pane.VerticalBar().IsWindowVisible(); });
         };
-        if (row.route == Route::ZoomBeforeFullScreen) {
+        if (row.route == DlgRoute::ZoomBeforeFullScreen) {
             ASSERT_TRUE(zoom()) << "zoom 2.0";
         }
         dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
         ASSERT_EQ(dlg.ViewMode(), 2);
-        if (row.route != Route::ZoomBeforeFullScreen) {
+        if (row.route != DlgRoute::ZoomBeforeFullScreen) {
             ASSERT_TRUE(zoom()) << "zoom 2.0";
         }
-        if (row.route == Route::SwapInFullScreen) {
+        if (row.route == DlgRoute::SwapInFullScreen) {
             dlg.SendMessage(WM_COMMAND, ID_BTN_CHANGE);
             ASSERT_TRUE(zoom()) << "zoom 2.0 after the swap";
         }
@@ -2384,13 +2384,13 @@ TEST_P(ComposedDialog, ControlsArePaintedAfterFullScreenAsBefore) {
     });
 }
 
-const RouteRow kRouteRows[] = {
-    {"ZoomInFullScreen", Route::ZoomInFullScreen},
-    {"ZoomBeforeFullScreen", Route::ZoomBeforeFullScreen},
-    {"SwapInFullScreen", Route::SwapInFullScreen},
+const DlgRouteRow kDlgRouteRows[] = {
+    {"ZoomInFullScreen", DlgRoute::ZoomInFullScreen},
+    {"ZoomBeforeFullScreen", DlgRoute::ZoomBeforeFullScreen},
+    {"SwapInFullScreen", DlgRoute::SwapInFullScreen},
 };
 
-INSTANTIATE_TEST_SUITE_P(Routes, ComposedDialog, ::testing::ValuesIn(kRouteRows),
-                         [](const ::testing::TestParamInfo<RouteRow>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Routes, ComposedDialog, ::testing::ValuesIn(kDlgRouteRows),
+                         [](const ::testing::TestParamInfo<DlgRouteRow>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
+#include "tests/viewer/main/WindowGeometry.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/video/FullScrCaption.h"
 #include "viewer/video/FullScrControlBox.h"
@@ -32,13 +33,8 @@
 
 namespace {
 
+using viewertest::Centre;
 using viewertest::WaitUntil;
-
-CPoint Centre(CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r.CenterPoint();
-}
 
 // Each row's test is named after it.
 template <class Row>

@@ -48,7 +48,7 @@ struct Language {
 };
 
 // In the order of the language menu.
-const Language kLanguages[] = {
+const Language kLegibilityLanguages[] = {
     {"english", 1069}, {"korean", 1070},   {"spanish", 1071}, {"chinesesimplified", 1072}, {"portuguese", 1073},
     {"french", 1074},  {"russian", 1075},  {"german", 1076},  {"italian", 1077},           {"japanese", 1078},
     {"chinesetraditional", 1079}, {"czech", 1080}, {"arabic", 1081}, {"hebrew", 1082},
@@ -109,11 +109,11 @@ Ink ReferenceInk(const CString& face, int pixels, const CString& text, bool bold
     return ink;
 }
 
-QImage Grab(CWnd* wnd) { return wnd->GetQWidget()->grab().toImage(); }
+QImage GrabImage(CWnd* wnd) { return wnd->GetQWidget()->grab().toImage(); }
 
 // The camera description that makes a folder a card, with every row of the camera
 // information: database version 04.03.02.01 and a microcontroller version.
-void WriteSetupCfg(const fs::path& root) {
+void WriteLegibilitySetupCfg(const fs::path& root) {
     std::vector<char> b(764, 0);
     std::memcpy(&b[8], "QA20", 4);
     std::memcpy(&b[40], "1.04.12", 7);
@@ -137,7 +137,7 @@ protected:
         for (const char* name : {"REC_2026_12_14_08_00_00_F.mp4", "REC_2026_12_14_08_00_00_R.mp4",
                                  "REC_2026_12_14_08_01_00_F.mp4", "REC_2026_12_14_08_01_00_R.mp4"})
             Touch(card / "cont_rec" / name);
-        WriteSetupCfg(card);
+        WriteLegibilitySetupCfg(card);
         viewertest::UseViewerHome(base, card);
         ASSERT_EQ(GetLanguageName(), CString(u"english"));
         previous = corvane::card::SetLauncherNotifier([](const corvane::LauncherDeviceInfo&) { return true; });
@@ -200,9 +200,9 @@ protected:
                               const Font& font, const char* what, bool atTop = false) {
         ASSERT_NE(control, nullptr) << what;
         setText(text);
-        const QImage shown = Grab(control);
+        const QImage shown = GrabImage(control);
         setText(CString());
-        const QImage background = Grab(control);
+        const QImage background = GrabImage(control);
         setText(text);
         const Rows all{0, shown.height()};
         ExpectLegible(what, InkAgainst(shown, background), text, font, all,
@@ -247,7 +247,7 @@ protected:
 
         // Playlist rows: entry 2 against the empty row 4 of the same shade, name cell only.
         CRListCtrl& list = dlg.Playlist();
-        const QImage rows = Grab(&list);
+        const QImage rows = GrabImage(&list);
         constexpr int kRow = 20, kNameCellWidth = 200;
         const QImage named = rows.copy(0, 2 * kRow, kNameCellWidth, kRow);
         const QImage empty = rows.copy(0, 4 * kRow, kNameCellWidth, kRow);
@@ -383,5 +383,5 @@ TEST_P(Legibility, TextsShowAtTheRequestedLetterHeightAfterASwitch) {
     dlg.DoModal();
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Legibility, ::testing::ValuesIn(kLanguages),
+INSTANTIATE_TEST_SUITE_P(All, Legibility, ::testing::ValuesIn(kLegibilityLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });

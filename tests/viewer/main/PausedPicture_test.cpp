@@ -14,6 +14,7 @@
 #include "tests/support/FixtureCache.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
+#include "tests/viewer/main/WindowGeometry.h"
 #include "tools/recgen/RecGen.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/video/FullScrCaption.h"
@@ -38,35 +39,30 @@ namespace fs = std::filesystem;
 namespace {
 
 using corvane::wintest::SyntheticInput;
+using viewertest::Centre;
 using viewertest::WaitUntil;
 
 const QSize kFrontPicture(160, 120);   // 4:3: bars left and right in the front pane
 const QSize kRearPicture(160, 90);     // 16:9: bars above and below in the rear pane
 
-enum class Route {
+enum class PausedRoute {
     MinimizedInFullScreen,   // the caption's minimize pauses; a taskbar gives the video back
     PausedInFullScreen,      // paused in full screen (the control box's pause), then back
     ZoomedInFullScreen,      // zoomed out to 0.5 in full screen, paused, then back (the zoom stays)
 };
 
-struct RouteRow {
+struct PausedRouteRow {
     const char* what;
-    Route route;
+    PausedRoute route;
     bool needsWindowManager;
     float zoom;   // of the front picture, from full screen on
 };
 
-const RouteRow kRoutes[] = {
-    {"MinimizedInFullScreen", Route::MinimizedInFullScreen, true, 1.0f},
-    {"PausedInFullScreen", Route::PausedInFullScreen, false, 1.0f},
-    {"ZoomedInFullScreen", Route::ZoomedInFullScreen, false, 0.5f},
+const PausedRouteRow kRoutes[] = {
+    {"MinimizedInFullScreen", PausedRoute::MinimizedInFullScreen, true, 1.0f},
+    {"PausedInFullScreen", PausedRoute::PausedInFullScreen, false, 1.0f},
+    {"ZoomedInFullScreen", PausedRoute::ZoomedInFullScreen, false, 0.5f},
 };
-
-CPoint Centre(CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r.CenterPoint();
-}
 
 // Where a pane's picture lies: the bounds of what is not black in what the pane shows.
 QRect DrawnPicture(CWnd& pane) {
@@ -191,10 +187,10 @@ protected:
     }
 };
 
-class PausedPicture : public PanePictures, public ::testing::WithParamInterface<RouteRow> {};
+class PausedPicture : public PanePictures, public ::testing::WithParamInterface<PausedRouteRow> {};
 
 TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
-    const RouteRow& row = GetParam();
+    const PausedRouteRow& row = GetParam();
     std::optional<corvane::wintest::RealWindowManager> manager;
     if (row.needsWindowManager) {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -211,7 +207,7 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
         ASSERT_TRUE(PlayThePairAndExpand(dlg));
         CVideoMainWnd& pane = dlg.MainVideo();
         SyntheticInput input;
-        if (row.route == Route::ZoomedInFullScreen) {
+        if (row.route == PausedRoute::ZoomedInFullScreen) {
             dlg.SendMessage(WM_COMMAND, SCRSIZE_01);
             ASSERT_FLOAT_EQ(dlg.VideoMgr().GetVideoViewSize(), row.zoom);
         }
@@ -222,7 +218,7 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
         ASSERT_TRUE(WaitUntil([&] { return rear->FramesPresented() > presented; }))
             << "the rear picture never moved in full screen";
 
-        if (row.route == Route::MinimizedInFullScreen) {
+        if (row.route == PausedRoute::MinimizedInFullScreen) {
             const auto video = [&]() -> const QWidget& { return *pane.GetQWidget(); };   // read again after events
             ASSERT_TRUE(ClickCaption(input, pane, ID_BTN_CAP_MIN));
             ASSERT_TRUE(WaitUntil([&] { return ManagedState(video()) == kIconic && pane.IsIconic(); }))
@@ -252,7 +248,7 @@ TEST_P(PausedPicture, KeepsItsShapeBackInTheDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, PausedPicture, ::testing::ValuesIn(kRoutes),
-                         [](const ::testing::TestParamInfo<RouteRow>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<PausedRouteRow>& info) { return std::string(info.param.what); });
 
 // The main pane's picture covers the whole expanded pane, stretched.
 ::testing::AssertionResult FillsThePane(CWnd& pane) {

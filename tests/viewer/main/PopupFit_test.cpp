@@ -10,6 +10,7 @@
 #include "platform/win/testing/TestApp.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
+#include "tests/viewer/main/WindowGeometry.h"
 #include "viewer/ids/ViewerIds.h"
 
 #include <QElapsedTimer>
@@ -27,8 +28,10 @@
 namespace fs = std::filesystem;
 using corvane::wintest::ProcessEvents;
 using corvane::wintest::SyntheticInput;
+using viewertest::Centre;
 using viewertest::Touch;
 using viewertest::WaitUntil;
+using viewertest::WindowRect;
 using viewertest::WriteSetupCfg;
 
 namespace {
@@ -40,18 +43,6 @@ CPoint ScreenPoint(CWnd& wnd, CPoint client) {
     POINT p = client;
     wnd.ClientToScreen(&p);
     return CPoint(p);
-}
-
-CPoint Centre(CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r.CenterPoint();
-}
-
-CRect WindowRect(CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r;
 }
 
 // Where a pop-up must end up besides lying on the monitor.

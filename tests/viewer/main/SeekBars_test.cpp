@@ -166,7 +166,7 @@ class SeekBarEnd : public SeekCard, public ::testing::WithParamInterface<EndRow>
 constexpr std::int64_t kLastPicture = (kSeconds * 10 - 1) * 1'000'000LL;   // ten pictures a second
 constexpr std::int64_t kEnd = kSeconds * 10'000'000LL;
 
-std::int64_t ShownAt(const corvane::media::VideoRenderer* renderer) {
+std::int64_t FrameShownAt(const corvane::media::VideoRenderer* renderer) {
     return renderer ? renderer->CurrentFrame().StreamTime() : -1;
 }
 
@@ -181,7 +181,7 @@ TEST_P(SeekBarEnd, PausedAtTheEndShowsTheLastPictureInBothPanes) {
         dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
         ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PLAY);
         CVideoMgr& mgr = dlg.VideoMgr();
-        ASSERT_TRUE(WaitUntil([&] { return ShownAt(mgr.MainRenderer()) > 0 && ShownAt(mgr.SubRenderer()) > 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return FrameShownAt(mgr.MainRenderer()) > 0 && FrameShownAt(mgr.SubRenderer()) > 0; }))
             << "timed out waiting for both panes to play past their first picture";
         dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
         ASSERT_EQ(mgr.GetState(), STATE_PAUSE);
@@ -204,11 +204,11 @@ TEST_P(SeekBarEnd, PausedAtTheEndShowsTheLastPictureInBothPanes) {
         if (GetParam().drag) input.MoveTo(CPoint(bar.right + 40, bar.CenterPoint().y));
         input.LeftUp();
         EXPECT_TRUE(WaitUntil([&] {
-            return ShownAt(mgr.MainRenderer()) >= kLastPicture && ShownAt(mgr.SubRenderer()) >= kLastPicture;
+            return FrameShownAt(mgr.MainRenderer()) >= kLastPicture && FrameShownAt(mgr.SubRenderer()) >= kLastPicture;
         })) << "timed out waiting for the last picture (at " << kLastPicture / 10000 << " ms); the panes show the ones at "
-            << ShownAt(mgr.MainRenderer()) / 10000 << " and " << ShownAt(mgr.SubRenderer()) / 10000 << " ms";
-        EXPECT_LT(ShownAt(mgr.MainRenderer()), kEnd);
-        EXPECT_LT(ShownAt(mgr.SubRenderer()), kEnd);
+            << FrameShownAt(mgr.MainRenderer()) / 10000 << " and " << FrameShownAt(mgr.SubRenderer()) / 10000 << " ms";
+        EXPECT_LT(FrameShownAt(mgr.MainRenderer()), kEnd);
+        EXPECT_LT(FrameShownAt(mgr.SubRenderer()), kEnd);
         EXPECT_EQ(mgr.GetState(), STATE_PAUSE);
         EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText(), dlg.Text(ID_STATIC_TOTAL_TIME)->GetWindowText() + u" /")
             << "the time does not read the end";

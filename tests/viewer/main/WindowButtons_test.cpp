@@ -10,6 +10,7 @@
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
+#include "tests/viewer/main/WindowGeometry.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/video/FullScrCaption.h"
 
@@ -21,15 +22,9 @@
 namespace {
 
 using corvane::wintest::SyntheticInput;
+using viewertest::Centre;
 using viewertest::WaitUntil;
-
-CRect WindowRect(CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r;
-}
-
-CPoint Centre(CWnd& wnd) { return WindowRect(wnd).CenterPoint(); }
+using viewertest::WindowRect;
 
 // Waits until the screen shows the window at the point: a window Qt calls visible may not be on
 // the X server's screen yet, or still under the one it replaces there.

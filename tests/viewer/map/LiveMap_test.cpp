@@ -28,7 +28,7 @@ protected:
     CWnd dialog;
 };
 
-CGPSData Fix(double lat, double lon) {
+CGPSData LiveFix(double lat, double lon) {
     CGPSData g;
     g.latitude = lat;
     g.longitude = lon;
@@ -50,7 +50,7 @@ TEST_F(LiveMapTest, HostLoadsThePageAndRunsTheViewerCalls) {
     EXPECT_EQ(CString("true"), RunScript(view, CString("mapState().ready")).json);
     EXPECT_TRUE(view.GetSource().ToQString().endsWith(QStringLiteral("/mapView_kor.htm")));
 
-    const std::vector<CGPSData> fixes = {Fix(3730.5, 12702.0), Fix(3731.0, 12703.0), Fix(3731.5, 12704.0)};
+    const std::vector<CGPSData> fixes = {LiveFix(3730.5, 12702.0), LiveFix(3731.0, 12703.0), LiveFix(3731.5, 12704.0)};
     for (const CString& s : {corvane::map::InitializeScript(), corvane::map::RemovePolyLineScript(),
                              corvane::map::RemovePointScript(), corvane::map::MoveToOriginScript(),
                              corvane::map::AddTrackScript(fixes), corvane::map::MoveToScript(fixes[1])}) {

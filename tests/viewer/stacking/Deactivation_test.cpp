@@ -18,7 +18,7 @@ namespace {
 
 using corvane::testsupport::RunEventsUntil;
 
-constexpr int kWaitMs = 15000;
+constexpr int kDeactivationWaitMs = 15000;
 
 class DeactivationTest : public videotest::PaneTest {
 protected:
@@ -31,9 +31,9 @@ protected:
     }
     static ::testing::AssertionResult WaitActive(CWnd& wnd)
     {
-        if (RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, kWaitMs))
+        if (RunEventsUntil([&] { return CWnd::GetActiveWindow() == &wnd; }, kDeactivationWaitMs))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "waited " << kWaitMs << " ms for \""
+        return ::testing::AssertionFailure() << "waited " << kDeactivationWaitMs << " ms for \""
                                              << wnd.GetWindowText().ToQString().toStdString() << "\" to be active";
     }
     // Opens the pane's context menu with a right click, as the user does.
@@ -59,14 +59,14 @@ TEST_F(DeactivationTest, ContextMenuClosesAfterAChoiceAndAfterAClickElsewhere)
         {"choosing Full Screen",
          [&] {
              input.LeftClick(ItemPoint(menu, 1));
-             ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
+             ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kDeactivationWaitMs));
              EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_CONTEXT_FULLSCR});
              ExpandAsTheDialogDoes(mainPane, dialog);   // what the main dialog does then
          }},
         {"choosing Maximize",
          [&] {
              input.LeftClick(ItemPoint(menu, 2));
-             ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
+             ASSERT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kDeactivationWaitMs));
              EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_CONTEXT_FULLWIN});
              dialog.ShowWindow(SW_SHOWMAXIMIZED);   // what the main dialog does then
          }},
@@ -133,7 +133,7 @@ TEST_F(DeactivationTest, MenuStaysOpenWhileItsSubMenuTakesTheActivation)
     ASSERT_NO_FATAL_FAILURE(openSubMenu());
     input.MoveTo(ItemPoint(sub, 0));
     input.LeftClick(ItemPoint(sub, 0));
-    EXPECT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kWaitMs));
+    EXPECT_TRUE(RunEventsUntil([&] { return dialog.Count(WM_COMMAND) > 0; }, kDeactivationWaitMs));
     EXPECT_EQ(dialog.Commands(), std::vector<UINT>{ID_BOX_LANG_ENGLISH});
     EXPECT_TRUE(WaitMapped({&sub, &menu}, false));
     EXPECT_FALSE(menu.IsWindowVisible());
