@@ -190,6 +190,7 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: OnRButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return 0;
     case WM_MOUSEWHEEL: return OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), CPoint(lParam));
     case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_COMMAND: return OnCommand(wParam, lParam) ? 0 : DefWindowProc(message, wParam, lParam);
     case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
@@ -248,6 +249,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
 void CWnd::OnMouseLeave() { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
@@ -375,7 +377,11 @@ void CWnd::SetVisible(bool show, bool activate) {
             PutBackKeptState();
             if (!(m_widget->windowState() & Qt::WindowMinimized)) corvane::win::StartNormalWhenMapped(*m_widget);
         }
+        const QPointer<QWidget> wasActive = QApplication::activeWindow();
         m_widget->show();
+        if (!IsWindow(self) || !m_widget) return;
+        if (!activate && m_widget->isWindow() && m_widget->isVisible())
+            corvane::win::WndWidget::DeclineShowActivation(*m_widget, wasActive.data());
         if (activate && m_widget->isWindow()) {
             m_widget->raise();
             corvane::win::RequestActivation(m_widget);
@@ -771,6 +777,11 @@ CWnd* CWnd::SetCapture() {
     if (previous && previous != this && previous->m_widget) previous->m_widget->releaseMouse();
     g_capture = m_hWnd;
     if (m_widget->isVisible()) m_widget->grabMouse();
+    if (previous && previous != this) {
+        const HWND was = previous->GetSafeHwnd();
+        ::SendMessage(was, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+        previous = CWnd::FromHandle(was);   // looked up again: its handler may have destroyed it
+    }
     return previous;
 }
 
@@ -807,6 +818,7 @@ BOOL ReleaseCapture() {
         w->releaseMouse();
         if (auto* ww = dynamic_cast<WndWidget*>(w)) ww->CheckLeave();
     }
+    ::SendMessage(wnd->GetSafeHwnd(), WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 

@@ -24,6 +24,10 @@
 // - Input, timers, WM_PAINT and WM_ACTIVATE come from Qt events. Size and position
 //   changes made through this class send WM_SIZE / WM_MOVE at once, also while hidden.
 //   ShowWindow and SetWindowPos send WM_SHOWWINDOW when visibility changes.
+// - Capture: the window that loses it gets WM_CAPTURECHANGED (lParam the new capture window
+//   or null), whether it let go itself, another window took it, or it was hidden, minimized,
+//   disabled, destroyed or blocked by a modal window. A press held by capture ends there: no
+//   button-up may follow.
 // - Activation: showing a top-level window activates it unless told not to (SW_SHOWNA,
 //   SWP_NOACTIVATE), and SetWindowPos without SWP_NOACTIVATE activates one already shown.
 //   Hiding the active window passes the activation to its nearest owner in view that takes the
@@ -247,6 +251,7 @@ protected:
     virtual void OnRButtonUp(UINT flags, CPoint point);
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
     virtual void OnMouseLeave();
+    virtual void OnCaptureChanged(CWnd* newCapture);
     virtual void OnTimer(UINT_PTR id);
     // WM_COMMAND: TRUE when handled.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);

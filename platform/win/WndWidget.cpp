@@ -187,8 +187,14 @@ bool WndWidget::event(QEvent* e) {
         m_blocked = false;
         ScheduleSettle();
         break;
-    case QEvent::Show:
     case QEvent::Hide:
+        // Hidden, with its window or alone, or taken out of view by the window system
+        // (minimized, unmapped: a spontaneous hide): the pointer can no longer reach it, and a
+        // press it held by capture gets no button-up.
+        if (m_wnd && CWnd::GetCapture() == m_wnd) ReleaseCapture();
+        ScheduleSettle();
+        break;
+    case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::ParentChange:
@@ -446,8 +452,10 @@ void WndWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (!m_wnd || !isWindow()) return;
     if (e->type() == QEvent::ActivationChange) {
+        auto* activeWidget = dynamic_cast<WndWidget*>(QApplication::activeWindow());
+        if (DeclineActivation(activeWidget)) return;
         CWnd* other = nullptr;
-        if (auto* w = dynamic_cast<WndWidget*>(QApplication::activeWindow()); w && w != this) other = w->Wnd();
+        if (activeWidget && activeWidget != this) other = activeWidget->Wnd();
         const UINT state = isActiveWindow() ? WA_ACTIVE : WA_INACTIVE;
         m_wnd->SendMessage(WM_ACTIVATE, MAKEWPARAM(state, isMinimized() ? 1u : 0u),
                            reinterpret_cast<LPARAM>(other ? other->GetSafeHwnd() : nullptr));
@@ -456,6 +464,44 @@ void WndWidget::changeEvent(QEvent* e) {
         const UINT type = isMinimized() ? SIZE_MINIMIZED : (isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
         m_wnd->SendMessage(WM_SIZE, type, MAKELPARAM(width(), height()));
     }
+}
+
+namespace {
+// A show without activation whose activation is being handed back: the window shown, and the
+// window that gets the activation back.
+HWND g_declined = nullptr;
+HWND g_handedBackTo = nullptr;
+int g_roundTrips = 0;   // shows of it whose round trip is still to come
+}  // namespace
+
+void WndWidget::DeclineShowActivation(QWidget& shown, QWidget* wasActive) {
+    auto* widget = dynamic_cast<WndWidget*>(&shown);
+    auto* back = dynamic_cast<WndWidget*>(wasActive);
+    if (IsXcbPlatform() || !widget || !widget->m_wnd || !back || back == widget || !back->m_wnd ||
+        shown.windowType() == Qt::ToolTip || !TakesFocus(back))
+        return;
+    const HWND declined = widget->m_wnd->GetSafeHwnd(), handedBackTo = back->m_wnd->GetSafeHwnd();
+    g_roundTrips = declined == g_declined && handedBackTo == g_handedBackTo ? g_roundTrips + 1 : 1;
+    g_declined = declined;
+    g_handedBackTo = handedBackTo;
+    // Asked now, so that it comes right behind the activation the show queued, and before any
+    // asked later (a click elsewhere).
+    back->activateWindow();
+}
+
+bool WndWidget::DeclineActivation(WndWidget* active) {
+    const HWND now = active && active->m_wnd ? active->m_wnd->GetSafeHwnd() : nullptr;
+    if (!now || (now != g_declined && now != g_handedBackTo)) {
+        g_declined = g_handedBackTo = nullptr;
+        g_roundTrips = 0;
+        return false;
+    }
+    // The shown window's own loss of the activation ends a round trip.
+    if (now == g_handedBackTo && m_wnd->GetSafeHwnd() == g_declined && --g_roundTrips <= 0) {
+        g_declined = g_handedBackTo = nullptr;
+        g_roundTrips = 0;
+    }
+    return true;
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {

@@ -41,6 +41,11 @@ public:
 
     static WndWidget* MouseTarget();   // the widget handling mouse input now, if any
 
+    // After a top-level was shown without activation: where the platform activates every window
+    // it shows (Qt's offscreen platform; X and Windows do not), the activation goes back to the
+    // window that had it, and the layer tells no window of the round trip.
+    static void DeclineShowActivation(QWidget& shown, QWidget* wasActive);
+
     // Makes the native window of a top-level before it is mapped. Unlike QWidget::winId(), it
     // does not mark the widget native: a widget marked so makes Qt turn every child of its
     // parent (for a pop-up, its owner) into a native window too, and a native child keeps the
@@ -70,6 +75,9 @@ protected:
 private:
     // A modal window took the input from this one.
     void InputBlocked();
+    // Whether an activation change is one the window layer keeps to itself: a window shown
+    // without activation that the platform activated anyway gives it back.
+    bool DeclineActivation(WndWidget* active);
     bool MouseActivate(UINT message);
     static void RefuseFocus(QWidget* topWidget, bool refuse);
     void Mouse(UINT message, QMouseEvent* e);
@@ -105,6 +113,7 @@ bool TakesFocus(const QWidget* top);
 // Asks the window system to activate a top-level window unless it takes no focus (Qt would
 // refuse, and say so); every activation of the window layer goes through here. Whether it asked.
 bool RequestActivation(QWidget* top);
+
 
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 // The modifiers of the key or mouse message being handled now, if any (for GetKeyState).
