@@ -201,6 +201,16 @@ void CRScrollBarBase::OnLButtonUp(UINT flags, CPoint point) {
     CWnd::OnLButtonUp(flags, point);
 }
 
+// A bar that lost the pointer under a drag (hidden, minimized, the capture taken) gets no
+// button-up: the thumb stays where it is, and a later move without a button drags nothing.
+void CRScrollBarBase::OnCaptureChanged(CWnd* newCapture) {
+    CWnd::OnCaptureChanged(newCapture);
+    if (!m_dragging) return;
+    m_dragging = FALSE;
+    m_thumbState = 0;
+    RedrawThumb();
+}
+
 BOOL CRScrollBarBase::OnCommand(WPARAM wParam, LPARAM) {
     const UINT id = LOWORD(wParam);
     if (id == m_skin.firstId) {

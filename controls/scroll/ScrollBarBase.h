@@ -55,6 +55,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -184,7 +184,7 @@ void CSliderCore::OnLButtonDown(UINT flags, CPoint point) {
     const bool hit = m_rcThumb.PtInRect(point) != FALSE;
     m_thumbState = 2;
     m_dragging = TRUE;
-    m_lastMouse = Along(point);
+    m_grabAlong = Along(point);
     m_dirty = TRUE;
     if (!hit) {
         SetCapture();
@@ -193,11 +193,13 @@ void CSliderCore::OnLButtonDown(UINT flags, CPoint point) {
             m_pos = static_cast<float>(Along(point) - m_margin + 1) * m_max / static_cast<float>(travel);
             Clamp();
         }
+        m_grabPos = m_pos;
         const HWND self = GetSafeHwnd();
         ReportClickChange(GetValue());
         if (!IsWindow(self)) return;
         RenderNow();
     } else {
+        m_grabPos = m_pos;
         RenderNow();
         SetCapture();
     }
@@ -213,15 +215,15 @@ void CSliderCore::OnMouseMove(UINT flags, CPoint point) {
         if (!IsChild()) HandCursor();
     }
     if (m_dragging) {
-        const int coordinate = Along(point);
+        // Measured from the press, not from the last step: a step past an end would lose the
+        // distance beyond it, and the thumb would no longer follow the pointer back.
         const int travel = Travel();
         if (travel > 0) {
-            m_pos += static_cast<float>(coordinate - m_lastMouse) * m_max / static_cast<float>(travel);
+            m_pos = m_grabPos + static_cast<float>(Along(point) - m_grabAlong) * m_max / static_cast<float>(travel);
             Clamp();
         }
         if (CWnd* parent = GetParent())
             parent->PostMessage(WM_SLIDER_CHANGE, static_cast<WPARAM>(m_notifyId), GetValue());
-        m_lastMouse = coordinate;
         m_dirty = TRUE;
         RenderNow();
     }
@@ -232,15 +234,16 @@ void CSliderCore::OnMouseMove(UINT flags, CPoint point) {
 void CSliderCore::OnLButtonUp(UINT flags, CPoint point) {
     if (m_lock != 0) return;
     if (IsChild()) HandCursor();
-    EndPress();
+    // A press that already ended (the slider lost the pointer under it) has sent its release.
+    if (m_dragging) EndPress();
     (void)flags;
     (void)point;
 }
 
 void CSliderCore::EndPress() {
-    if (GetCapture() == this) ReleaseCapture();
     m_dragging = FALSE;
     m_thumbState = 0;
+    if (GetCapture() == this) ReleaseCapture();
     // Posted behind the changes this press posted (a click on a layered slider, every drag
     // step): a release that overtook them would be followed by a change, and a seek bar would
     // end paused.
@@ -249,11 +252,11 @@ void CSliderCore::EndPress() {
     RenderNow();
 }
 
-// A disabled slider gets no button-up: its press ends now, or it would go on dragging with
-// the next mouse move over it once enabled again, no button held.
-void CSliderCore::OnEnable(BOOL enable) {
-    CWnd::OnEnable(enable);
-    if (!enable && m_dragging) EndPress();
+// A slider that lost the pointer under a press gets no button-up: the press ends where it
+// is, or it would go on dragging with the next mouse move over it, no button held.
+void CSliderCore::OnCaptureChanged(CWnd* newCapture) {
+    CWnd::OnCaptureChanged(newCapture);
+    if (m_dragging) EndPress();
 }
 
 void CSliderCore::OnMouseLeave() {

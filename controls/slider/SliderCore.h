@@ -8,9 +8,12 @@
 //   WM_SLIDER_CHANGE  (wParam notify id, lParam v): a press on the track outside the thumb
 //                     (sent by CRSliderCtrl, posted by CTSliderCtrl) and every drag step
 //                     (posted by both);
-//   WM_SLIDER_RELEASE (wParam notify id, lParam 0): posted on every left button-up while
-//                     unlocked, so that it follows every change of that press; also when
-//                     the slider is disabled under a press, whose button-up it will not see.
+//   WM_SLIDER_RELEASE (wParam notify id, lParam 0): posted once at the end of each press,
+//                     behind every change of that press: at its button-up, or when the slider
+//                     loses the pointer under it (hidden, minimized, disabled, the capture
+//                     taken), whose button-up it will not see.
+// A drag keeps the point where the thumb was grabbed under the pointer, clamped to the track:
+// past an end the thumb stays there, reporting the bound, until the pointer comes back.
 // A lock other than 0 makes the slider ignore the mouse; 2 also hides the thumb (a gauge).
 // The last render is kept and only redrawn after a change. UI thread only.
 
@@ -54,8 +57,8 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
+    void OnCaptureChanged(CWnd* newCapture) override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
-    void OnEnable(BOOL enable) override;
 
     // What differs between the child and the layered slider.
     virtual void Present(CDC* target, CDC* composite, int cx, int cy) = 0;
@@ -92,7 +95,9 @@ protected:
     int m_notifyId = 0;
     BOOL m_hover = FALSE;
     BOOL m_dragging = FALSE;
-    int m_lastMouse = -1;
+    // The press: where the pointer was along the track, and the position it set there.
+    int m_grabAlong = -1;
+    float m_grabPos = 0.0f;
     float m_min = 0.0f;
     float m_max = 100.0f;
     float m_pos = 0.0f;

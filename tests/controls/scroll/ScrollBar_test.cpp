@@ -375,3 +375,42 @@ TEST_F(ScrollBarTest, SecondArrowFollowsTheEndAfterAResize) {
     EXPECT_EQ(second.Height(), 13);
     EXPECT_EQ(vbar.GetSurfaceImage().height(), 300);
 }
+
+// A bar hidden under a thumb drag (the list it scrolls went away), or whose capture another
+// window took, gets no button-up: the drag ends where it is, and a move over the bar later with
+// no button scrolls nothing.
+TEST_F(ScrollBarTest, ADragEndsWhenTheBarLosesThePointer) {
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "the capture taken");
+        CRScrollBar bar;
+        ASSERT_TRUE(bar.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(20, 20, 35, 242), &top, 3003));
+        bar.SetNotifyWnd(notify);
+        bar.SetScrollInfo(400, 200, 0);
+        ProcessEvents();
+        GrabThumb(bar);
+        if (HasFatalFailure()) return;
+        DragBy(0, 49);
+        ASSERT_EQ(Sent(WM_SCROLL_VPOS), std::vector<WPARAM>{50});
+        const CRect thumb = bar.GetThumbRect();
+        if (hide) {
+            bar.ShowWindow(SW_HIDE);
+        } else {
+            notify.SetCapture();
+        }
+        ProcessEvents();
+        EXPECT_NE(CWnd::GetCapture(), &bar);
+        EXPECT_EQ(bar.GetThumbState(), 0);
+        input.LeftUp();   // wherever it lands now
+        ReleaseCapture();
+        if (hide) bar.ShowWindow(SW_SHOW);
+        ProcessEvents();
+        notify.Clear();
+        DragBy(0, 30);
+        DragBy(0, -60);
+        ProcessEvents();
+        EXPECT_TRUE(notify.Only(WM_SCROLL_VPOS).empty()) << "a move without a button scrolled";
+        EXPECT_EQ(bar.GetThumbRect(), thumb);
+        input.MoveTo(CPoint(2000, 2000));
+        ProcessEvents();
+    }
+}

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ctltest;
 
@@ -261,7 +263,9 @@ TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
     EXPECT_EQ(spyHost.Count(WM_SLIDER_CHANGE), 0);
     EXPECT_EQ(s.GetThumbState(), 2);
     EXPECT_EQ(s.GetSurfaceImage().pixel(58, 4), kThumbPress);
-    const std::pair<int, int> steps[] = {{10, 60}, {0, 60}, {1000, 100}, {5, 100}, {-3000, 0}, {-1, 0}, {30, 30}};
+    // Past an end the thumb stays there until the pointer comes back to the point it grabbed.
+    const std::pair<int, int> steps[] = {{10, 60}, {0, 60}, {1000, 100}, {5, 100}, {-3000, 0},
+                                         {-1, 0},  {30, 0}, {1926, 20}, {30, 50}};
     for (const auto& [dx, expected] : steps) {
         spyHost.Clear();
         // A move along the bar by dx; "0" is a move across it, which still reports the value.
@@ -276,6 +280,157 @@ TEST_F(SliderTest, DragPostsEachStepAndStopsAtTheBounds) {
     ProcessEvents();
     EXPECT_EQ(spyHost.Count(WM_SLIDER_RELEASE), 1);
     EXPECT_EQ(s.GetSurfaceImage().pixel(s.GetThumbRect().left + 2, 4), kThumb);
+}
+
+// A drag out past an end and back: the point of the thumb that was grabbed stays under the
+// pointer (clamped to the track), however big or small the steps, on every slider and along
+// both orientations. The sliders here are 116 pixels long with a 16-pixel thumb and maximum
+// 100: one pixel is one step, so each pointer place reads one value.
+TEST_F(SliderTest, ADragOutPastAnEndAndBackFollowsThePointer) {
+    struct Path {
+        const char* what;
+        std::vector<int> along;   // pointer places along the track after the press at 58
+    };
+    const Path paths[] = {
+        {"far past the far end in one move and back", {68, 1500, 68}},
+        {"out in 80-pixel steps and back", {138, 218, 298, 378, 458, 538, 298, 78}},
+        {"out in 5-pixel steps and back", {63, 68, 73, 78, 83, 88, 93, 98, 103, 108, 113, 118, 123, 128, 133,
+                                           128, 118, 108, 98, 88, 78}},
+        {"past the near end and back", {30, -900, 40}},
+        {"past both ends and back", {-300, 700, -5, 20}},
+    };
+    enum class Kind { Child, Layered, Vertical };
+    for (const Kind kind : {Kind::Child, Kind::Layered, Kind::Vertical}) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(kind == Kind::Child ? "child: " : kind == Kind::Layered ? "layered: " : "vertical: ") +
+                         path.what);
+            CSpyWnd spyHost;
+            ASSERT_TRUE(spyHost.Create(CString(), CString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &top, 78));
+            CRSliderCtrl child;
+            CTSliderCtrl layered;
+            CSliderCore* slider = nullptr;
+            CSpyWnd* owner = &top;
+            if (kind == Kind::Child) {
+                MakeHorizontal(child, 116, &spyHost);
+                slider = &child;
+                owner = &spyHost;
+            } else if (kind == Kind::Layered) {
+                MakeHorizontal(layered, 116, &host);
+                slider = &layered;
+            } else {
+                ASSERT_TRUE(layered.CDPIWnd::CreateEx(WS_EX_TOOLWINDOW, CString(), CString(), WS_POPUP | WS_VISIBLE,
+                                                      400, 100, 16, 116, &host, 0));
+                layered.SetNotifyId(ID_SLIDER_VOLUME);
+                layered.SetImages(CString(u"t_bar.9.png"), CString(u"t_track.9.png"), CString(u"t_thumb_v.png"),
+                                  CString(u"t_thumb_v.png"), CString(u"t_thumb_v.png"), 4, 0);
+                slider = &layered;
+            }
+            if (HasFatalFailure()) return;
+            const bool vertical = kind == Kind::Vertical;
+            slider->SetPos(50.0f);   // the thumb over 50-66 along the track
+            const auto at = [&](int along) {
+                return Screen(*slider, vertical ? CPoint(3, along) : CPoint(along, 8));
+            };
+            // Position 50 plus the distance from the grab point, within the track; the vertical
+            // slider reports its maximum less the position.
+            const auto expected = [&](int along) {
+                const int pos = std::clamp(50 + along - 58, 0, 100);
+                return vertical ? 100 - pos : pos;
+            };
+            ProcessEvents();
+            input.MoveTo(at(58));
+            input.LeftDown();
+            ProcessEvents();
+            ASSERT_TRUE(slider->IsDragging());
+            for (const int along : path.along) {
+                owner->Clear();
+                input.MoveTo(at(along));
+                ProcessEvents();
+                ASSERT_EQ(owner->Count(WM_SLIDER_CHANGE), 1) << "at " << along;
+                EXPECT_EQ(owner->Only(WM_SLIDER_CHANGE)[0].lParam, expected(along)) << "at " << along;
+                EXPECT_EQ(slider->GetValue(), expected(along)) << "at " << along;
+            }
+            // The thumb is drawn under the pointer again.
+            const CRect thumb = slider->GetThumbRect();
+            const int last = std::clamp(path.along.back(), 8, 108);
+            EXPECT_TRUE(vertical ? thumb.top <= last && last < thumb.bottom : thumb.left <= last && last < thumb.right)
+                << "the thumb lies at " << (vertical ? thumb.top : thumb.left) << ", the pointer at " << last;
+            input.LeftUp();
+            ProcessEvents();
+            EXPECT_EQ(owner->Count(WM_SLIDER_RELEASE), 1);
+        }
+    }
+}
+
+// A press lasts until its button comes up or the slider loses the pointer under it: hidden
+// alone or with the window it lies in, the capture taken by another window, disabled. Then the drag ends at the last place, its release
+// comes once, behind every change, and neither a later move without a button nor the late
+// button-up does anything.
+TEST_F(SliderTest, APressEndsOnceWhenTheSliderLosesThePointer) {
+    enum class Loss { Hidden, WindowHidden, CaptureTaken, Disabled };
+    struct Case {
+        const char* what;
+        Loss loss;
+    };
+    const Case cases[] = {
+        {"hidden", Loss::Hidden},
+        {"its window hidden", Loss::WindowHidden},
+        {"the capture taken", Loss::CaptureTaken},
+        {"disabled", Loss::Disabled},
+    };
+    for (const bool layered : {false, true}) {
+        for (const Case& c : cases) {
+            // A pop-up stays in view when its owner is hidden, as owned windows do.
+            if (layered && c.loss == Loss::WindowHidden) continue;
+            SCOPED_TRACE(std::string(layered ? "layered, " : "child, ") + c.what);
+            EitherSlider made;
+            MakeEither(layered, made);
+            if (HasFatalFailure()) return;
+            CSpyWnd& owner = *made.owner;
+            CSliderCore* slider = made.slider;
+            CWnd& window = made.spyHost;   // what the child slider lies in
+            CWnd other;
+            ASSERT_TRUE(other.CreateEx(0, CString(), CString(u"other"), WS_POPUP, 600, 300, 50, 50, nullptr, 0));
+            ProcessEvents();
+            input.MoveTo(Screen(*slider, CPoint(57, 8)));
+            input.LeftDown();
+            input.MoveTo(Screen(*slider, CPoint(70, 8)));
+            ProcessEvents();
+            ASSERT_TRUE(slider->IsDragging());
+            ASSERT_EQ(slider->GetValue(), 63);
+            owner.Clear();
+            switch (c.loss) {
+                case Loss::Hidden: slider->ShowWindow(SW_HIDE); break;
+                case Loss::WindowHidden: window.ShowWindow(SW_HIDE); break;
+                case Loss::CaptureTaken: other.SetCapture(); break;
+                case Loss::Disabled: slider->EnableWindow(FALSE); break;
+            }
+            ProcessEvents();
+            EXPECT_FALSE(slider->IsDragging());
+            EXPECT_EQ(slider->GetThumbState(), 0);
+            EXPECT_EQ(slider->GetValue(), 63) << "the drag did not end at its last place";
+            EXPECT_EQ(owner.Count(WM_SLIDER_RELEASE), 1) << "the press ended without its release";
+            EXPECT_NE(CWnd::GetCapture(), slider);
+            input.LeftUp();   // wherever it lands now
+            ReleaseCapture();
+            switch (c.loss) {
+                case Loss::Hidden: slider->ShowWindow(SW_SHOWNOACTIVATE); break;
+                case Loss::WindowHidden: window.ShowWindow(SW_SHOWNOACTIVATE); break;
+                case Loss::CaptureTaken: break;
+                case Loss::Disabled: slider->EnableWindow(TRUE); break;
+            }
+            ASSERT_TRUE(SyntheticInput::WaitShownAt(*slider, Screen(*slider, CPoint(90, 8))))
+                << "the slider never showed again";
+            input.MoveTo(Screen(*slider, CPoint(90, 8)));
+            input.MoveTo(Screen(*slider, CPoint(30, 8)));
+            ProcessEvents();
+            EXPECT_EQ(owner.Count(WM_SLIDER_CHANGE), 0) << "a move without a button dragged the slider";
+            EXPECT_EQ(slider->GetValue(), 63);
+            EXPECT_EQ(owner.Count(WM_SLIDER_RELEASE), 1) << "the late button-up released the press again";
+            input.MoveTo(CPoint(2000, 2000));
+            ProcessEvents();
+        }
+    }
 }
 
 TEST_F(SliderTest, LockTwoHidesTheThumbAndIgnoresTheMouse) {
