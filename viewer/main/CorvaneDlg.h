@@ -101,6 +101,7 @@ public:
     void ShowPositionOnControlBox();
     // Both seek bars at a seek's chosen place (percent), until playback passes its second.
     void ShowSeekPlace(int percent);
+    void MoveSeekBars(float percent);   // both seek bars, but one held
     int GetFocusedChannel();
     // Display of the play position.
     void OnPlayTimer();

@@ -265,6 +265,9 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     SetCurrentTimeText();
     SetTotalTimeText();
     m_nLastTickPos = -1;
+    // A recording starts at its start: until the first tick, the bars would show the place the
+    // one before reached (its end, after a drag past it that played the list on).
+    MoveSeekBars(0.0f);
     SetTimer(ID_TIMER_PLAY_TICK, 100);
     ShowPlayButton(true);
     UpdateStateTexts();
@@ -528,11 +531,15 @@ void CCorvaneDlg::ShowPositionOnControlBox() {
 
 void CCorvaneDlg::ShowSeekPlace(int percent) {
     // The tick would draw the whole second the seek lands in, which lies before the chosen
-    // place: the bars keep that place until playback reaches the next second. The bar under
-    // the pointer is left to follow it.
+    // place: the bars keep that place until playback reaches the next second.
     m_nLastTickPos = m_video.GetPosition();
+    MoveSeekBars(static_cast<float>(percent));
+}
+
+void CCorvaneDlg::MoveSeekBars(float percent) {
+    // The bar under the pointer is left to follow it.
     CSliderCore* const bars[] = {&m_seek, &m_wndMain.ControlBox().SeekSlider()};
     for (CSliderCore* bar : bars)
-        if (!bar->IsDragging()) bar->SetPos(static_cast<float>(percent));
+        if (!bar->IsDragging()) bar->SetPos(percent);
 }
 

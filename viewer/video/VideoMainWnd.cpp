@@ -377,11 +377,21 @@ void CVideoMainWnd::OnLButtonDown(UINT flags, CPoint point)
 
 void CVideoMainWnd::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_fZoom > 1.0f) {
-        ReleaseCapture();
+    // Whatever the zoom is now: a zoom reset under the press must not leave the capture held.
+    if (m_bDragging) {
         m_bDragging = FALSE;
+        if (GetCapture() == this)
+            ReleaseCapture();
     }
     CWnd::OnLButtonUp(flags, point);
+}
+
+// A pane that lost the pointer under a pan (hidden, minimized, given another parent) gets no
+// button-up: the pan ends, or every later move would pan with no button held.
+void CVideoMainWnd::OnCaptureChanged(CWnd* newCapture)
+{
+    m_bDragging = FALSE;
+    CWnd::OnCaptureChanged(newCapture);
 }
 
 void CVideoMainWnd::OnRButtonUp(UINT flags, CPoint point)

@@ -103,6 +103,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
     void OnTimer(UINT_PTR id) override;

@@ -171,4 +171,18 @@ void ActivateAsATaskbarDoes(const QWidget& window) {
     xcb_flush(c);
 }
 
+void MinimizeAsATaskbarDoes(const QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window.internalWinId()) return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = XWindow(window);
+    event.type = XcbAtom(c, "WM_CHANGE_STATE");
+    event.data.data32[0] = 3;   // IconicState (ICCCM)
+    xcb_send_event(c, 0, XcbRoot(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
 }  // namespace corvane::wintest

@@ -38,5 +38,7 @@ bool Viewable(const QWidget& window);
 // The request a taskbar or `xdotool windowactivate` sends to bring a window back (and to the
 // front).
 void ActivateAsATaskbarDoes(const QWidget& window);
+// The request a taskbar or `xdotool windowminimize` sends to the manager to iconify a window.
+void MinimizeAsATaskbarDoes(const QWidget& window);
 
 }  // namespace corvane::wintest

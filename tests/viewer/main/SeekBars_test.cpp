@@ -5,6 +5,7 @@
 // word, and the bars never show a place before the one chosen.
 
 #include "platform/media/VideoRenderer.h"
+#include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/support/FixtureCache.h"
 #include "tests/viewer/main/DialogFixture.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -422,5 +424,168 @@ const ThumbRow kThumbRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Places, SeekThumbs, ::testing::ValuesIn(kThumbRows),
                          [](const ::testing::TestParamInfo<ThumbRow>& info) { return std::string(info.param.what); });
+
+
+// A seek bar that goes away under a held press (the expanded video left, the window minimized
+// through the window manager) ends the press there: the recording plays on from the place the
+// drag reached, as after a release, and a move over a bar with no button seeks nothing.
+enum class Away { LeaveFullScreen, Minimize };
+
+struct LostPressRow {
+    const char* what;
+    bool fullScreen;
+    Away away;
+};
+
+class LostPress : public SeekCard, public ::testing::WithParamInterface<LostPressRow> {};
+
+TEST_P(LostPress, ThePressEndsAndPlaybackGoesOnFromItsPlace) {
+    const LostPressRow& row = GetParam();
+    std::unique_ptr<corvane::wintest::RealWindowManager> manager;
+    if (row.away == Away::Minimize) {
+        manager = std::make_unique<corvane::wintest::RealWindowManager>();
+        if (!manager->Started()) GTEST_SKIP() << manager->Error();
+    }
+    RunPlaying(row.fullScreen, [&](CCorvaneDlg& dlg, CSliderCore& held) {
+        CSliderCore* const bar = &held;
+        CVideoMgr& video = dlg.VideoMgr();
+        // The window the bar lies in or over, read again after events.
+        const auto window = [&]() -> QWidget& {
+            return *(row.fullScreen ? dlg.MainVideo().GetQWidget() : dlg.GetQWidget());
+        };
+        if (row.fullScreen) dlg.MainVideo().ShowFullScreenControls(FALSE);
+        SyntheticInput input;
+        const CPoint from = Along(*bar, 0.3);
+        ASSERT_TRUE(input.WaitShownAt(*bar, from)) << "the seek bar never showed";
+        input.MoveTo(from);
+        input.LeftDown();
+        corvane::wintest::ProcessEvents();
+        input.MoveTo(Along(*bar, 0.5));
+        corvane::wintest::ProcessEvents();
+        ASSERT_TRUE(bar->IsDragging());
+        ASSERT_EQ(video.GetState(), STATE_PAUSE) << "the press did not pause playback";
+        if (row.away == Away::LeaveFullScreen) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);   // Ctrl+Enter
+        } else {
+            corvane::wintest::MinimizeAsATaskbarDoes(window());
+            ASSERT_TRUE(WaitUntil([&] { return corvane::wintest::ManagedState(window()) == 3; }))
+                << "the window manager never iconified the window";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !bar->IsDragging(); })) << "the bar is still held after it went away";
+        input.LeftUp();   // wherever it lands now
+        corvane::wintest::ProcessEvents();
+        const int wanted = kSeconds / 2;
+        EXPECT_TRUE(WaitUntil([&] { return video.GetState() == STATE_PLAY; }))
+            << "playback did not go on as after a release; state " << video.GetState();
+        EXPECT_LE(std::abs(video.GetPosition() - wanted), kSeconds / 10)
+            << "the position is " << video.GetPosition() << " s, wanted about " << wanted;
+
+        // Back to the bar: the dialog given back, or the expanded video again.
+        if (row.away == Away::Minimize) {
+            corvane::wintest::ActivateAsATaskbarDoes(window());
+            ASSERT_TRUE(WaitUntil([&] { return corvane::wintest::ManagedState(window()) == 1 &&
+                                               corvane::wintest::Viewable(window()); }))
+                << "the window manager never gave the window back";
+        } else {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+            ASSERT_TRUE(WaitUntil([&] { return dlg.MainVideo().IsFullScreen(); })) << "never expanded again";
+            dlg.MainVideo().ShowFullScreenControls(FALSE);
+        }
+        CSliderCore* const shown = row.fullScreen ? static_cast<CSliderCore*>(&dlg.MainVideo().ControlBox().SeekSlider())
+                                                   : &dlg.SeekSlider();
+        const CPoint over = Along(*shown, 0.9);
+        ASSERT_TRUE(input.WaitShownAt(*shown, over)) << "the seek bar never showed again";
+        const std::int64_t before = video.GetPosition100ns();
+        input.MoveTo(Along(*shown, 0.8));
+        input.MoveTo(over);
+        corvane::wintest::ProcessEvents();
+        EXPECT_FALSE(shown->IsDragging());
+        EXPECT_EQ(video.GetState(), STATE_PLAY);
+        EXPECT_LT(video.GetPosition(), static_cast<int>(kSeconds * 0.7)) << "a move without a button seeked";
+        EXPECT_GE(video.GetPosition100ns(), before) << "a move without a button seeked";
+        if (dlg.ViewMode() == 2) dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+    });
+}
+
+const LostPressRow kLostPressRows[] = {
+    {"FullScreenBarLeavingFullScreen", true, Away::LeaveFullScreen},
+    {"DialogBarMinimized", false, Away::Minimize},
+    {"FullScreenBarMinimized", true, Away::Minimize},
+};
+
+INSTANTIATE_TEST_SUITE_P(Away, LostPress, ::testing::ValuesIn(kLostPressRows),
+                         [](const ::testing::TestParamInfo<LostPressRow>& info) { return std::string(info.param.what); });
+
+// A card with two pairs of kSeconds, one after the other.
+class NextAfterSeek : public viewertest::DialogFixture {
+protected:
+    ::testing::AssertionResult MakeTwoPairs() {
+        std::string err;
+        const fs::path recordings = corvane::testsupport::CachedFixture(
+            "seek-bars-two-pairs",
+            [](const fs::path& folder, std::string* error) {
+                recgen::Mp4Options o;
+                o.width = 160;
+                o.height = 90;
+                for (const std::int64_t start : {std::int64_t{1797235200}, std::int64_t{1797235200 + kSeconds}}) {
+                    const recgen::Drive drive = recgen::MakeDrive(start, kSeconds);
+                    for (const char* channel : {"F", "R"})
+                        if (!recgen::WriteMp4(
+                                (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
+                                drive, o, error))
+                            return false;
+                }
+                return true;
+            },
+            &err);
+        if (recordings.empty()) return ::testing::AssertionFailure() << err;
+        viewertest::WriteSetupCfg(card, "QA20");
+        fs::create_directories(card / "cont_rec");
+        fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A drag past the end of a playing recording plays the list on: the next recording starts at
+// its start on the bars and in the time, not at the place the drag reached in the one before.
+TEST_F(NextAfterSeek, TheNextRecordingStartsAtItsStart) {
+    ASSERT_TRUE(MakeTwoPairs());
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.IsContinuousPlay());
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        CVideoMgr& video = dlg.VideoMgr();
+        ASSERT_EQ(video.GetState(), STATE_PLAY);
+        const CString first = dlg.Playlist().GetPlayingName();
+        CSliderCore* const bars[] = {&dlg.SeekSlider(), &dlg.MainVideo().ControlBox().SeekSlider()};
+        SyntheticInput input;
+        ASSERT_TRUE(input.WaitShownAt(*bars[0], Along(*bars[0], 0.5))) << "the seek bar never showed";
+        input.MoveTo(Along(*bars[0], 0.5));
+        input.LeftDown();
+        corvane::wintest::ProcessEvents();
+        CRect r;
+        bars[0]->GetWindowRect(&r);
+        input.MoveTo(CPoint(r.right + 400, r.CenterPoint().y));
+        corvane::wintest::ProcessEvents();
+        input.LeftUp();
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Playlist().GetPlayingName() != first && video.GetState() == STATE_PLAY; },
+                              20000))
+            << "the next recording never played";
+        // From its opening until it is a second and a half in, nothing shows a place near the end.
+        int worstBar = 0, worstTime = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                worstBar = std::max({worstBar, bars[0]->GetValue(), bars[1]->GetValue()});
+                worstTime = std::max(worstTime, video.GetPosition());
+                return video.GetPosition100ns() >= 15'000'000;
+            },
+            20000))
+            << "the next recording never played on";
+        EXPECT_LE(worstTime, 2) << "the time showed the end of the recording";
+        EXPECT_LE(worstBar, 100 * 2 / kSeconds + 1) << "a bar showed the end of the recording";
+        EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText().Left(7), CString(u"00:00:0"));
+    });
+}
 
 }  // namespace
