@@ -15,8 +15,8 @@
 namespace corvane::web {
 namespace {
 
-bool EnvSet(const char* name) {
-    const char* v = std::getenv(name);
+bool EnvSet(const EnvironmentLookup& environment, const char* name) {
+    const char* v = environment(name);
     return v && *v && std::string_view(v) != "0";
 }
 
@@ -43,18 +43,26 @@ QByteArray ChromiumSwitches(const QByteArray& flags, const BrowserProcessTraits&
     return result;
 }
 
+QByteArray ChromiumSwitchesFor(bool root, const EnvironmentLookup& environment) {
+    BrowserProcessTraits traits;
+    traits.root = root;
+    const char* platformValue = environment("QT_QPA_PLATFORM");
+    const QByteArray platform(platformValue ? platformValue : "");
+    traits.noGpu = EnvSet(environment, "CORVANE_TEST") || platform.startsWith("offscreen") ||
+                   platform.startsWith("minimal");
+    traits.sandboxOffByEnvironment = EnvSet(environment, "QTWEBENGINE_DISABLE_SANDBOX");
+    const char* flags = environment("QTWEBENGINE_CHROMIUM_FLAGS");
+    return ChromiumSwitches(QByteArray(flags ? flags : "").simplified(), traits);
+}
+
 void PrepareWebEngineProcess() {
     if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    BrowserProcessTraits traits;
-    traits.root = ::geteuid() == 0;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    traits.noGpu = EnvSet("CORVANE_TEST") || platform.startsWith("offscreen") || platform.startsWith("minimal");
-    traits.sandboxOffByEnvironment = EnvSet("QTWEBENGINE_DISABLE_SANDBOX");
-    // Chromium refuses to start a sandbox as root.
-    if (traits.root) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const bool root = ::geteuid() == 0;
     const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
-    const QByteArray flags = ChromiumSwitches(before, traits);
+    const QByteArray flags = ChromiumSwitchesFor(root, [](const char* name) { return std::getenv(name); });
+    // Chromium refuses to start a sandbox as root.
+    if (root) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (flags != before) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <string>
 
 namespace corvane::web {
@@ -22,8 +23,16 @@ struct BrowserProcessTraits {
 // for a helper process to start.
 QByteArray ChromiumSwitches(const QByteArray& flags, const BrowserProcessTraits& traits);
 
+// A variable's value in an environment, or null where it is unset.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// The Chromium switches of a process run as root or not with the given environment:
+// ChromiumSwitches of its QTWEBENGINE_CHROMIUM_FLAGS, with the traits its environment says
+// (a variable that is empty or "0" counts as unset).
+QByteArray ChromiumSwitchesFor(bool root, const EnvironmentLookup& environment);
+
 // Call before the QApplication is made. Shares OpenGL contexts (WebEngine needs that before
-// the application exists) and sets QTWEBENGINE_CHROMIUM_FLAGS to ChromiumSwitches of this
+// the application exists) and sets QTWEBENGINE_CHROMIUM_FLAGS to ChromiumSwitchesFor this
 // process: test runs (CORVANE_TEST=1) and the offscreen platform count as without a GPU.
 // Safe to call more than once; the environment part is also applied by the first
 // environment creation if the program did not call this.

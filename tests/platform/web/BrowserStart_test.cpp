@@ -12,11 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using corvane::web::BrowserProcessTraits;
 using corvane::web::ChromiumSwitches;
+using corvane::web::ChromiumSwitchesFor;
 
 namespace {
 
@@ -41,6 +44,45 @@ TEST(BrowserStart, SwitchesFollowTheSandbox) {
     };
     for (const SwitchCase& c : cases) {
         EXPECT_EQ(QByteArray(c.expected), ChromiumSwitches(c.flags, c.traits)) << "flags: '" << c.flags << "'";
+    }
+}
+
+struct EnvironmentCase {
+    const char* name;
+    bool root;
+    std::map<std::string, std::string> environment;
+    const char* expected;
+};
+
+// From what the process is run as and with to its switches: the sandbox stays unless root runs
+// the process or the environment turns it off.
+TEST(BrowserStart, SwitchesFollowTheUserAndTheEnvironment) {
+    const EnvironmentCase cases[] = {
+        {"user", false, {}, "--disable-background-networking"},
+        {"user, sandbox off", false, {{"QTWEBENGINE_DISABLE_SANDBOX", "1"}}, "--disable-background-networking --no-zygote"},
+        {"user, sandbox off by any word", false, {{"QTWEBENGINE_DISABLE_SANDBOX", "yes"}},
+         "--disable-background-networking --no-zygote"},
+        {"user, variable empty", false, {{"QTWEBENGINE_DISABLE_SANDBOX", ""}}, "--disable-background-networking"},
+        {"user, variable 0", false, {{"QTWEBENGINE_DISABLE_SANDBOX", "0"}}, "--disable-background-networking"},
+        {"root", true, {}, "--disable-background-networking --no-sandbox --no-zygote"},
+        {"root, variable 0", true, {{"QTWEBENGINE_DISABLE_SANDBOX", "0"}},
+         "--disable-background-networking --no-sandbox --no-zygote"},
+        {"user, test run on X",
+         false,
+         {{"CORVANE_TEST", "1"}, {"QT_QPA_PLATFORM", "xcb"}, {"QTWEBENGINE_CHROMIUM_FLAGS", " --lang=de "}},
+         "--lang=de --disable-background-networking --disable-gpu"},
+        {"user, offscreen, sandbox off",
+         false,
+         {{"QT_QPA_PLATFORM", "offscreen"}, {"QTWEBENGINE_DISABLE_SANDBOX", "1"}},
+         "--disable-background-networking --disable-gpu --no-zygote"},
+        {"user on X", false, {{"QT_QPA_PLATFORM", "xcb"}, {"CORVANE_TEST", "0"}}, "--disable-background-networking"},
+    };
+    for (const EnvironmentCase& c : cases) {
+        const auto lookup = [&](const char* name) -> const char* {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(std::string(c.expected), ChromiumSwitchesFor(c.root, lookup).toStdString()) << c.name;
     }
 }
 

@@ -4,8 +4,10 @@
 // it. Where no window manager runs at all, a minimized window stays as it is and is not taken
 // for minimized. Under a real window manager, a window minimized, given back and later hidden
 // and shown again comes back in view, normal or maximized as it was, also where the manager's
-// word on it reaches the program only once it is hidden. Runs on xcb only (the xcb run of this
-// program); elsewhere the platform does it all.
+// word on it reaches the program only once it is hidden. A maximized window stays so through a
+// word without maximized that its manager takes back at once, and a window made a child and a
+// top-level window again forgets how it was as a top-level. Runs on xcb only (the xcb run of
+// this program); elsewhere the platform does it all.
 
 #include "WinTestFixture.h"
 
@@ -19,12 +21,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -359,6 +363,12 @@ public:
                             2, states);
         Sync();
     }
+    // Says the window is in no state, as a window manager does of a window it restored.
+    void SayNotMaximized(const QWidget& window) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, Id(window), Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            0, nullptr);
+        Sync();
+    }
     // Takes the state off, as a window manager does once a window is withdrawn.
     void TakeStateOff(const QWidget& window) {
         xcb_delete_property(m_connection, Id(window), Atom("_NET_WM_STATE"));
@@ -518,6 +528,187 @@ const WithdrawnRow kWithdrawnRows[] = {
 INSTANTIATE_TEST_SUITE_P(Managers, WithdrawnStateTest, ::testing::ValuesIn(kWithdrawnRows),
                          [](const ::testing::TestParamInfo<WithdrawnRow>& info) {
                              return std::string(info.param.name);
+                         });
+
+// The work area of the primary screen, read again each time: Qt may replace the screen.
+CRect WorkArea() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    return CRect(available.left(), available.top(), available.right() + 1, available.bottom() + 1);
+}
+
+// Whether the window is taken for maximized and fills the work area, for the layer and the X
+// server alike.
+bool ShownMaximized(CWnd& wnd) {
+    const CRect work = WorkArea();
+    const auto server = ServerRect(wnd);
+    CRect layer;
+    wnd.GetWindowRect(&layer);
+    return wnd.IsZoomed() && server && *server == work && layer == work;
+}
+
+// Sees the window state changes Qt reports to a widget, before the widget handles them.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWidget& widget, std::function<void(Qt::WindowStates)> seen)
+        : m_widget(widget), m_seen(std::move(seen)) {
+        m_widget.installEventFilter(this);
+    }
+    ~StateReports() override { m_widget.removeEventFilter(this); }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) m_seen(m_widget.windowState());
+        return false;
+    }
+    QWidget& m_widget;
+    std::function<void(Qt::WindowStates)> m_seen;
+};
+
+struct ManagerWordRow {
+    const char* name;
+    bool takenBack;   // the manager says maximized again at once
+};
+
+void PrintTo(const ManagerWordRow& row, std::ostream* os) { *os << row.name; }
+
+class ManagerWordTest : public OnX<ManagerWordRow> {};
+
+// A window manager taking up a maximized window it shows may say for a moment that the window is
+// in no state and at once again that it is maximized. Where Qt read the first word, the program
+// still has the second on the server by the time it hears of the first: the window stays
+// maximized. Replayed here by saying maximized again once Qt reported the first word, before
+// the program has it. A word that stands is taken.
+TEST_P(ManagerWordTest, AWordWithoutMaximizedIsTakenOnlyIfTheServerStillSaysIt) {
+    const ManagerWordRow& row = GetParam();
+    RealWindowManager manager;
+    if (!manager.Started()) GTEST_SKIP() << manager.Error();
+    CSpyWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, CString(), CString(u"window"), WS_POPUP | WS_VISIBLE, 100, 80, 400, 300, nullptr, 0));
+    QWidget& w = *wnd.GetQWidget();
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(w) == kNormal && Viewable(w) && w.isActiveWindow(); }, kWaitMs))
+        << "the window manager never showed and activated the window";
+    wnd.ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(RunEventsUntil([&] { return ShownMaximized(wnd); }, kWaitMs)) << "the window was never maximized";
+    OtherClient other;
+    // Qt's last reading of the window's state: maximized.
+    other.SayMaximized(w);
+    ASSERT_TRUE(other.ProgramCaughtUp(w));
+
+    int notMaximizedReports = 0;
+    std::optional<bool> zoomedWhenMaximizedAgain;
+    StateReports reports(w, [&](Qt::WindowStates state) {
+        if (!(state & Qt::WindowMaximized)) {
+            if (++notMaximizedReports == 1 && row.takenBack) other.SayMaximized(w);
+        } else if (notMaximizedReports > 0 && !zoomedWhenMaximizedAgain) {
+            zoomedWhenMaximizedAgain = wnd.IsZoomed() != FALSE;
+        }
+    });
+    wnd.Clear();
+    other.SayNotMaximized(w);
+    ASSERT_TRUE(RunEventsUntil([&] { return notMaximizedReports > 0; }, kWaitMs))
+        << "Qt never reported the state without maximized";
+    if (!row.takenBack) {
+        ASSERT_TRUE(other.ProgramCaughtUp(w));
+        EXPECT_FALSE(wnd.IsZoomed()) << "the manager's word that the window is restored was not taken";
+        const auto sizes = wnd.Only(WM_SIZE);
+        ASSERT_FALSE(sizes.empty()) << "the restore was not reported";
+        EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+        return;
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return zoomedWhenMaximizedAgain.has_value(); }, kWaitMs))
+        << "Qt never reported the window maximized again";
+    EXPECT_TRUE(*zoomedWhenMaximizedAgain) << "taken for restored until the manager's next word";
+    EXPECT_EQ(notMaximizedReports, 1);
+    for (const auto& size : wnd.Only(WM_SIZE))
+        EXPECT_EQ(size.wParam, static_cast<WPARAM>(SIZE_MAXIMIZED))
+            << "a size reported as not maximized, " << LOWORD(size.lParam) << "x" << HIWORD(size.lParam);
+    EXPECT_TRUE(ShownMaximized(wnd));
+}
+
+const ManagerWordRow kManagerWordRows[] = {
+    {"SaidMaximizedAgainAtOnce", true},
+    {"Restored", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, ManagerWordTest, ::testing::ValuesIn(kManagerWordRows),
+                         [](const ::testing::TestParamInfo<ManagerWordRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class ParentChangeTest : public OnX<bool> {};
+
+// The video pane made a top-level window (the expanded video), minimized or maximized there,
+// put back into its dialog as a child while so, and made a top-level window again: it comes
+// back in view and is taken for neither. What the top-level was belongs to it alone.
+TEST_P(ParentChangeTest, AWindowMadeAChildForgetsTheStateItHadAsATopLevel) {
+    const bool maximized = GetParam();
+    RealWindowManager manager;
+    if (!manager.Started()) GTEST_SKIP() << manager.Error();
+    CSpyWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, CString(), CString(u"dialog"), WS_POPUP | WS_VISIBLE, 100, 80, 500, 400, nullptr, 0));
+    CSpyWnd pane;
+    const CRect inDialog(20, 20, 320, 220);
+    ASSERT_TRUE(pane.CreateEx(0, CString(), CString(u"pane"), WS_CHILD | WS_VISIBLE, inDialog.left, inDialog.top,
+                              inDialog.Width(), inDialog.Height(), &dialog, 1));
+    const auto d = [&]() -> const QWidget& { return *dialog.GetQWidget(); };
+    const auto p = [&]() -> const QWidget& { return *pane.GetQWidget(); };
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(d()) == kNormal && Viewable(d()); }, kWaitMs))
+        << "the window manager never showed the dialog";
+    const CRect expanded(60, 50, 700, 530);
+    const auto expand = [&] {
+        pane.ModifyStyle(WS_CHILD, WS_POPUP);
+        pane.SetParent(nullptr);
+        pane.SetWindowPos(HWND_TOP, expanded.left, expanded.top, expanded.Width(), expanded.Height(), SWP_SHOWWINDOW);
+        dialog.ShowWindow(SW_HIDE);
+    };
+
+    expand();
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(p()) == kNormal && Viewable(p()) && p().isActiveWindow(); },
+                               kWaitMs))
+        << "the window manager never showed and activated the expanded pane";
+    if (maximized) {
+        pane.ShowWindow(SW_SHOWMAXIMIZED);
+        ASSERT_TRUE(RunEventsUntil([&] { return ShownMaximized(pane); }, kWaitMs)) << "the pane was never maximized";
+    } else {
+        pane.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(p()) == kIconic && pane.IsIconic(); }, kWaitMs))
+            << "the window manager never iconified the pane";
+    }
+
+    // Back into the dialog, as a pulled card takes the viewer out of the expanded video.
+    pane.ModifyStyle(WS_POPUP, WS_CHILD);
+    pane.SetParent(&dialog);
+    pane.MoveWindow(inDialog);
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunEventsUntil([&] { return ManagedState(d()) == kNormal && Viewable(d()); }, kWaitMs))
+        << "the window manager never showed the dialog again";
+    EXPECT_FALSE(pane.IsIconic()) << "a child taken for minimized";
+    EXPECT_FALSE(pane.IsZoomed()) << "a child taken for maximized";
+
+    pane.Clear();
+    expand();
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            const int state = ManagedState(p());
+            return state == kIconic || (state == kNormal && Viewable(p()));
+        },
+        kWaitMs))
+        << "the window manager never took the expanded pane again";
+    EXPECT_EQ(ManagedState(p()), kNormal) << "mapped iconified: nothing of the pane is in view";
+    EXPECT_TRUE(Viewable(p()));
+    EXPECT_FALSE(pane.IsIconic()) << "in view, taken for minimized";
+    EXPECT_FALSE(pane.IsZoomed()) << "taken for maximized";
+    EXPECT_TRUE(PlacedAt(pane, expanded));
+    const auto sizes = pane.Only(WM_SIZE);
+    ASSERT_FALSE(sizes.empty()) << "the new size was not reported";
+    for (const auto& size : sizes)
+        EXPECT_EQ(size.wParam, static_cast<WPARAM>(SIZE_RESTORED))
+            << "a size reported as minimized or maximized, " << LOWORD(size.lParam) << "x" << HIWORD(size.lParam);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ParentChangeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Maximized" : "Minimized";
                          });
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The window's own buttons. The title bar's maximize button makes the dialog fill the monitor's
 // available area and its restore button puts it back where it was, with the controls following;
 // also when the maximized view is left for the expanded video and taken up again. The expanded
-// video's minimize leaves it whole for the way back into the dialog. On the real X server group
+// video's minimize leaves it whole for the way back into the dialog, and the video expanded again
+// after a card taken out brought it back is not minimized. On the real X server group
 // this runs without a window manager, where the window layer does that work itself, and under a
 // real one: the dialog minimized and given back comes back in view from the expanded video.
 
 #include "platform/win/Monitor.h"
+#include "platform/win/Xcb.h"
 #include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/viewer/main/DialogFixture.h"
@@ -16,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -134,6 +140,61 @@ TEST_F(WindowButtons, ExpandedVideoMinimizedComesBackAsAPane) {
         corvane::wintest::ProcessEvents();
         EXPECT_FALSE(caption.IsWindowVisible()) << "the full-screen caption is back over the desktop";
         EXPECT_FALSE(pane.ControlBox().IsWindowVisible()) << "the full-screen control bar is back over the desktop";
+    });
+}
+
+// The expanded video minimized with its caption's button, then the card taken out: the video goes
+// back into the dialog. Expanded again once a card is in, it is in view and not taken for
+// minimized. Under a real window manager on X, which iconifies the video, or elsewhere.
+TEST_F(WindowButtons, VideoExpandedAgainAfterTheCardWentWhileMinimizedIsNotMinimized) {
+    constexpr UINT kCardWatcherReport = 0x0219;   // device arrival or removal
+    constexpr int kNormalState = 1;               // WM_STATE
+    constexpr int kIconicState = 3;
+    std::optional<corvane::wintest::RealWindowManager> manager;
+    if (corvane::win::XcbConnection()) {
+        manager.emplace();
+        if (!manager->Started()) GTEST_SKIP() << manager->Error();
+    }
+    using corvane::wintest::ManagedState;
+    using corvane::wintest::Viewable;
+    MakeCard();
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        CVideoMainWnd& pane = dlg.MainVideo();
+        const auto paneInView = [&] {
+            return !manager || (ManagedState(*pane.GetQWidget()) == kNormalState && Viewable(*pane.GetQWidget()));
+        };
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        // Mapped and given the focus, as the manager does with a new window: only then does it
+        // take a request to iconify the window.
+        ASSERT_TRUE(WaitUntil([&] {
+            return dlg.ViewMode() == 2 && pane.IsFullScreen() && paneInView() &&
+                   (!manager || pane.GetQWidget()->isActiveWindow());
+        })) << "the video never expanded";
+        pane.Caption().SendMessage(WM_COMMAND, ID_BTN_CAP_MIN, 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            return pane.IsIconic() && (!manager || ManagedState(*pane.GetQWidget()) == kIconicState);
+        })) << "the expanded video was never minimized";
+
+        fs::remove_all(card);
+        dlg.SendMessage(kCardWatcherReport);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.IsHintShown() && dlg.ViewMode() != 2; }))
+            << "the video never went back into the dialog without the card";
+        EXPECT_FALSE(pane.IsFullScreen());
+        MakeCard();
+        dlg.SendMessage(kCardWatcherReport);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown(); })) << "the card put back was never read";
+
+        dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
+        ASSERT_EQ(dlg.ViewMode(), 2);
+        ASSERT_TRUE(WaitUntil([&] {
+            return !manager || ManagedState(*pane.GetQWidget()) == kIconicState || paneInView();
+        })) << "the window manager never took the expanded video again";
+        EXPECT_TRUE(paneInView()) << "expanded iconified: nothing of the video is in view";
+        EXPECT_FALSE(pane.IsIconic()) << "the expanded video in view is taken for minimized";
+        // Its sizes are heeded: it lays itself out over the monitor, with its bars.
+        EXPECT_TRUE(pane.IsFullScreen());
+        EXPECT_TRUE(pane.Caption().IsWindowVisible()) << "the caption bar of the expanded video is not shown";
     });
 }
 
