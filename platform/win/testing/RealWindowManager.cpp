@@ -156,33 +156,31 @@ bool Viewable(const QWidget& window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-void ActivateAsATaskbarDoes(const QWidget& window) {
+namespace {
+// A request about a top-level window to its window manager, sent to the root window.
+void AskTheManager(const QWidget& window, const char* what, std::uint32_t first, std::uint32_t second = 0) {
     xcb_connection_t* c = XcbConnection();
     if (!c || !window.internalWinId()) return;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = XWindow(window);
-    event.type = XcbAtom(c, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;   // from a pager or taskbar: the manager does not refuse it
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.type = XcbAtom(c, what);
+    event.data.data32[0] = first;
+    event.data.data32[1] = second;
     xcb_send_event(c, 0, XcbRoot(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
+}  // namespace
+
+void ActivateAsATaskbarDoes(const QWidget& window) {
+    // From a pager or taskbar: the manager does not refuse it.
+    AskTheManager(window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
+}
 
 void MinimizeAsATaskbarDoes(const QWidget& window) {
-    xcb_connection_t* c = XcbConnection();
-    if (!c || !window.internalWinId()) return;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = XWindow(window);
-    event.type = XcbAtom(c, "WM_CHANGE_STATE");
-    event.data.data32[0] = 3;   // IconicState (ICCCM)
-    xcb_send_event(c, 0, XcbRoot(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    AskTheManager(window, "WM_CHANGE_STATE", 3);   // IconicState (ICCCM)
 }
 
 }  // namespace corvane::wintest

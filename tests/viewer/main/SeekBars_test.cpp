@@ -41,23 +41,25 @@ struct SeekRow {
     bool fullScreen;   // the control box's seek bar over the expanded video, else the dialog's
 };
 
-// A card with a pair of recordings of kSeconds.
+// A card with pairs of recordings of kSeconds, one after the other.
 class SeekCard : public viewertest::DialogFixture {
 protected:
-    ::testing::AssertionResult MakeCard() {
+    ::testing::AssertionResult MakeCard(int pairs = 1) {
         std::string err;
         const fs::path recordings = corvane::testsupport::CachedFixture(
-            "seek-bars-pair",
-            [](const fs::path& folder, std::string* error) {
-                const recgen::Drive drive = recgen::MakeDrive(1797235200, kSeconds);
+            "seek-bars-pairs-" + std::to_string(pairs),
+            [pairs](const fs::path& folder, std::string* error) {
                 recgen::Mp4Options o;
                 o.width = 160;
                 o.height = 90;
-                for (const char* channel : {"F", "R"})
-                    if (!recgen::WriteMp4(
-                            (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
-                            drive, o, error))
-                        return false;
+                for (int i = 0; i < pairs; ++i) {
+                    const recgen::Drive drive = recgen::MakeDrive(1797235200 + i * kSeconds, kSeconds);
+                    for (const char* channel : {"F", "R"})
+                        if (!recgen::WriteMp4(
+                                (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
+                                drive, o, error))
+                            return false;
+                }
                 return true;
             },
             &err);
@@ -516,40 +518,12 @@ const LostPressRow kLostPressRows[] = {
 INSTANTIATE_TEST_SUITE_P(Away, LostPress, ::testing::ValuesIn(kLostPressRows),
                          [](const ::testing::TestParamInfo<LostPressRow>& info) { return std::string(info.param.what); });
 
-// A card with two pairs of kSeconds, one after the other.
-class NextAfterSeek : public viewertest::DialogFixture {
-protected:
-    ::testing::AssertionResult MakeTwoPairs() {
-        std::string err;
-        const fs::path recordings = corvane::testsupport::CachedFixture(
-            "seek-bars-two-pairs",
-            [](const fs::path& folder, std::string* error) {
-                recgen::Mp4Options o;
-                o.width = 160;
-                o.height = 90;
-                for (const std::int64_t start : {std::int64_t{1797235200}, std::int64_t{1797235200 + kSeconds}}) {
-                    const recgen::Drive drive = recgen::MakeDrive(start, kSeconds);
-                    for (const char* channel : {"F", "R"})
-                        if (!recgen::WriteMp4(
-                                (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
-                                drive, o, error))
-                            return false;
-                }
-                return true;
-            },
-            &err);
-        if (recordings.empty()) return ::testing::AssertionFailure() << err;
-        viewertest::WriteSetupCfg(card, "QA20");
-        fs::create_directories(card / "cont_rec");
-        fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
-        return ::testing::AssertionSuccess();
-    }
-};
+using NextAfterSeek = SeekCard;
 
 // A drag past the end of a playing recording plays the list on: the next recording starts at
 // its start on the bars and in the time, not at the place the drag reached in the one before.
 TEST_F(NextAfterSeek, TheNextRecordingStartsAtItsStart) {
-    ASSERT_TRUE(MakeTwoPairs());
+    ASSERT_TRUE(MakeCard(2));
     Run([&](CCorvaneDlg& dlg) {
         ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
         ASSERT_TRUE(dlg.IsContinuousPlay());
