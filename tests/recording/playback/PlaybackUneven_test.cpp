@@ -140,29 +140,67 @@ class UnevenStreams : public ::testing::TestWithParam<UnevenCase> {};
 
 }  // namespace
 
-// Paused, seeks before and after the shorter stream's end, and past both ends: each pane shows
-// its own picture of the place, the time reads the place, nothing ends; played on from past the
+// Paused, seeks before and after the shorter stream's end, and past both ends, by the slider,
+// by ten seconds forward and again to the same place for a new brightness: each pane shows its
+// own picture of the place, the time reads the place, nothing ends; played on from past the
 // shorter end, the recording ends once the longer stream has shown its last picture.
 TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
 {
     const UnevenCase c = GetParam();
     const std::int64_t shortEnd = std::int64_t{c.Shorter().seconds} * kUnevenSecond;
-    // Before the shorter end, between both ends, past both, before again, just past the shorter end.
-    const std::vector<int> percents{30, c.Percent((c.Shorter().LastPicture() + c.Longest()) / 2), 100, 20,
-                                    c.Percent(std::min(c.Shorter().LastPicture() + 3 * kUnevenFrame,
-                                                       (shortEnd + c.Longest()) / 2))};
+    enum class How { Slider, TenSecondsOn, Brightness };
+    struct Step {
+        How how;
+        int percent = 0;
+    };
+    // Before the shorter end, between both ends, past both, before again, ten seconds on (to
+    // just before the end), before again, just past the shorter end, and there once more.
+    const std::vector<Step> steps{
+        {How::Slider, 30},
+        {How::Slider, c.Percent((c.Shorter().LastPicture() + c.Longest()) / 2)},
+        {How::Slider, 100},
+        {How::Slider, 20},
+        {How::TenSecondsOn},
+        {How::Slider, 20},
+        {How::Slider, c.Percent(std::min(c.Shorter().LastPicture() + 3 * kUnevenFrame, (shortEnd + c.Longest()) / 2))},
+        {How::Brightness}};
     Player p;
     ASSERT_NO_FATAL_FAILURE(UnevenStart(p, c));
     ASSERT_EQ(p.mgr.Pause(), S_OK);
-    for (const int percent : percents) {
-        SCOPED_TRACE(::testing::Message() << "seek to " << percent << " %");
-        p.mgr.SetPosition(percent);
-        const std::int64_t place = UnevenPlace(p.mgr, percent);
+    std::int64_t place = 0;
+    for (const Step& step : steps) {
+        const char* how = step.how == How::Slider         ? "the slider to a percent"
+                          : step.how == How::TenSecondsOn ? "ten seconds on"
+                                                          : "a new brightness";
+        SCOPED_TRACE(::testing::Message() << how << " (" << step.percent << ") from " << place / 10000 << " ms");
+        const int mainShown = p.mainPane.presented;
+        const int subShown = p.subPane.presented;
+        switch (step.how) {
+        case How::Slider:
+            p.mgr.SetPosition(step.percent);
+            place = UnevenPlace(p.mgr, step.percent);
+            break;
+        case How::TenSecondsOn: {
+            p.mgr.SeekForwards();
+            std::int64_t duration = 0;
+            p.mgr.Graph()->GetDuration(duration);
+            place = duration - kUnevenSecond / 10;   // ten seconds on pass the end: a tenth before it
+            break;
+        }
+        case How::Brightness:
+            p.mgr.SetProcAmp(0.25f, 1.0f);
+            break;
+        }
         const std::int64_t mainStart = c.main.PictureAt(place);
         const std::int64_t subStart = c.sub.PictureAt(place);
-        ASSERT_TRUE(WaitUntil([&] { return UnevenPanesShow(p, mainStart, subStart) && UnevenSettled(p.mgr); },
-                              kUnevenWaitMs))
-            << UnevenPanesShow(p, mainStart, subStart).message() << " once the seek settled";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return p.mainPane.presented > mainShown && p.subPane.presented > subShown &&
+                       UnevenPanesShow(p, mainStart, subStart) && UnevenSettled(p.mgr);
+            },
+            kUnevenWaitMs))
+            << UnevenPanesShow(p, mainStart, subStart).message() << " once the seek settled ("
+            << p.mainPane.presented - mainShown << " and " << p.subPane.presented - subShown << " new pictures)";
         QCoreApplication::processEvents();   // a picture still on its way reaches its pane
         EXPECT_TRUE(UnevenPanesShow(p, mainStart, subStart));
         EXPECT_EQ(p.mgr.GetPosition100ns(), place) << "the time does not read the place asked for";
@@ -170,13 +208,13 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
         EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
     }
 
-    const std::size_t longerBefore = (c.main.seconds >= c.sub.seconds ? p.mainPane : p.subPane).times.size();
+    const TestPane& longer = c.main.seconds >= c.sub.seconds ? p.mainPane : p.subPane;
+    const std::size_t longerBefore = longer.times.size();
     ASSERT_EQ(p.mgr.Play(), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
         << "timed out waiting for the end of the recording once it played on";
     EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
     EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
-    const TestPane& longer = c.main.seconds >= c.sub.seconds ? p.mainPane : p.subPane;
     EXPECT_GT(longer.times.size(), longerBefore + 1) << "the longer stream did not play on";
     EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
