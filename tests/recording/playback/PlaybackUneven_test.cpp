@@ -154,7 +154,8 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
         int percent = 0;
     };
     // Before the shorter end, between both ends, past both, before again, ten seconds on (to
-    // just before the end), before again, just past the shorter end, and there once more.
+    // just before the end), before again, just past the shorter end and there once more, and
+    // near the end, from where it plays on.
     const std::vector<Step> steps{
         {How::Slider, 30},
         {How::Slider, c.Percent((c.Shorter().LastPicture() + c.Longest()) / 2)},
@@ -163,7 +164,8 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
         {How::TenSecondsOn},
         {How::Slider, 20},
         {How::Slider, c.Percent(std::min(c.Shorter().LastPicture() + 3 * kUnevenFrame, (shortEnd + c.Longest()) / 2))},
-        {How::Brightness}};
+        {How::Brightness},
+        {How::Slider, c.Percent(c.Longest() - 4 * kUnevenFrame)}};
     Player p;
     ASSERT_NO_FATAL_FAILURE(UnevenStart(p, c));
     ASSERT_EQ(p.mgr.Pause(), S_OK);
