@@ -186,7 +186,9 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
             p.mgr.SeekForwards();
             std::int64_t duration = 0;
             p.mgr.Graph()->GetDuration(duration);
-            place = duration - kUnevenSecond / 10;   // ten seconds on pass the end: a tenth before it
+            place += 10 * kUnevenSecond;
+            if (place > duration)
+                place = duration - kUnevenSecond / 10;   // past the end: a tenth of a second before it
             break;
         }
         case How::Brightness:
