@@ -223,6 +223,32 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
     EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
 
+// A drag of the slider seeks at every step, each seek overtaking the last before it settled;
+// the panes end on the pictures of the place where the drag stopped, past the shorter end.
+TEST_P(UnevenStreams, ADragEndsOnThePicturesOfWhereItStopped)
+{
+    const UnevenCase c = GetParam();
+    const int stop = c.Percent((c.Shorter().LastPicture() + c.Longest()) / 2);
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(UnevenStart(p, c));
+    ASSERT_EQ(p.mgr.Pause(), S_OK);
+    for (int percent = 10; percent < 100; percent += 7)
+        p.mgr.SetPosition(percent);
+    for (int percent = 100; percent >= stop; percent -= 3)
+        p.mgr.SetPosition(percent);
+    p.mgr.SetPosition(stop);
+    const std::int64_t place = UnevenPlace(p.mgr, stop);
+    const std::int64_t mainStart = c.main.PictureAt(place);
+    const std::int64_t subStart = c.sub.PictureAt(place);
+    ASSERT_TRUE(WaitUntil([&] { return UnevenPanesShow(p, mainStart, subStart) && UnevenSettled(p.mgr); },
+                          kUnevenWaitMs))
+        << UnevenPanesShow(p, mainStart, subStart).message() << " once the drag settled";
+    QCoreApplication::processEvents();   // a picture still on its way reaches its pane
+    EXPECT_TRUE(UnevenPanesShow(p, mainStart, subStart));
+    EXPECT_EQ(p.mgr.GetPosition100ns(), place) << "the time does not read where the drag stopped";
+    EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
+}
+
 // Playing, a seek past the shorter stream's end: the longer stream goes on from the place asked
 // for (not from where the shorter one ended), the shorter stream's pane shows its last picture,
 // and the recording ends with the longer stream.
