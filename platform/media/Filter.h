@@ -73,9 +73,12 @@ public:
     GstElement* Element() const { return m_bin; }
     // Length of the media this filter reads, or -1 when it reads none.
     virtual std::int64_t Duration() const { return -1; }
-    // When the last picture this filter delivers downstream begins, or -1 when it delivers
-    // none or that is not known.
+    // When the last picture this filter delivers downstream begins (of several streams, the
+    // latest), or -1 when it delivers none or that is not known.
     virtual std::int64_t LastPicture() const { return -1; }
+    // The graph is about to send the seek with this sequence number to `position` (100-ns
+    // units). A source whose streams differ in length places each of them there.
+    virtual void PrepareSeek(std::uint32_t /*seqnum*/, std::int64_t /*position*/) {}
     // The bin's sink pad for the input (borrowed).
     virtual GstPad* InputPad(const Pin& in) const;
 

@@ -371,27 +371,30 @@ HRESULT FilterGraph::GetCurrentPosition(std::int64_t& position)
 
 std::int64_t FilterGraph::LastPicture() const
 {
-    std::int64_t earliest = -1;
+    std::int64_t latest = -1;
     for (const auto& f : m_filters)
-        if (const std::int64_t last = f->LastPicture(); last >= 0)
-            earliest = earliest < 0 ? last : std::min(earliest, last);
-    return earliest;
+        latest = std::max(latest, f->LastPicture());
+    return latest;
 }
 
 HRESULT FilterGraph::DoSeek(std::int64_t position)
 {
-    // An accurate seek past the start of the last picture (the end, or the sound running on
-    // beyond the pictures) finds no picture to show, and the panes would keep the one from
-    // before the seek. There the graph stands on the last picture instead.
-    const std::int64_t last = LastPicture();
-    const std::int64_t target = last >= 0 ? std::min(position, last) : position;
+    // The sources place each stream on its own picture of that place, or on its last one when
+    // it ended before (an accurate seek past a stream's last picture would find none, and its
+    // pane would keep the one from before the seek). Past every stream's last picture the
+    // panes all stand on their last ones while the time keeps the place asked for.
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                          static_cast<gint64>(target) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+    GstEvent* seek = gst_event_new_seek(m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                        static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    const std::uint32_t seqnum = gst_event_get_seqnum(seek);
+    for (const auto& f : m_filters)
+        f->PrepareSeek(seqnum, position);
+    if (!gst_element_send_event(m_pipeline, seek))
         return E_FAIL;
+    const std::int64_t last = LastPicture();
     m_seekTarget = position;
     m_lastPosition = position;
-    m_heldPosition = target < position ? position : -1;
+    m_heldPosition = last >= 0 && position > last ? position : -1;
     m_seekInFlight = true;
     return S_OK;
 }

@@ -86,7 +86,7 @@ private:
     void ReattachIdleFilters();
     HRESULT WaitForState();
     HRESULT DoSeek(std::int64_t position);
-    // The latest place where every video stream that plays still has a picture, -1 when not known.
+    // When the last picture of the video stream that plays longest begins, -1 when not known.
     std::int64_t LastPicture() const;
     bool Contains(const Filter& filter) const;
     std::uint64_t ErrorsQueued();
@@ -100,8 +100,8 @@ private:
     std::int64_t m_seekTarget = 0;
     bool m_seekInFlight = false;
     std::int64_t m_lastPosition = 0;
-    // A seek past the last picture stands on that picture and reports the place asked for
-    // until playback passes it; -1 otherwise.
+    // A seek past every stream's last picture stands on those pictures and reports the place
+    // asked for until playback passes it; -1 otherwise.
     std::int64_t m_heldPosition = -1;
     double m_rate = 1.0;
 

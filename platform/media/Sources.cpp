@@ -84,20 +84,117 @@ Pin* DemuxFilter::PinForPad(const char* padName) const
     return nullptr;
 }
 
+std::int64_t DemuxFilter::StreamLastPicture(const Pin& pin) const
+{
+    if (!m_info || pin.Type().kind != StreamKind::Video)
+        return -1;
+    for (const StreamInfo& s : m_info->streams)
+        if (s.kind == StreamKind::Video && s.kindIndex == pin.KindIndex())
+            return s.lastPicture100ns;
+    return -1;
+}
+
 std::int64_t DemuxFilter::LastPicture() const
 {
-    std::int64_t earliest = -1;
-    if (!m_info)
-        return earliest;
+    std::int64_t latest = -1;
+    for (int i = 0; i < OutputPinCount(); ++i)
+        if (const Pin* pin = OutputPin(i); pin->ConnectedTo())
+            latest = std::max(latest, StreamLastPicture(*pin));
+    return latest;
+}
+
+void DemuxFilter::PrepareSeek(std::uint32_t seqnum, std::int64_t position)
+{
+    SeekPlan plan;
+    plan.seqnum = seqnum;
+    plan.readFrom = position;
     for (int i = 0; i < OutputPinCount(); ++i) {
         const Pin* pin = OutputPin(i);
-        if (pin->Type().kind != StreamKind::Video || !pin->ConnectedTo())
+        if (!pin->ConnectedTo())
             continue;
-        for (const StreamInfo& s : m_info->streams)
-            if (s.kind == StreamKind::Video && s.kindIndex == pin->KindIndex() && s.lastPicture100ns >= 0)
-                earliest = earliest < 0 ? s.lastPicture100ns : std::min(earliest, s.lastPicture100ns);
+        std::int64_t start = position;
+        if (const std::int64_t last = StreamLastPicture(*pin); last >= 0)
+            start = std::min(start, last);
+        plan.starts[{pin->Type().kind, pin->KindIndex()}] = start;
+        plan.readFrom = std::min(plan.readFrom, start);
     }
-    return earliest;
+    std::lock_guard lock(m_seekMutex);
+    m_seek = std::move(plan);
+}
+
+// A seek on its way to the demuxer: it goes no further than the earliest last picture, so
+// that every video stream still has a picture to give.
+GstPadProbeReturn DemuxFilter::OnSeekEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEEK)
+        return GST_PAD_PROBE_OK;
+    auto* self = static_cast<DemuxFilter*>(data);
+    std::int64_t readFrom = 0;
+    {
+        std::lock_guard lock(self->m_seekMutex);
+        if (self->m_seek.seqnum != gst_event_get_seqnum(event))
+            return GST_PAD_PROBE_OK;
+        readFrom = self->m_seek.readFrom;
+    }
+    gdouble rate = 1.0;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    GstSeekFlags flags = GST_SEEK_FLAG_NONE;
+    GstSeekType startType = GST_SEEK_TYPE_NONE, stopType = GST_SEEK_TYPE_NONE;
+    gint64 start = 0, stop = 0;
+    gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+    const gint64 wanted = readFrom * 100;
+    if (format != GST_FORMAT_TIME || startType != GST_SEEK_TYPE_SET || start <= wanted)
+        return GST_PAD_PROBE_OK;
+    GstEvent* earlier = gst_event_new_seek(rate, format, flags, startType, wanted, stopType, stop);
+    gst_event_set_seqnum(earlier, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = earlier;
+    return GST_PAD_PROBE_OK;
+}
+
+// The segment of that seek for one stream: it starts where the stream should stand, with
+// running time 0 there; the stream time follows its start.
+GstPadProbeReturn DemuxFilter::OnSegmentEvent(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
+        return GST_PAD_PROBE_OK;
+    StreamKind kind;
+    int index = 0;
+    gchar* padName = gst_pad_get_name(pad);
+    const bool known = ParsePadName(padName, kind, index);
+    g_free(padName);
+    if (!known)
+        return GST_PAD_PROBE_OK;
+    auto* self = static_cast<DemuxFilter*>(data);
+    std::int64_t start100ns = 0;
+    {
+        std::lock_guard lock(self->m_seekMutex);
+        const auto it = self->m_seek.starts.find({kind, index});
+        if (self->m_seek.seqnum != gst_event_get_seqnum(event) || it == self->m_seek.starts.end())
+            return GST_PAD_PROBE_OK;
+        start100ns = it->second;
+    }
+    const GstSegment* given = nullptr;
+    gst_event_parse_segment(event, &given);
+    if (given->format != GST_FORMAT_TIME || given->rate <= 0.0)
+        return GST_PAD_PROBE_OK;
+    guint64 start = static_cast<guint64>(start100ns) * 100;
+    if (GST_CLOCK_TIME_IS_VALID(given->stop))
+        start = std::min<guint64>(start, given->stop);   // sound that ends before the place: nothing of it plays
+    if (start <= given->start)
+        return GST_PAD_PROBE_OK;
+    GstSegment segment;
+    gst_segment_copy_into(given, &segment);
+    segment.time = gst_segment_to_stream_time(given, GST_FORMAT_TIME, start);
+    segment.start = start;
+    segment.position = start;
+    GstEvent* moved = gst_event_new_segment(&segment);
+    gst_event_set_seqnum(moved, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = moved;
+    return GST_PAD_PROBE_OK;
 }
 
 HRESULT DemuxFilter::LinkOutput(Pin& out, Pin& in)
@@ -138,6 +235,8 @@ void DemuxFilter::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
     auto it = pin ? self->m_targets.find(pin) : self->m_targets.end();
     if (it != self->m_targets.end() && !gst_pad_is_linked(it->second)) {
         GstPad* ghost = gst_ghost_pad_new(padName, pad);
+        gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &DemuxFilter::OnSeekEvent, self, nullptr);
+        gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &DemuxFilter::OnSegmentEvent, self, nullptr);
         gst_pad_set_active(ghost, TRUE);
         gst_element_add_pad(self->m_bin, ghost);
         gst_pad_link(ghost, it->second);

@@ -6,18 +6,27 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace corvane::media {
 
 // A filter around a demuxer whose pads appear once data flows. A connected pin is
 // linked when its pad appears and unlinked when it goes away.
+//
+// Its streams may differ in length (a camera stops one channel a little before the other). A
+// seek to a place past the end of a video stream finds no picture in it, so the demuxer is sent
+// no further than the earliest last picture of its connected video streams, and each stream's
+// segment then starts where that stream should stand: at the place asked for, or at its last
+// picture when it ended before. The decoders drop what comes before a segment's start, and
+// every stream prerolls at running time 0 on its own picture of that place.
 class DemuxFilter : public Filter {
 public:
     ~DemuxFilter() override;
     const std::optional<MediaInfo>& Info() const { return m_info; }
     std::int64_t Duration() const override { return m_info ? m_info->duration100ns : -1; }
-    // The earliest of the connected video streams' last pictures.
+    // The latest of the connected video streams' last pictures.
     std::int64_t LastPicture() const override;
+    void PrepareSeek(std::uint32_t seqnum, std::int64_t position) override;
 
 protected:
     DemuxFilter(std::string kindName, GstElement* demux);
@@ -32,10 +41,23 @@ protected:
 private:
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static void OnPadRemoved(GstElement* element, GstPad* pad, gpointer self);
+    static GstPadProbeReturn OnSeekEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnSegmentEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     Pin* PinForPad(const char* padName) const;
+    // The connected video stream's last picture, -1 when not known.
+    std::int64_t StreamLastPicture(const Pin& pin) const;
 
     std::mutex m_linkMutex;
     std::map<const Pin*, GstPad*> m_targets;   // pin -> downstream sink pad (reference held)
+
+    // The seek under way, set before it is sent and read by the streaming threads.
+    struct SeekPlan {
+        std::uint32_t seqnum = 0;   // GST_SEQNUM_INVALID: none
+        std::int64_t readFrom = 0;  // where the demuxer goes (100-ns units)
+        std::map<std::pair<StreamKind, int>, std::int64_t> starts;   // stream -> where its segment starts
+    };
+    std::mutex m_seekMutex;
+    SeekPlan m_seek;
 };
 
 class Mp4Source : public DemuxFilter {

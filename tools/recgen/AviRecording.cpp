@@ -98,6 +98,7 @@ AviLayout AviLayoutFor(const Drive& d, const AviOptions& o, std::string* error) 
         size_t nextText = 0;
         for (int f = 0; f < o.fps; ++f) {
             for (int v = 0; v < videos; ++v) {
+                if (v == 1 && o.secondStreamSeconds > 0 && s >= o.secondStreamSeconds) continue;
                 const auto& fr = gop.frames[size_t(f)];
                 L.chunks.push_back(AviChunk{v, fr.data, fr.key, {}});
             }

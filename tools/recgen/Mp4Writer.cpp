@@ -57,6 +57,10 @@ std::vector<uint8_t> MovTextDescription() {
 }  // namespace
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, std::string* error) {
+    if (o.droppedAtEnd < 0 || o.droppedAtEnd >= int64_t(drive.seconds) * o.fps) {
+        if (error) *error = "more frames to leave out than the recording has";
+        return false;
+    }
     const VideoGop& gop = EncodedSecond(o.codec, o.width, o.height, o.fps, true, o.bitRate, error);
     if (gop.frames.empty()) return false;
     AudioTrack audio;
@@ -147,11 +151,15 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
     // together in one chunk as a camera writes them. FFmpeg's muxer closes the text before the
     // next second with an empty 2-byte sample, as in the files it writes.
     const AVRational frameTb{1, o.fps};
+    const int64_t lastFrame = int64_t(drive.seconds) * o.fps - 1 - o.droppedAtEnd;
     size_t ai = 0, ti = 0;
     for (int s = 0; s < drive.seconds; ++s) {
         for (int f = 0; f < o.fps; ++f) {
             const auto& fr = gop.frames[size_t(f)];
-            if ((rc = write(vs, fr.data, int64_t(s) * o.fps + f, 1, frameTb, fr.key)) < 0) return fail("video packet", rc);
+            const int64_t n = int64_t(s) * o.fps + f;
+            if (n > lastFrame) continue;
+            const int64_t frames = n == lastFrame ? 1 + o.droppedAtEnd : 1;
+            if ((rc = write(vs, fr.data, n, frames, frameTb, fr.key)) < 0) return fail("video packet", rc);
         }
         if (as) {
             const AVRational atb{1, audio.sampleRate};

@@ -13,11 +13,12 @@
 //
 // From the shell (build/bin/recgen):
 //   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
-//                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]
+//                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]
 //   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
 //   recgen set  DIR     [--seconds N]      the standard set of FixtureSet below, names printed
 //   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
 //                       [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]
+//                       [--second-seconds N]
 // Every file is written beside its target and renamed into place when complete.
 
 #include "tools/recgen/AviWriter.h"
@@ -43,6 +44,9 @@ struct Mp4Options {
         std::vector<uint8_t> bytes;
     };
     std::vector<RawSample> rawText;
+    // Frames left out just before the end, as a camera that lost them while closing the file:
+    // the last picture written then lasts until the end of the recording.
+    int droppedAtEnd = 0;
 };
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);
@@ -69,6 +73,7 @@ enum class AviTelemetry {
 struct AviOptions {
     int width = 160, height = 96, fps = 10;
     int videoStreams = 1;
+    int secondStreamSeconds = 0;  // a second video stream that ends early: its length (0: all of it)
     bool audio = true;            // 16-bit PCM
     AviTelemetry telemetry = AviTelemetry::Blocks;
     int64_t bitRate = 0;

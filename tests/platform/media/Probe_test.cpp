@@ -131,11 +131,16 @@ struct LastPictureCase {
     bool avi;
     int fps;
     int seconds;
+    int dropped = 0;         // MP4: frames left out before the end, the last one lasting until it
+    int secondSeconds = 0;   // AVI: the second video stream's length when it ends early
 };
 
 const LastPictureCase kLastPictureCases[] = {
     {"Mp4At1fps", false, 1, 3},  {"Mp4At10fps", false, 10, 2}, {"Mp4At30fps", false, 30, 2},
     {"Mp4At60fps", false, 60, 2}, {"AviAt1fps", true, 1, 3},    {"AviAt25fps", true, 25, 2},
+    // One frame before the end is far from the last picture here: only the index tells it.
+    {"Mp4LostFramesBeforeTheEnd", false, 10, 3, 6}, {"Mp4LostAllButTheFirstSecond", false, 30, 3, 60},
+    {"AviSecondStreamEndsEarly", true, 10, 3, 0, 2},
 };
 
 void PrintTo(const LastPictureCase& c, std::ostream* os) { *os << c.name; }
@@ -156,20 +161,26 @@ TEST_P(LastPicture, IsTheStartOfTheStreamsLastFrame)
         recgen::AviOptions o;
         o.fps = c.fps;
         o.videoStreams = 2;
+        o.secondStreamSeconds = c.secondSeconds;
         ASSERT_TRUE(recgen::WriteAvi(path, drive, o, &err)) << err;
     } else {
         recgen::Mp4Options o;
         o.fps = c.fps;
+        o.droppedAtEnd = c.dropped;
         ASSERT_TRUE(recgen::WriteMp4(path, drive, o, &err)) << err;
     }
     const auto info = ProbeMedia(path);
     ASSERT_TRUE(info);
-    const std::int64_t expected = (std::int64_t{c.seconds} * c.fps - 1) * 10'000'000 / c.fps;
     int videos = 0;
     for (const StreamInfo& s : info->streams) {
         if (s.kind == StreamKind::Video) {
             ++videos;
+            const int seconds = s.kindIndex == 1 && c.secondSeconds > 0 ? c.secondSeconds : c.seconds;
+            const std::int64_t expected = (std::int64_t{seconds} * c.fps - 1 - c.dropped) * 10'000'000 / c.fps;
             EXPECT_NEAR(static_cast<double>(s.lastPicture100ns), static_cast<double>(expected), 10.0)
+                << "video stream " << s.kindIndex;
+            // The stream still lasts to the end: its last picture fills the frames left out.
+            EXPECT_NEAR(static_cast<double>(s.duration100ns), seconds * 1e7, 1e7 / c.fps / 2)
                 << "video stream " << s.kindIndex;
         } else {
             EXPECT_EQ(s.lastPicture100ns, -1) << KindName(s.kind) << " stream";

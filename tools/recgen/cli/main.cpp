@@ -14,15 +14,19 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
-    "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS]\n"
+    "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]\n"
     "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
     "       recgen set DIR [--seconds N]\n"
     "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
-    "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n";
+    "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n"
+    "                          [--second-seconds N]\n"
+    "  --drop-end N        leave out the N frames before the end; the last one lasts until the end\n"
+    "  --second-seconds N  the second video stream ends after N seconds\n";
 
 constexpr corvane::tools::Option kOptions[] = {
     {"--seconds", true}, {"--size", true},   {"--fps", true},     {"--streams", true}, {"--seed", true},
-    {"--bitrate", true}, {"--start", true},  {"--prefix", true},  {"--telemetry", true},
+    {"--bitrate", true}, {"--start", true},  {"--prefix", true},  {"--telemetry", true}, {"--drop-end", true},
+    {"--second-seconds", true},
     {"--hevc"},          {"--no-audio"},     {"--no-text"},       {"--gnrmc"},         {"--compact"},
     {"--side"},
 };
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     if (const auto status = corvane::tools::CheckArguments(argc, argv, "recgen", kUsage, kOptions)) return *status;
     if (argc < 3) return Usage();
     const std::string kind = argv[1], out = argv[2];
-    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1;
+    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1, dropEnd = 0, secondSeconds = 0;
     int64_t start = 1797235200;  // 2026-12-14 08:00:00 UTC
     int64_t bitRate = 0;
     uint32_t seed = 1;
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
         else if (a == "--size" && (v = next())) { if (std::sscanf(v, "%dx%d", &width, &height) != 2) return Usage(); }
         else if (a == "--fps" && (v = next())) fps = std::atoi(v);
         else if (a == "--streams" && (v = next())) streams = std::atoi(v);
+        else if (a == "--drop-end" && (v = next())) dropEnd = std::atoi(v);
+        else if (a == "--second-seconds" && (v = next())) secondSeconds = std::atoi(v);
         else if (a == "--seed" && (v = next())) seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         else if (a == "--bitrate" && (v = next())) bitRate = std::atoll(v);
         else if (a == "--start" && (v = next())) { if (!ParseStart(v, &start)) return Usage(); }
@@ -80,7 +86,8 @@ int main(int argc, char** argv) {
         else if (a == "--side") side = true;
         else return Usage();
     }
-    if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2)
+    if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2 ||
+        dropEnd < 0 || dropEnd >= seconds * fps || secondSeconds < 0 || secondSeconds > seconds)
         return Usage();
     recgen::DriveOptions d;
     d.seed = seed;
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
         o.text = text;
         o.bitRate = bitRate;
         o.textOptions.gnrmc = gnrmc;
+        o.droppedAtEnd = dropEnd;
         if (kind == "mp4") {
             ok = recgen::WriteMp4(out, drive, o, &error);
         } else {
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
         o.height = height;
         o.fps = fps;
         o.videoStreams = streams;
+        o.secondStreamSeconds = secondSeconds;
         o.audio = audio;
         o.bitRate = bitRate;
         if (telemetry == "blocks") o.telemetry = recgen::AviTelemetry::Blocks;
