@@ -259,6 +259,8 @@ void CCorvaneDlg::DeleteFocusedItem() {
     const CString playing = m_list.GetPlayingName();
     const bool open = IsVideoOpened() && (name == playing || name == m_strCurrentName ||
                                           (m_video.IsPaired() && name == m_list.GetLinkedName()));
+    // A paused recording stays stopped: nothing went on to go on with.
+    const bool playOn = open && m_bContinuousPlay && m_video.GetState() == STATE_PLAY;
     if (open) VideoSTOP();
     const auto path = m_library.Remove(m_nCategory, name);
     if (!path) return;
@@ -267,7 +269,7 @@ void CCorvaneDlg::DeleteFocusedItem() {
     FillMovieList(m_nCategory, ID_BTN_LIST_ALLFILE, FALSE);
     ShowChannelTabAndSwap(m_nChannelTab);
     if (m_nCategory != 6) DeleteRecordingFile(*path);
-    if (open && m_bContinuousPlay) PlayOnAfterDeleting(name, playing);
+    if (playOn) PlayOnAfterDeleting(name, playing);
 }
 
 void CCorvaneDlg::PlayOnAfterDeleting(const CString& deleted, const CString& playing) {

@@ -121,9 +121,10 @@ struct DeleteRow {
     Tab tab;
     bool wheeled;      // the list wheeled to its bottom before its rows are clicked
     bool fullScreen;   // deleted with the key while the video is expanded
+    bool paused;       // deleted while what plays is paused
     int playing;       // the recording whose row is double-clicked
     int deleted;       // the one deleted, its row clicked first
-    int next;          // the one that plays on
+    int next;          // the one that plays on; -1: none
 };
 
 void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.what; }
@@ -153,6 +154,10 @@ TEST_P(DeletingWhilePlaying, RefillsEveryChannelFromTheTopAndPlaysOnFromWhatPlay
             dlg.SendMessage(WM_COMMAND, ID_BTN_EXPAND);
             ASSERT_EQ(dlg.ViewMode(), 2);
         }
+        if (row.paused) {
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            ASSERT_EQ(dlg.VideoMgr().GetState(), STATE_PAUSE);
+        }
         boxes.QueueAnswer(IDYES);
         dlg.SendMessage(WM_COMMAND, row.fullScreen ? ID_ACCEL_DELETE : ID_LIST_CONTEXT_DELETE);
 
@@ -167,7 +172,13 @@ TEST_P(DeletingWhilePlaying, RefillsEveryChannelFromTheTopAndPlaysOnFromWhatPlay
         // Deleting what plays, or its partner beside it, stops it: what follows plays at once.
         // Any other recording plays on to its end.
         const bool stopped = row.deleted / 2 == row.playing / 2;
-        if (!stopped) {
+        if (row.paused) {
+            // Nothing went on, so nothing plays on: stopped, as at the end of a list.
+            ASSERT_TRUE(stopped);
+            EXPECT_EQ(dlg.VideoMgr().GetState(), STATE_STOP);
+            EXPECT_EQ(dlg.CurrentName().ToUtf8(), "");
+            EXPECT_EQ(list.GetPlayingName().ToUtf8(), "");
+        } else if (!stopped) {
             EXPECT_EQ(list.GetFirstVisible(), 0);
             EXPECT_EQ(RowOf(list, Key(row.playing)), std::nullopt) << "its row is out of view after the refill";
             ASSERT_NO_FATAL_FAILURE(ExpectPlaysOn(dlg, row.playing, row.next));
@@ -186,12 +197,13 @@ TEST_P(DeletingWhilePlaying, RefillsEveryChannelFromTheTopAndPlaysOnFromWhatPlay
 // Rows: 0 F0, 1 R0, ... 12 F6, 13 R6, 14 F7, 15 R7. Both channels play, so after a front row
 // the next pair's front row plays.
 const DeleteRow kDeleteRows[] = {
-    {"WheeledListAnotherRow", Tab::All, true, false, 12, 6, 14},
-    {"WheeledListThePlayingRow", Tab::All, true, false, 12, 12, 13},   // its rear row follows it
-    {"WheeledListThePartnerRow", Tab::All, true, false, 12, 13, 14},
-    {"WheeledListTheLastRowPlaying", Tab::All, true, false, 15, 15, 0},   // after the last, the first
-    {"FrontTabAnotherRow", Tab::Front, false, false, 12, 0, 14},
-    {"FullScreenAnotherRow", Tab::All, true, true, 12, 6, 14},
+    {"WheeledListAnotherRow", Tab::All, true, false, false, 12, 6, 14},
+    {"WheeledListThePlayingRow", Tab::All, true, false, false, 12, 12, 13},   // its rear row follows it
+    {"WheeledListThePartnerRow", Tab::All, true, false, false, 12, 13, 14},
+    {"WheeledListTheLastRowPlaying", Tab::All, true, false, false, 15, 15, 0},   // after the last, the first
+    {"WheeledListThePausedRow", Tab::All, true, false, true, 12, 12, -1},
+    {"FrontTabAnotherRow", Tab::Front, false, false, false, 12, 0, 14},
+    {"FullScreenAnotherRow", Tab::All, true, true, false, 12, 6, 14},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeletingWhilePlaying, ::testing::ValuesIn(kDeleteRows),
