@@ -349,6 +349,18 @@ void CRListCtrl::SetPlayingByName(const CString& name) {
     InvalidateRows();
 }
 
+BOOL CRListCtrl::MarkPlaying(const CString& name) {
+    CSingleLock lock(m_lock);
+    const int index = FindItem(name);
+    if (index < 0) return FALSE;
+    for (PlaylistEntry& e : m_entries) e.playing = 0;
+    for (auto& row : m_rows) row->SetPlaying(0);
+    m_playing = index;
+    SetPlayingMark(index, 1);
+    InvalidateRows();
+    return TRUE;
+}
+
 BOOL CRListCtrl::SelectByName(const CString& name) {
     CSingleLock lock(m_lock);
     const int index = FindItem(name);

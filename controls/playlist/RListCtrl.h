@@ -50,7 +50,12 @@ public:
     BOOL SelectPrev();
     BOOL SelectNextItem(BOOL singleChannel);
     BOOL SelectPrevItem(BOOL singleChannel);
+    // Marks the visible row of that name as playing; a name that is not on screen changes
+    // nothing, and an empty name leaves nothing playing.
     void SetPlayingByName(const CString& name);
+    // Marks the entry of that name as playing wherever it stands, on screen or not (after a
+    // refill that put it out of view); FALSE, changing nothing, when no entry has that name.
+    BOOL MarkPlaying(const CString& name);
     // Selects the entry of that name and scrolls it into view; FALSE when it is not listed.
     BOOL SelectByName(const CString& name);
     int FindItem(const CString& name) const;

@@ -13,8 +13,10 @@
 #include "viewer/main/RecordingTexts.h"
 #include "viewer/map/WebViewHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 using namespace corvane::viewer;
 
@@ -117,12 +119,16 @@ BOOL CCorvaneDlg::BuildMovieList(BOOL atStart) {
 }
 
 BOOL CCorvaneDlg::FillMovieList(int index, UINT channelTab, BOOL keep) {
+    // What plays keeps its mark wherever its row lands, on screen or not: continuous play goes
+    // on from the marked entry. Only a refill of the same category can list it.
+    const CString playing = index == m_nCategory ? m_list.GetPlayingName() : CString();
     if (!keep) m_list.DeleteAll();
     m_nCategory = index;
     for (const ListItem& item : m_library.Items(index, ChannelOfTab(channelTab)))
         m_list.AddItem(item.key, 0, item.path, item.size, item.channel);
     m_list.FinishAdding();
     m_list.ClampScroll();
+    if (!playing.IsEmpty()) m_list.MarkPlaying(playing);
     return TRUE;
 }
 
@@ -139,7 +145,7 @@ void CCorvaneDlg::OnChannelTab(UINT id) {
         m_nChannelTab = id;
         SelectCategoryTab();
     }
-    m_list.SetPlayingByName(m_strCurrentName);
+    m_list.MarkPlaying(m_strCurrentName);
 }
 
 void CCorvaneDlg::ShowChannelTabAndSwap(UINT id) {
@@ -181,9 +187,7 @@ void CCorvaneDlg::ShowAddedRecording(int category, const CString& key, bool mp4)
     m_nCategoryTab = tab;
     // The list shows every channel, so that the added recording is in it; the tabs say so.
     m_nChannelTab = ID_BTN_LIST_ALLFILE;
-    const CString playing = m_list.GetPlayingName();
     FillMovieList(category, ID_BTN_LIST_ALLFILE, FALSE);
-    if (!playing.IsEmpty()) m_list.SetPlayingByName(playing);
     m_list.SelectByName(key);
     if (relabel) PlaceMenuButtons();
     if (hint) SetCardUiState(TRUE, mp4 && !g_pBlackBoxData);
@@ -252,15 +256,38 @@ void CCorvaneDlg::DeleteFocusedItem() {
         return;
     // Swapping the panes changes the current name, not what is open: the playing entry and
     // the companion beside it are both read while they play.
-    if (IsVideoOpened() && (name == m_list.GetPlayingName() || name == m_strCurrentName ||
-                            (m_video.IsPaired() && name == m_list.GetLinkedName())))
-        VideoSTOP();
+    const CString playing = m_list.GetPlayingName();
+    const bool open = IsVideoOpened() && (name == playing || name == m_strCurrentName ||
+                                          (m_video.IsPaired() && name == m_list.GetLinkedName()));
+    // A paused recording stays stopped: nothing went on to go on with.
+    const bool playOn = open && m_bContinuousPlay && m_video.GetState() == STATE_PLAY;
+    if (open) VideoSTOP();
     const auto path = m_library.Remove(m_nCategory, name);
     if (!path) return;
-    const CString playing = m_list.GetPlayingName();
+    // The list shows every channel again, and the tabs say so.
+    m_nChannelTab = ID_BTN_LIST_ALLFILE;
     FillMovieList(m_nCategory, ID_BTN_LIST_ALLFILE, FALSE);
-    m_list.SetPlayingByName(playing);
+    ShowChannelTabAndSwap(m_nChannelTab);
     if (m_nCategory != 6) DeleteRecordingFile(*path);
+    if (playOn) PlayOnAfterDeleting(name, playing);
+}
+
+void CCorvaneDlg::PlayOnAfterDeleting(const CString& deleted, const CString& playing) {
+    // Cut short by the delete, what played ends here: continuous play goes on from the playing
+    // entry as at its end, or, when that is the one deleted, with the entry that followed it
+    // (the list is in key order; after the last entry comes the first).
+    if (playing != deleted && m_list.MarkPlaying(playing)) {
+        PlayOn();
+        return;
+    }
+    const std::vector<PlaylistEntry>& entries = m_list.GetEntries();
+    if (entries.empty()) {
+        if (m_nViewMode == 2) ToggleExpand();   // nothing is left to play on with
+        return;
+    }
+    const auto next = std::find_if(entries.begin(), entries.end(), [&](const PlaylistEntry& e) { return deleted < e.name; });
+    m_list.MarkPlaying(next != entries.end() ? next->name : entries.front().name);
+    VideoPlay(FALSE);
 }
 
 // ---- parsing thread ---------------------------------------------------------------------------

@@ -168,7 +168,10 @@ void CCorvaneDlg::OnMenuCommand(UINT id) {
                 SaveConfig();
                 m_bSingleView = !single;
                 if (IsVideoOpened()) {
+                    // Reopened as it now plays: the recording playing, not the one selected.
+                    const CString playing = m_list.GetPlayingName();
                     VideoSTOP();
+                    m_list.MarkPlaying(playing);
                     VideoPlay(FALSE);
                 } else {
                     m_wndSub.Invalidate();   // the hint of the single view comes or goes

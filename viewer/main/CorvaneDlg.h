@@ -79,6 +79,8 @@ public:
     void OnFileOpen();
     void SaveRecordingAs();
     void DeleteFocusedItem();
+    // After a delete stopped what played, with continuous play on: the next entry plays.
+    void PlayOnAfterDeleting(const CString& deleted, const CString& playing);
 
     // Playback.
     BOOL VideoPlay(BOOL force);
@@ -93,6 +95,9 @@ public:
     // Before a play/pause toggle: a seek bar already let go counts as released.
     void FinishReleasedSeek();
     void OnVideoComplete();
+    // Continuous play: the entry after the playing one plays; at the end of a list of one,
+    // playback stops and leaves the expanded view.
+    void PlayOn();
     void ApplyMirror();
     void SetNightVision(int mode);
     void SetReverseMode(BOOL on);

@@ -161,7 +161,7 @@ BOOL CCorvaneDlg::VideoPlay(BOOL force) {
     if (name.IsEmpty()) {
         name = m_list.GetSelectedName();
         if (name.IsEmpty()) return FALSE;
-        m_list.SetPlayingByName(name);
+        m_list.MarkPlaying(name);   // also when it was scrolled out of view since it was chosen
         m_list.ClampScroll();
     }
     RecordingEntry* entry = m_library.Find(m_nCategory, name);
@@ -429,6 +429,10 @@ void CCorvaneDlg::OnVideoComplete() {
         VideoSTOP();
         return;
     }
+    PlayOn();
+}
+
+void CCorvaneDlg::PlayOn() {
     if (!m_list.SelectNextItem(m_bSingleView)) {
         VideoSTOP();
         if (m_nViewMode == 2) ToggleExpand();

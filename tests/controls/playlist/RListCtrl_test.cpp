@@ -560,6 +560,40 @@ TEST_F(PlaylistTest, NamesAndPartners) {
     EXPECT_EQ(list.GetPlayingIndex(), -1);
 }
 
+// Marking by name reaches every entry, on screen or not, as after a refill from the top that
+// left the playing recording's row below the rows; the next step goes on from it.
+TEST_F(PlaylistTest, MarkPlayingFindsTheEntryWhereverItStands) {
+    std::vector<int> pairs;
+    for (int i = 0; i < 30; ++i) pairs.push_back(1 + i % 2);   // front and rear pairs
+    Fill(30, pairs);
+    list.SetPlayingByName(Name(3));
+    struct Case {
+        int firstVisible;
+        int name;      // the entry named
+        int playing;   // the playing entry afterwards; -1: no such name, nothing changes
+    } cases[] = {{0, 20, 20}, {0, 4, 4}, {15, 2, 2}, {0, 29, 29}, {10, -1, 29}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.ScrollTo(c.firstVisible);
+        const BOOL marked = list.MarkPlaying(c.name < 0 ? CString("N999") : Name(c.name));
+        EXPECT_EQ(marked, c.name >= 0 ? TRUE : FALSE);
+        EXPECT_EQ(list.GetPlayingIndex(), c.playing);
+        EXPECT_EQ(Marked(&PlaylistEntry::playing), std::vector<int>{c.playing});
+        EXPECT_EQ(list.GetFirstVisible(), c.firstVisible) << "marking does not scroll";
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            EXPECT_EQ(list.GetRow(i).GetEntry().playing, list.GetRow(i).GetIndex() == c.playing ? 1 : 0) << "row " << i;
+    }
+    EXPECT_FALSE(list.MarkPlaying(CString()));
+    EXPECT_EQ(list.GetPlayingIndex(), 29);
+
+    list.ScrollTo(0);
+    ASSERT_TRUE(list.MarkPlaying(Name(20)));
+    dialog.Clear();
+    EXPECT_TRUE(list.SelectNextItem(FALSE));   // over the pair's rear entry
+    EXPECT_EQ(list.GetPlayingIndex(), 22);
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{ID_BTN_PLAY});
+}
+
 TEST_F(PlaylistTest, HintModeShowsTheCardTextsAndIgnoresLeftClicks) {
     Fill(4);
     list.ShowHint(TRUE);

@@ -1796,7 +1796,8 @@ TEST_F(MainDialog, NoOpenGlNoticeFillsTheWholeMapArea) {
 namespace {
 
 // Deleting a file of the open pair stops playback first, whichever pane shows it: the display
-// tick must never read the erased entry's data. Each case runs a dialog of its own.
+// tick must never read the erased entry's data. Continuous play is off, so that nothing plays
+// on after the stop. Each case runs a dialog of its own.
 struct DeleteOpenRow {
     const char* what;
     bool swap;
@@ -1811,6 +1812,8 @@ TEST_P(DeletingAnOpenFile, StopsPlaybackEvenAfterASwap) {
     ASSERT_TRUE(MakePlayableCard(&err)) << err;
     corvane::wintest::TestMessageBoxes boxes;
     Run([&](CCorvaneDlg& dlg) {
+        dlg.SendMessage(WM_COMMAND, ID_BTN_VIDEO_CONNECT);
+        ASSERT_FALSE(dlg.IsContinuousPlay());
         ASSERT_NO_FATAL_FAILURE(PlayFirstEntry(dlg));
         const CString front = dlg.Playlist().GetSelectedName();
         ASSERT_TRUE(dlg.VideoMgr().IsPaired());
