@@ -161,6 +161,18 @@ void UnevenExpectPausedAt(Player& p, const UnevenCase& c, std::int64_t place, in
     EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
 }
 
+// Waits for the end of the recording, `after` something: it ends once, closed, on each stream's
+// last picture, with no box.
+void UnevenExpectEnd(Player& p, const UnevenCase& c, const char* after)
+{
+    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
+        << "timed out waiting for the end of the recording " << after;
+    EXPECT_EQ(p.dialog.completes, 1);
+    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
+    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
+}
+
 class UnevenStreams : public ::testing::TestWithParam<UnevenCase> {};
 
 }  // namespace
@@ -226,12 +238,8 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
     const TestPane& longer = c.main.seconds >= c.sub.seconds ? p.mainPane : p.subPane;
     const std::size_t longerBefore = longer.times.size();
     ASSERT_EQ(p.mgr.Play(), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
-        << "timed out waiting for the end of the recording once it played on";
-    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
-    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
+    ASSERT_NO_FATAL_FAILURE(UnevenExpectEnd(p, c, "once it played on"));
     EXPECT_GT(longer.times.size(), longerBefore + 1) << "the longer stream did not play on";
-    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
 
 // A drag of the slider seeks at every step, each seek overtaking the last before it settled;
@@ -397,12 +405,7 @@ TEST_P(SoundEndsEarly, PausedAroundTheSoundsEndAndAtTheEndThenPlayedAcrossIt)
         << " ms";
     EXPECT_EQ(p.dialog.completes, 0) << "the recording ended with its sound";
     EXPECT_GE(p.mgr.GetPosition100ns(), pastSound) << "the time stayed behind the pictures";
-    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
-        << "timed out waiting for the end of the recording once it played on";
-    EXPECT_EQ(p.dialog.completes, 1);
-    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
-    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
-    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
+    UnevenExpectEnd(p, c, "once it played on");
 }
 
 // Playing, a seek past the sound's end goes on from there with the time, and a seek to the very
@@ -430,12 +433,7 @@ TEST_P(SoundEndsEarly, PlayingSeeksPastTheSoundsEndAndToTheEnd)
     EXPECT_EQ(p.mgr.GetState(), STATE_PLAY);
 
     p.mgr.SetPosition(100);
-    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
-        << "timed out waiting for the end of the recording after a seek to its end";
-    EXPECT_EQ(p.dialog.completes, 1);
-    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
-    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
-    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
+    UnevenExpectEnd(p, c, "after a seek to its end");
 }
 
 INSTANTIATE_TEST_SUITE_P(
