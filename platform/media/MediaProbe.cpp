@@ -95,6 +95,10 @@ std::optional<MediaInfo> ProbeMedia(const std::string& path)
         s.kindIndex = counts[static_cast<int>(s.kind)]++;
         if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
             s.duration100ns = static_cast<int64_t>(static_cast<double>(st->duration) * av_q2d(st->time_base) * 1e7);
+        else if (info.container == Container::Avi && st->nb_frames > 0)
+            // An AVI stream's length counts units of its time base (for sound, which libavformat
+            // gives no duration, its samples or blocks).
+            s.duration100ns = To100ns(st->nb_frames, st->time_base);
         if (s.kind == StreamKind::Video)
             s.lastPicture100ns = LastPicture(st);
         info.streams.push_back(s);

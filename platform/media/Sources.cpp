@@ -94,6 +94,16 @@ std::int64_t DemuxFilter::StreamLastPicture(const Pin& pin) const
     return -1;
 }
 
+std::int64_t DemuxFilter::StreamEnd(const Pin& pin) const
+{
+    if (!m_info)
+        return -1;
+    for (const StreamInfo& s : m_info->streams)
+        if (s.kind == pin.Type().kind && s.kindIndex == pin.KindIndex())
+            return s.duration100ns > 0 ? s.duration100ns : -1;
+    return -1;
+}
+
 std::int64_t DemuxFilter::LastPicture() const
 {
     std::int64_t latest = -1;
@@ -112,10 +122,13 @@ void DemuxFilter::PrepareSeek(std::uint32_t seqnum, std::int64_t position)
         const Pin* pin = OutputPin(i);
         if (!pin->ConnectedTo())
             continue;
+        const std::pair key{pin->Type().kind, pin->KindIndex()};
         std::int64_t start = position;
         if (const std::int64_t last = StreamLastPicture(*pin); last >= 0)
             start = std::min(start, last);
-        plan.starts[{pin->Type().kind, pin->KindIndex()}] = start;
+        else if (const std::int64_t end = StreamEnd(*pin); end >= 0 && end <= start)
+            plan.spent.insert(key);
+        plan.starts[key] = start;
         plan.readFrom = std::min(plan.readFrom, start);
     }
     std::lock_guard lock(m_seekMutex);
@@ -153,48 +166,62 @@ GstPadProbeReturn DemuxFilter::OnSeekEvent(GstPad*, GstPadProbeInfo* info, gpoin
     return GST_PAD_PROBE_OK;
 }
 
-// The segment of that seek for one stream: it starts where the stream should stand, with
-// running time 0 there; the stream time follows its start.
-GstPadProbeReturn DemuxFilter::OnSegmentEvent(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+std::optional<DemuxFilter::Placement> DemuxFilter::PlacementOf(GstPad* ghost, std::uint32_t seqnum)
+{
+    StreamKind kind;
+    int index = 0;
+    gchar* padName = gst_pad_get_name(ghost);
+    const bool known = ParsePadName(padName, kind, index);
+    g_free(padName);
+    std::lock_guard lock(m_seekMutex);
+    const auto it = known ? m_seek.starts.find({kind, index}) : m_seek.starts.end();
+    if (m_seek.seqnum != seqnum || it == m_seek.starts.end())
+        return std::nullopt;
+    return Placement{it->second, m_seek.spent.count({kind, index}) > 0};
+}
+
+// The segment of that seek for one stream, on its way out of the bin (`inside` is the inside of
+// the stream's ghost pad): it starts where the stream should stand, with running time 0 there;
+// the stream time follows its start. A stream that holds nothing there gets a gap after it, so
+// that its sink prerolls.
+GstPadProbeReturn DemuxFilter::OnSegmentEvent(GstPad* inside, GstPadProbeInfo* info, gpointer data)
 {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
         return GST_PAD_PROBE_OK;
-    StreamKind kind;
-    int index = 0;
-    gchar* padName = gst_pad_get_name(pad);
-    const bool known = ParsePadName(padName, kind, index);
-    g_free(padName);
-    if (!known)
-        return GST_PAD_PROBE_OK;
-    auto* self = static_cast<DemuxFilter*>(data);
-    std::int64_t start100ns = 0;
-    {
-        std::lock_guard lock(self->m_seekMutex);
-        const auto it = self->m_seek.starts.find({kind, index});
-        if (self->m_seek.seqnum != gst_event_get_seqnum(event) || it == self->m_seek.starts.end())
-            return GST_PAD_PROBE_OK;
-        start100ns = it->second;
-    }
+    const GstPtr<GstPad> ghost(GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(inside))));
+    const auto placement =
+        ghost ? static_cast<DemuxFilter*>(data)->PlacementOf(ghost.get(), gst_event_get_seqnum(event)) : std::nullopt;
     const GstSegment* given = nullptr;
     gst_event_parse_segment(event, &given);
-    if (given->format != GST_FORMAT_TIME || given->rate <= 0.0)
+    if (!placement || given->format != GST_FORMAT_TIME || given->rate <= 0.0)
         return GST_PAD_PROBE_OK;
-    guint64 start = static_cast<guint64>(start100ns) * 100;
+    guint64 start = static_cast<guint64>(placement->start) * 100;
     if (GST_CLOCK_TIME_IS_VALID(given->stop))
         start = std::min<guint64>(start, given->stop);   // sound that ends before the place: nothing of it plays
-    if (start <= given->start)
+    if (start > given->start) {
+        GstSegment segment;
+        gst_segment_copy_into(given, &segment);
+        segment.time = gst_segment_to_stream_time(given, GST_FORMAT_TIME, start);
+        segment.start = start;
+        segment.position = start;
+        GstEvent* moved = gst_event_new_segment(&segment);
+        gst_event_set_seqnum(moved, gst_event_get_seqnum(event));
+        gst_event_unref(event);
+        GST_PAD_PROBE_INFO_DATA(info) = event = moved;
+    } else {
+        start = given->start;
+    }
+    if (!placement->spent)
         return GST_PAD_PROBE_OK;
-    GstSegment segment;
-    gst_segment_copy_into(given, &segment);
-    segment.time = gst_segment_to_stream_time(given, GST_FORMAT_TIME, start);
-    segment.start = start;
-    segment.position = start;
-    GstEvent* moved = gst_event_new_segment(&segment);
-    gst_event_set_seqnum(moved, gst_event_get_seqnum(event));
-    gst_event_unref(event);
-    GST_PAD_PROBE_INFO_DATA(info) = moved;
-    return GST_PAD_PROBE_OK;
+    // The segment goes on as the inside of the ghost pad sends it (and keeps it), then the gap.
+    GstEvent* gap = gst_event_new_gap(start, GST_CLOCK_TIME_NONE);
+    gst_event_set_seqnum(gap, gst_event_get_seqnum(event));
+    gst_pad_store_sticky_event(inside, event);
+    gst_pad_push_event(ghost.get(), event);
+    gst_pad_push_event(ghost.get(), gap);
+    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+    return GST_PAD_PROBE_HANDLED;
 }
 
 HRESULT DemuxFilter::LinkOutput(Pin& out, Pin& in)
@@ -236,7 +263,9 @@ void DemuxFilter::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
     if (it != self->m_targets.end() && !gst_pad_is_linked(it->second)) {
         GstPad* ghost = gst_ghost_pad_new(padName, pad);
         gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &DemuxFilter::OnSeekEvent, self, nullptr);
-        gst_pad_add_probe(ghost, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &DemuxFilter::OnSegmentEvent, self, nullptr);
+        GstPad* inside = GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(ghost)));
+        gst_pad_add_probe(inside, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &DemuxFilter::OnSegmentEvent, self, nullptr);
+        gst_object_unref(inside);
         gst_pad_set_active(ghost, TRUE);
         gst_element_add_pad(self->m_bin, ghost);
         gst_pad_link(ghost, it->second);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace corvane::media {
@@ -18,7 +19,9 @@ namespace corvane::media {
 // no further than the earliest last picture of its connected video streams, and each stream's
 // segment then starts where that stream should stand: at the place asked for, or at its last
 // picture when it ended before. The decoders drop what comes before a segment's start, and
-// every stream prerolls at running time 0 on its own picture of that place.
+// every stream prerolls at running time 0 on its own picture of that place. A stream that holds
+// nothing there (sound that ended before the pictures) is told so by a gap after its segment,
+// as a demuxer that gives its streams no end (the AVI one) sends it nothing more until the end.
 class DemuxFilter : public Filter {
 public:
     ~DemuxFilter() override;
@@ -42,10 +45,12 @@ private:
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static void OnPadRemoved(GstElement* element, GstPad* pad, gpointer self);
     static GstPadProbeReturn OnSeekEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    static GstPadProbeReturn OnSegmentEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnSegmentEvent(GstPad* inside, GstPadProbeInfo* info, gpointer self);
     Pin* PinForPad(const char* padName) const;
     // The connected video stream's last picture, -1 when not known.
     std::int64_t StreamLastPicture(const Pin& pin) const;
+    // When the stream's data ends, -1 when not known.
+    std::int64_t StreamEnd(const Pin& pin) const;
 
     std::mutex m_linkMutex;
     std::map<const Pin*, GstPad*> m_targets;   // pin -> downstream sink pad (reference held)
@@ -55,9 +60,17 @@ private:
         std::uint32_t seqnum = 0;   // GST_SEQNUM_INVALID: none
         std::int64_t readFrom = 0;  // where the demuxer goes (100-ns units)
         std::map<std::pair<StreamKind, int>, std::int64_t> starts;   // stream -> where its segment starts
+        std::set<std::pair<StreamKind, int>> spent;                  // streams that hold nothing there
     };
     std::mutex m_seekMutex;
     SeekPlan m_seek;
+    // Where the stream of a ghost pad stands for the seek with that sequence number, if it is
+    // that seek's: its segment's start and whether it holds nothing there.
+    struct Placement {
+        std::int64_t start = 0;
+        bool spent = false;
+    };
+    std::optional<Placement> PlacementOf(GstPad* ghost, std::uint32_t seqnum);
 };
 
 class Mp4Source : public DemuxFilter {

@@ -102,7 +102,7 @@ AviLayout AviLayoutFor(const Drive& d, const AviOptions& o, std::string* error) 
                 const auto& fr = gop.frames[size_t(f)];
                 L.chunks.push_back(AviChunk{v, fr.data, fr.key, {}});
             }
-            if (audioStream >= 0) {
+            if (audioStream >= 0 && (o.soundSeconds <= 0 || s < o.soundSeconds)) {
                 const int64_t first = (int64_t(s) * o.fps + f) * sampleRate / o.fps;
                 const int64_t next = (int64_t(s) * o.fps + f + 1) * sampleRate / o.fps;
                 const auto pcm = MakePcm(sampleRate, 1, first, next - first);

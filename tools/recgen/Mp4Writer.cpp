@@ -61,11 +61,15 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
         if (error) *error = "more frames to leave out than the recording has";
         return false;
     }
+    if (o.soundSeconds < 0 || o.soundSeconds > drive.seconds) {
+        if (error) *error = "the sound cannot last longer than the recording";
+        return false;
+    }
     const VideoGop& gop = EncodedSecond(o.codec, o.width, o.height, o.fps, true, o.bitRate, error);
     if (gop.frames.empty()) return false;
     AudioTrack audio;
     if (o.audio) {
-        audio = EncodeAac(16000, 1, drive.seconds, error);
+        audio = EncodeAac(16000, 1, o.soundSeconds > 0 ? o.soundSeconds : drive.seconds, error);
         if (audio.packets.empty()) return false;
     }
     const std::string tmp = path + ".part";

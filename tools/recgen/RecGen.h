@@ -14,11 +14,12 @@
 // From the shell (build/bin/recgen):
 //   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
 //                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]
+//                       [--sound-seconds N]
 //   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
 //   recgen set  DIR     [--seconds N]      the standard set of FixtureSet below, names printed
 //   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
 //                       [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]
-//                       [--second-seconds N]
+//                       [--second-seconds N] [--sound-seconds N]
 // Every file is written beside its target and renamed into place when complete.
 
 #include "tools/recgen/AviWriter.h"
@@ -47,6 +48,7 @@ struct Mp4Options {
     // Frames left out just before the end, as a camera that lost them while closing the file:
     // the last picture written then lasts until the end of the recording.
     int droppedAtEnd = 0;
+    int soundSeconds = 0;         // sound that ends before the pictures: its length (0: all of it)
 };
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);
@@ -75,6 +77,7 @@ struct AviOptions {
     int videoStreams = 1;
     int secondStreamSeconds = 0;  // a second video stream that ends early: its length (0: all of it)
     bool audio = true;            // 16-bit PCM
+    int soundSeconds = 0;         // sound that ends before the pictures: its length (0: all of it)
     AviTelemetry telemetry = AviTelemetry::Blocks;
     int64_t bitRate = 0;
 };

@@ -53,6 +53,40 @@ TEST(MediaProbe, TellsHevcAndAviStreamOrder)
     EXPECT_EQ(avi->streams[2].codec, Codec::PCM);
 }
 
+// Sound that ends before the pictures has its own length, in an AVI too, whose header gives
+// sound no duration that libavformat reads: a seek past its end must not wait for it.
+TEST(MediaProbe, SoundThatEndsEarlyHasItsOwnLength)
+{
+    for (const bool avi : {false, true}) {
+        SCOPED_TRACE(avi ? "AVI" : "MP4");
+        const std::string path = Fixtures().dir + "/short-sound" + (avi ? ".avi" : ".mp4");
+        const auto drive = recgen::MakeDrive(1704164645, 4);
+        std::string err;
+        if (avi) {
+            recgen::AviOptions o;
+            o.soundSeconds = 2;
+            ASSERT_TRUE(recgen::WriteAvi(path, drive, o, &err)) << err;
+        } else {
+            recgen::Mp4Options o;
+            o.soundSeconds = 2;
+            ASSERT_TRUE(recgen::WriteMp4(path, drive, o, &err)) << err;
+        }
+        const auto info = ProbeMedia(path);
+        ASSERT_TRUE(info);
+        int sounds = 0;
+        for (const StreamInfo& s : info->streams) {
+            if (s.kind == StreamKind::Audio) {
+                ++sounds;
+                EXPECT_NEAR(static_cast<double>(s.duration100ns), 2e7, 1e6) << "the sound";   // AAC: whole frames
+            } else if (s.kind == StreamKind::Video) {
+                EXPECT_NEAR(static_cast<double>(s.duration100ns), 4e7, 1e6) << "the pictures";
+            }
+        }
+        EXPECT_EQ(sounds, 1);
+        EXPECT_NEAR(static_cast<double>(info->duration100ns), 4e7, 1e6);
+    }
+}
+
 TEST(MediaProbe, RejectsMissingAndNonMediaFiles)
 {
     EXPECT_FALSE(ProbeMedia(Fixtures().dir + "/nothing-here.mp4"));

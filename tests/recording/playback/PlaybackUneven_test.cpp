@@ -1,8 +1,8 @@
-// Recordings whose video streams differ in length: a front and rear pair where one channel
-// stopped before the other, an AVI whose second stream ends early, a channel that lost its last
-// frames. At any place within the longer stream each pane shows its own stream's picture of that
-// place, or the last picture of a stream that ended before; the time shows the place, and played
-// on the recording ends with the longer stream.
+// Recordings whose streams differ in length: a front and rear pair where one channel stopped
+// before the other, an AVI whose second stream ends early, a channel that lost its last frames,
+// sound that ends before the pictures. At any place within the longer stream each pane shows its
+// own stream's picture of that place, or the last picture of a stream that ended before; the
+// time shows the place, and played on the recording ends with the longer video stream.
 
 #include "PlaybackTestEnv.h"
 
@@ -43,6 +43,7 @@ struct UnevenCase {
     bool avi;            // one AVI with two video streams, else an MP4 front and rear pair
     UnevenTrack main;    // the front, or the AVI's first stream
     UnevenTrack sub;     // the rear, or the AVI's second stream
+    int sound = 0;       // seconds of sound in the front or the AVI (0: as long as its pictures)
 
     const UnevenTrack& Shorter() const { return main.LastPicture() < sub.LastPicture() ? main : sub; }
     std::int64_t Longest() const { return std::int64_t{std::max(main.seconds, sub.seconds)} * kUnevenSecond; }
@@ -73,6 +74,7 @@ std::string UnevenRecording(const UnevenCase& c)
         o.fps = kUnevenFps;
         o.videoStreams = 2;
         o.secondStreamSeconds = c.sub.seconds;
+        o.soundSeconds = c.sound;
         path = dir + "/" + recgen::RecordingName("EVT", start, "F", "avi", false);
         ok = recgen::WriteAvi(path, recgen::MakeDrive(start, c.main.seconds), o, &err);
     } else {
@@ -81,8 +83,10 @@ std::string UnevenRecording(const UnevenCase& c)
         front.height = 48;
         front.fps = kUnevenFps;
         front.droppedAtEnd = c.main.dropped;
+        front.soundSeconds = c.sound;
         recgen::Mp4Options rear = front;
         rear.audio = false;
+        rear.soundSeconds = 0;
         rear.droppedAtEnd = c.sub.dropped;
         path = dir + "/" + recgen::RecordingName("REC", start, "F", "mp4", false);
         const std::string rearPath = dir + "/" + recgen::RecordingName("REC", start, "R", "mp4", false);
@@ -134,6 +138,39 @@ std::int64_t UnevenPlace(CVideoMgr& mgr, int percent)
     std::int64_t duration = 0;
     mgr.Graph()->GetDuration(duration);
     return percent * duration / 100;
+}
+
+// After a seek while paused to `place`, with the panes' picture counts from before it: each pane
+// gets a new picture, its own of the place, the time reads the place and nothing ends.
+void UnevenExpectPausedAt(Player& p, const UnevenCase& c, std::int64_t place, int mainShown, int subShown)
+{
+    const std::int64_t mainStart = c.main.PictureAt(place);
+    const std::int64_t subStart = c.sub.PictureAt(place);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return p.mainPane.presented > mainShown && p.subPane.presented > subShown &&
+                   UnevenPanesShow(p, mainStart, subStart) && UnevenSettled(p.mgr);
+        },
+        kUnevenWaitMs))
+        << UnevenPanesShow(p, mainStart, subStart).message() << " once the seek settled ("
+        << p.mainPane.presented - mainShown << " and " << p.subPane.presented - subShown << " new pictures)";
+    QCoreApplication::processEvents();   // a picture still on its way reaches its pane
+    EXPECT_TRUE(UnevenPanesShow(p, mainStart, subStart));
+    EXPECT_EQ(p.mgr.GetPosition100ns(), place) << "the time does not read the place asked for";
+    EXPECT_EQ(p.mgr.GetState(), STATE_PAUSE);
+    EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
+}
+
+// Waits for the end of the recording, `after` something: it ends once, closed, on each stream's
+// last picture, with no box.
+void UnevenExpectEnd(Player& p, const UnevenCase& c, const char* after)
+{
+    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
+        << "timed out waiting for the end of the recording " << after;
+    EXPECT_EQ(p.dialog.completes, 1);
+    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
+    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
+    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
 
 class UnevenStreams : public ::testing::TestWithParam<UnevenCase> {};
@@ -195,32 +232,14 @@ TEST_P(UnevenStreams, PausedEachPaneShowsItsPictureOfThePlace)
             p.mgr.SetProcAmp(0.25f, 1.0f);
             break;
         }
-        const std::int64_t mainStart = c.main.PictureAt(place);
-        const std::int64_t subStart = c.sub.PictureAt(place);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return p.mainPane.presented > mainShown && p.subPane.presented > subShown &&
-                       UnevenPanesShow(p, mainStart, subStart) && UnevenSettled(p.mgr);
-            },
-            kUnevenWaitMs))
-            << UnevenPanesShow(p, mainStart, subStart).message() << " once the seek settled ("
-            << p.mainPane.presented - mainShown << " and " << p.subPane.presented - subShown << " new pictures)";
-        QCoreApplication::processEvents();   // a picture still on its way reaches its pane
-        EXPECT_TRUE(UnevenPanesShow(p, mainStart, subStart));
-        EXPECT_EQ(p.mgr.GetPosition100ns(), place) << "the time does not read the place asked for";
-        EXPECT_EQ(p.mgr.GetState(), STATE_PAUSE);
-        EXPECT_EQ(p.dialog.completes, 0) << "the recording ended while paused";
+        ASSERT_NO_FATAL_FAILURE(UnevenExpectPausedAt(p, c, place, mainShown, subShown));
     }
 
     const TestPane& longer = c.main.seconds >= c.sub.seconds ? p.mainPane : p.subPane;
     const std::size_t longerBefore = longer.times.size();
     ASSERT_EQ(p.mgr.Play(), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return p.dialog.completes > 0; }, kUnevenWaitMs))
-        << "timed out waiting for the end of the recording once it played on";
-    EXPECT_EQ(p.dialog.stateAtComplete, STATE_STOP);
-    EXPECT_TRUE(UnevenPanesShow(p, c.main.LastPicture(), c.sub.LastPicture())) << "at the end";
+    ASSERT_NO_FATAL_FAILURE(UnevenExpectEnd(p, c, "once it played on"));
     EXPECT_GT(longer.times.size(), longerBefore + 1) << "the longer stream did not play on";
-    EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
 
 // A drag of the slider seeks at every step, each seek overtaking the last before it settled;
@@ -338,5 +357,88 @@ INSTANTIATE_TEST_SUITE_P(
                       UnevenCase{"FrontShorterByAThird", false, {4}, {6}},
                       UnevenCase{"FrontShorterByASecond", false, {4}, {5}},
                       UnevenCase{"AviSecondStreamShorter", true, {6}, {4}},
-                      UnevenCase{"RearLostItsLastFrames", false, {5}, {5, 7}}),
+                      UnevenCase{"RearLostItsLastFrames", false, {5}, {5, 7}},
+                      UnevenCase{"SoundEndsBeforeBothStreams", false, {6}, {4}, 3},
+                      UnevenCase{"AviSoundEndsBeforeBothStreams", true, {6}, {4}, 3}),
+    [](const ::testing::TestParamInfo<UnevenCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class SoundEndsEarly : public ::testing::TestWithParam<UnevenCase> {
+protected:
+    std::int64_t SoundEnd() const { return std::int64_t{GetParam().sound} * kUnevenSecond; }
+};
+
+}  // namespace
+
+// Paused, seeks just before and just after the sound's end, between it and the end, to the very
+// end and back: each pane shows its own picture of the place and the time reads it; played on
+// from just before the sound's end, the pictures and the time go on past it and the recording
+// ends once the longer video stream has shown its last picture.
+TEST_P(SoundEndsEarly, PausedAroundTheSoundsEndAndAtTheEndThenPlayedAcrossIt)
+{
+    const UnevenCase c = GetParam();
+    const std::int64_t soundEnd = SoundEnd();
+    const std::vector<int> percents{c.Percent(soundEnd - 2 * kUnevenFrame),
+                                    c.Percent(soundEnd + kUnevenFrame),
+                                    c.Percent((soundEnd + c.Longest()) / 2),
+                                    100,
+                                    10,
+                                    c.Percent(soundEnd - 3 * kUnevenFrame)};
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(UnevenStart(p, c));
+    ASSERT_EQ(p.mgr.Pause(), S_OK);
+    for (const int percent : percents) {
+        SCOPED_TRACE(::testing::Message() << "the slider to " << percent << " percent");
+        const int mainShown = p.mainPane.presented;
+        const int subShown = p.subPane.presented;
+        p.mgr.SetPosition(percent);
+        ASSERT_NO_FATAL_FAILURE(UnevenExpectPausedAt(p, c, UnevenPlace(p.mgr, percent), mainShown, subShown));
+    }
+
+    const bool mainLonger = c.main.LastPicture() >= c.sub.LastPicture();
+    const TestPane& longer = mainLonger ? p.mainPane : p.subPane;
+    ASSERT_EQ(p.mgr.Play(), S_OK);
+    const std::int64_t pastSound = soundEnd + 3 * kUnevenFrame;
+    ASSERT_TRUE(WaitUntil([&] { return longer.LastTime() >= pastSound || p.dialog.completes > 0; }, kUnevenWaitMs))
+        << "timed out waiting for the pictures to pass the sound's end; they stand at " << longer.LastTime() / 10000
+        << " ms";
+    EXPECT_EQ(p.dialog.completes, 0) << "the recording ended with its sound";
+    EXPECT_GE(p.mgr.GetPosition100ns(), pastSound) << "the time stayed behind the pictures";
+    UnevenExpectEnd(p, c, "once it played on");
+}
+
+// Playing, a seek past the sound's end goes on from there with the time, and a seek to the very
+// end ends the recording on the last pictures.
+TEST_P(SoundEndsEarly, PlayingSeeksPastTheSoundsEndAndToTheEnd)
+{
+    const UnevenCase c = GetParam();
+    const std::int64_t soundEnd = SoundEnd();
+    const bool mainLonger = c.main.LastPicture() >= c.sub.LastPicture();
+    const UnevenTrack& longTrack = mainLonger ? c.main : c.sub;
+    Player p;
+    ASSERT_NO_FATAL_FAILURE(UnevenStart(p, c));
+    const TestPane& longer = mainLonger ? p.mainPane : p.subPane;
+    ASSERT_LT(longer.LastTime(), soundEnd) << "it played too far before the seek";
+
+    const int percent = c.Percent(soundEnd + 3 * kUnevenFrame);
+    p.mgr.SetPosition(percent);
+    const std::int64_t place = UnevenPlace(p.mgr, percent);
+    const std::int64_t nextStart = longTrack.PictureAt(place) + kUnevenFrame;
+    ASSERT_TRUE(WaitUntil([&] { return longer.LastTime() >= nextStart || p.dialog.completes > 0; }, kUnevenWaitMs))
+        << "timed out waiting for the pictures to go on from the place asked for; they stand at "
+        << longer.LastTime() / 10000 << " ms";
+    EXPECT_EQ(p.dialog.completes, 0) << "the recording ended past its sound's end";
+    EXPECT_GT(p.mgr.GetPosition100ns(), place) << "the time does not go on from the place asked for";
+    EXPECT_EQ(p.mgr.GetState(), STATE_PLAY);
+
+    p.mgr.SetPosition(100);
+    UnevenExpectEnd(p, c, "after a seek to its end");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, SoundEndsEarly,
+    ::testing::Values(UnevenCase{"PairSoundEndsEarly", false, {5}, {5}, 3},
+                      UnevenCase{"AviSoundEndsEarly", true, {5}, {5}, 3},
+                      UnevenCase{"SoundEndsBetweenTheStreams", false, {6}, {4}, 5}),
     [](const ::testing::TestParamInfo<UnevenCase>& info) { return std::string(info.param.name); });
