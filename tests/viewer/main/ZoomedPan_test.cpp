@@ -1,6 +1,8 @@
 // The zoomed picture of the main pane: a press on it pans it until the press ends, wherever it
-// ends (the pane taken away under it, or back at zoom 1.0 because another recording opened).
+// ends (the pane taken away under it, or back at zoom 1.0 because another recording opened),
+// and the zoom bars stay with the dialog through the expanded video and back.
 
+#include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SyntheticInput.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
@@ -8,17 +10,22 @@
 #include "viewer/ids/ViewerIds.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
 
 using corvane::wintest::SyntheticInput;
 using viewertest::WaitUntil;
+
+bool OnXServer() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 class ZoomedPane : public viewertest::DialogFixture {
 protected:
@@ -197,5 +204,54 @@ const OpenedRow kOpenedRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Opened, OpenedUnderPan, ::testing::ValuesIn(kOpenedRows),
                          [](const ::testing::TestParamInfo<OpenedRow>& info) { return std::string(info.param.what); });
+
+// Into the expanded video and back with the picture zoomed: the zoom bars come back over the
+// dialog's pane, and they go with the dialog when the window manager minimizes it.
+using ZoomBars = ZoomedPane;
+
+TEST_F(ZoomBars, StayWithTheDialogThroughTheExpandedVideo) {
+    if (!OnXServer()) GTEST_SKIP() << "needs a window manager on an X server";
+    corvane::wintest::RealWindowManager manager;
+    if (!manager.Started()) GTEST_SKIP() << manager.Error();
+    ASSERT_TRUE(viewertest::MakePairsCard(card, 1, 40));
+    Run([&](CCorvaneDlg& dlg) {
+        using corvane::wintest::ManagedState;
+        using corvane::wintest::Viewable;
+        OpenZoomed(dlg);
+        if (HasFatalFailure()) return;
+        CVideoMainWnd& pane = dlg.MainVideo();
+        QWidget& window = *dlg.GetQWidget();
+        CWnd* const bars[] = {&pane.VerticalBar(), &pane.HorizontalBar(), &pane.FitAreaButton()};
+        const auto barsInView = [&] {
+            SyntheticInput input;
+            for (CWnd* bar : bars) {
+                CRect r;
+                bar->GetWindowRect(&r);
+                if (!input.WaitShownAt(*bar, r.CenterPoint())) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(barsInView()) << "the zoom bars never showed";
+        dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR);   // Ctrl+Enter
+        ASSERT_TRUE(WaitUntil([&] { return pane.IsFullScreen() && Viewable(*pane.GetQWidget()); }))
+            << "the video never filled the screen";
+        dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.ViewMode() == 0 && Viewable(window) && pane.GetZoom() > 1.9f; }))
+            << "the zoomed dialog never came back";
+        EXPECT_TRUE(barsInView()) << "a zoom bar is not in view over the picture";
+
+        corvane::wintest::MinimizeAsATaskbarDoes(window);
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == 3; })) << "the window manager never iconified the dialog";
+        EXPECT_TRUE(WaitUntil([&] {
+            return std::none_of(std::begin(bars), std::end(bars), [](CWnd* bar) { return Viewable(*bar->GetQWidget()); });
+        })) << "a zoom bar stayed on the desktop";
+
+        corvane::wintest::ActivateAsATaskbarDoes(window);
+        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == 1 && Viewable(window); }))
+            << "the window manager never gave the dialog back";
+        EXPECT_TRUE(barsInView()) << "a zoom bar did not come back with the dialog";
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
+    });
+}
 
 }  // namespace
