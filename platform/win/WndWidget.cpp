@@ -514,7 +514,8 @@ bool WndWidget::DeclineActivation(WndWidget* active) {
 void WndWidget::RenameForPopups() {
     // Made anew in view (a browser view in it turned it to OpenGL), it has another X window:
     // the pop-ups in view that go with it still name the old one to the window manager, which
-    // would keep them neither above it nor minimized with it. Asked once the new one is mapped.
+    // would keep them neither above it nor minimized with it. Told once the new one is mapped,
+    // and raised above it again.
     xcb_connection_t* c = XcbConnection();
     const auto self = static_cast<xcb_window_t>(internalWinId());
     if (!c || !self || !isVisible()) return;

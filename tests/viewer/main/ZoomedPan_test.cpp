@@ -49,6 +49,15 @@ protected:
         pane.GetWindowRect(&r);
         return CPoint(r.left + static_cast<int>(r.Width() * x), r.top + static_cast<int>(r.Height() * y));
     }
+    // Presses the picture and holds the button: a pan begins.
+    static void PressPicture(CVideoMainWnd& pane, SyntheticInput& input) {
+        const CPoint from = OnPicture(pane, 0.4, 0.4);
+        ASSERT_TRUE(input.WaitShownAt(pane, from)) << "the picture never showed";
+        input.MoveTo(from);
+        input.LeftDown();
+        corvane::wintest::ProcessEvents();
+        ASSERT_TRUE(pane.IsDragging()) << "the press did not start a pan";
+    }
     // Moves with no button held across the picture, far from where any press began: a pan
     // still going would move the picture.
     static void ExpectMovesDoNotPan(CCorvaneDlg& dlg, SyntheticInput& input) {
@@ -85,12 +94,8 @@ TEST_P(LostPan, ThePanEndsWithThePress) {
                 << "the zoomed picture never filled the screen";
         }
         SyntheticInput input;
-        const CPoint from = OnPicture(pane, 0.4, 0.4);
-        ASSERT_TRUE(input.WaitShownAt(pane, from)) << "the picture never showed";
-        input.MoveTo(from);
-        input.LeftDown();
-        corvane::wintest::ProcessEvents();
-        ASSERT_TRUE(pane.IsDragging()) << "the press did not start a pan";
+        PressPicture(pane, input);
+        if (HasFatalFailure()) return;
         dlg.SendMessage(WM_COMMAND, ID_BOX_CONTEXT_FULLSCR);   // Ctrl+Enter
         corvane::wintest::ProcessEvents();
         input.LeftUp();
@@ -148,12 +153,8 @@ TEST_P(OpenedUnderPan, TheReleaseLetsTheMouseGoAndTheRecordingPlaysOn) {
         const CString first = dlg.Playlist().GetPlayingName();
         ASSERT_TRUE(SyntheticInput::Activate(&dlg)) << "the dialog never took the keys";
         SyntheticInput input;
-        const CPoint from = OnPicture(pane, 0.4, 0.4);
-        ASSERT_TRUE(input.WaitShownAt(pane, from)) << "the picture never showed";
-        input.MoveTo(from);
-        input.LeftDown();
-        corvane::wintest::ProcessEvents();
-        ASSERT_TRUE(pane.IsDragging()) << "the press did not start a pan";
+        PressPicture(pane, input);
+        if (HasFatalFailure()) return;
         if (row.opening == Opening::Again) {
             dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY_FORCE);
         } else {
