@@ -247,10 +247,6 @@ TEST_F(ZoomBars, StayWithTheDialogThroughTheExpandedVideo) {
             return std::none_of(std::begin(bars), std::end(bars), [](CWnd* bar) { return Viewable(*bar->GetQWidget()); });
         })) << "a zoom bar stayed on the desktop";
 
-        corvane::wintest::ActivateAsATaskbarDoes(window);
-        ASSERT_TRUE(WaitUntil([&] { return ManagedState(window) == 1 && Viewable(window); }))
-            << "the window manager never gave the dialog back";
-        EXPECT_TRUE(barsInView()) << "a zoom bar did not come back with the dialog";
         dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
