@@ -297,7 +297,8 @@ private:
     // Before a top-level is hidden: a give-back by the window manager Qt has not heard of.
     void HeedGiveBackBeforeHide();
     bool ChooseTransientParent();   // true when the window manager's relation changed
-    void RestackOwnedPopups();
+    // Maps anew the visible owned pop-ups whose window changed, or all once this one is back.
+    void RestackOwnedPopups(bool backInView = false);
     void ShowPendingPopups();
     QPoint ClientOrigin() const;   // the client area's top-left corner on the screen
 

@@ -54,7 +54,9 @@ void CWnd::SetVisible(bool show, bool activate) {
             corvane::win::RequestActivation(m_widget);
         }
         if (m_widget && m_widget->isWindow()) {
-            ShowPendingPopups();
+            // Pop-ups that it showed while hidden, or kept in view, go with it again.
+            if (!m_widget->parentWidget() && IsXcbPlatform()) RestackOwnedPopups(true);
+            if (IsWindow(self) && m_widget) ShowPendingPopups();
             if (IsWindow(self) && m_widget) KeepStackingRules();
         }
     } else {

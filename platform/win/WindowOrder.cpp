@@ -114,9 +114,10 @@ bool CWnd::ChooseTransientParent() {
     return true;
 }
 
-void CWnd::RestackOwnedPopups() {
+void CWnd::RestackOwnedPopups(bool backInView) {
     // The window manager reads the relation as a pop-up is mapped: map the pop-ups that now go
-    // with another window anew, each followed by its own.
+    // with another window anew, each followed by its own. One mapped while this window was out
+    // of view went with another window, or with none the manager knew.
     const std::function<void(WndWidget*)> remap = [&remap](WndWidget* popup) {
         // Unmapping the active pop-up deactivates it at once, and a pop-up that hides itself
         // then must stay hidden.
@@ -130,7 +131,7 @@ void CWnd::RestackOwnedPopups() {
         for (WndWidget* w : VisibleOwnedPopups(popup)) remap(w);
     };
     for (WndWidget* w : VisibleOwnedPopups(m_widget)) {
-        if (!w->Wnd()->ChooseTransientParent()) continue;
+        if (!w->Wnd()->ChooseTransientParent() && !backInView) continue;
         remap(w);
         if (w->Wnd()) w->Wnd()->KeepStackingRules();
     }

@@ -3,6 +3,7 @@
 #include "platform/win/CWnd.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Xcb.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,6 +200,12 @@ bool WndWidget::event(QEvent* e) {
     case QEvent::Resize:
     case QEvent::ParentChange:
         ScheduleSettle();
+        break;
+    case QEvent::WinIdChange:
+        if (isWindow() && IsXcbPlatform())
+            QTimer::singleShot(0, this, [w = QPointer<WndWidget>(this)] {
+                if (w) w->RenameForPopups();
+            });
         break;
     default:
         break;
@@ -502,6 +509,24 @@ bool WndWidget::DeclineActivation(WndWidget* active) {
         g_roundTrips = 0;
     }
     return true;
+}
+
+void WndWidget::RenameForPopups() {
+    // Made anew in view (a browser view in it turned it to OpenGL), it has another X window:
+    // the pop-ups in view that go with it still name the old one to the window manager, which
+    // would keep them neither above it nor minimized with it. Told once the new one is mapped,
+    // and raised above it again.
+    xcb_connection_t* c = XcbConnection();
+    const auto self = static_cast<xcb_window_t>(internalWinId());
+    if (!c || !self || !isVisible()) return;
+    for (WndWidget* popup : ChildWndWidgets(this)) {
+        const QWindow* win = popup->windowHandle();
+        if (!popup->isWindow() || !popup->isVisible() || !win || win->transientParent() != windowHandle()) continue;
+        const auto id = static_cast<xcb_window_t>(popup->internalWinId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &self);
+    }
+    xcb_flush(c);
+    if (m_wnd) m_wnd->KeepStackingRules();
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {

@@ -75,6 +75,8 @@ protected:
 private:
     // A modal window took the input from this one.
     void InputBlocked();
+    // Tells the window manager that its pop-ups in view go with its new X window (xcb only).
+    void RenameForPopups();
     // Whether an activation change is one the window layer keeps to itself: a window shown
     // without activation that the platform activated anyway gives it back.
     bool DeclineActivation(WndWidget* active);

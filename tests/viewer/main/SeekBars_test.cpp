@@ -7,10 +7,9 @@
 #include "platform/media/VideoRenderer.h"
 #include "platform/win/testing/RealWindowManager.h"
 #include "platform/win/testing/SyntheticInput.h"
-#include "tests/support/FixtureCache.h"
 #include "tests/viewer/main/DialogFixture.h"
 #include "tests/viewer/main/DialogTestFiles.h"
-#include "tools/recgen/RecGen.h"
+#include "tests/viewer/main/PairsCard.h"
 #include "viewer/ids/ViewerIds.h"
 #include "viewer/video/FullScrControlBox.h"
 
@@ -44,31 +43,7 @@ struct SeekRow {
 // A card with pairs of recordings of kSeconds, one after the other.
 class SeekCard : public viewertest::DialogFixture {
 protected:
-    ::testing::AssertionResult MakeCard(int pairs = 1) {
-        std::string err;
-        const fs::path recordings = corvane::testsupport::CachedFixture(
-            "seek-bars-pairs-" + std::to_string(pairs),
-            [pairs](const fs::path& folder, std::string* error) {
-                recgen::Mp4Options o;
-                o.width = 160;
-                o.height = 90;
-                for (int i = 0; i < pairs; ++i) {
-                    const recgen::Drive drive = recgen::MakeDrive(1797235200 + i * kSeconds, kSeconds);
-                    for (const char* channel : {"F", "R"})
-                        if (!recgen::WriteMp4(
-                                (folder / recgen::RecordingName("REC", drive.startUtc, channel, "mp4", false)).string(),
-                                drive, o, error))
-                            return false;
-                }
-                return true;
-            },
-            &err);
-        if (recordings.empty()) return ::testing::AssertionFailure() << err;
-        viewertest::WriteSetupCfg(card, "QA20");
-        fs::create_directories(card / "cont_rec");
-        fs::copy(recordings, card / "cont_rec", fs::copy_options::recursive);
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult MakeCard(int pairs = 1) { return viewertest::MakePairsCard(card, pairs, kSeconds); }
     // Plays the card's recording and, for the full-screen bar, expands the video; then body
     // with the bar to press.
     void RunPlaying(bool fullScreen, const std::function<void(CCorvaneDlg&, CSliderCore&)>& body) {
@@ -559,6 +534,39 @@ TEST_F(NextAfterSeek, TheNextRecordingStartsAtItsStart) {
         EXPECT_LE(worstTime, 2) << "the time showed the end of the recording";
         EXPECT_LE(worstBar, 100 * 2 / kSeconds + 1) << "a bar showed the end of the recording";
         EXPECT_EQ(dlg.Text(ID_STATIC_CUR_TIME)->GetWindowText().Left(7), CString(u"00:00:0"));
+    });
+}
+
+// Opened while the bars show a place late in the recording before, a recording has both bars
+// at its start as soon as it opens, before any tick of playback could move them.
+TEST_F(NextAfterSeek, TheBarsAreAtTheStartAsTheRecordingOpens) {
+    ASSERT_TRUE(MakeCard(2));
+    Run([&](CCorvaneDlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.IsHintShown() && dlg.IsWindowVisible(); }));
+        ASSERT_TRUE(dlg.Playlist().SelectNext());
+        dlg.SendMessage(WM_COMMAND, ID_BTN_PLAY);
+        CVideoMgr& video = dlg.VideoMgr();
+        ASSERT_EQ(video.GetState(), STATE_PLAY);
+        CSliderCore* const bars[] = {&dlg.SeekSlider(), &dlg.MainVideo().ControlBox().SeekSlider()};
+        const struct {
+            const char* what;
+            UINT command;
+        } openings[] = {{"the next recording", ID_BTN_NEXT}, {"the same one anew", ID_BTN_PLAY_FORCE}};
+        for (const auto& opening : openings) {
+            SCOPED_TRACE(opening.what);
+            dlg.SendMessage(WM_COMMAND, ID_BTN_PAUSE);
+            dlg.SendMessage(WM_SLIDER_CHANGE, ID_SLIDER_SEEK, 90);
+            ASSERT_EQ(bars[0]->GetValue(), 90);
+            ASSERT_EQ(bars[1]->GetValue(), 90);
+            const CString before = dlg.Playlist().GetPlayingName();
+            // Looked at in the same turn of the event loop: no tick runs in between.
+            dlg.SendMessage(WM_COMMAND, opening.command);
+            ASSERT_EQ(video.GetState(), STATE_PLAY);
+            ASSERT_EQ(dlg.Playlist().GetPlayingName() != before, opening.command == ID_BTN_NEXT);
+            EXPECT_EQ(bars[0]->GetValue(), 0) << "the dialog's bar shows the place the recording before reached";
+            EXPECT_EQ(bars[1]->GetValue(), 0) << "the full-screen bar shows the place the recording before reached";
+        }
+        dlg.SendMessage(WM_COMMAND, ID_BTN_STOP);
     });
 }
 
