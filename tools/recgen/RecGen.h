@@ -14,6 +14,7 @@
 // From the shell (build/bin/recgen):
 //   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
 //                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]
+//                       [--slow-end N:F]
 //   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
 //   recgen set  DIR     [--seconds N]      the standard set of FixtureSet below, names printed
 //   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
@@ -47,6 +48,10 @@ struct Mp4Options {
     // Frames left out just before the end, as a camera that lost them while closing the file:
     // the last picture written then lasts until the end of the recording.
     int droppedAtEnd = 0;
+    // The frame rate drops to slowEndFps for the last slowEndSeconds seconds, as a camera under
+    // load writes: each of those seconds holds that many pictures, each lasting until the next.
+    int slowEndSeconds = 0;
+    int slowEndFps = 0;
 };
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);

@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -36,6 +40,8 @@ struct Row {
     std::vector<const char*> args;
     Outcome outcome;
     const char* detail;    // Refused: the option named; Made: what the call makes
+    // Made: what is wrong with what it made (empty when it holds what the options ask for).
+    std::string (*wrongIn)(const fs::path& made) = nullptr;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
@@ -49,6 +55,31 @@ std::string PrivateKeyPem() {
     char* data = nullptr;
     const long n = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<std::size_t>(n));
+}
+
+// The start of each video packet of an MP4 file in milliseconds, in file order.
+std::vector<int64_t> VideoPacketTimes(const fs::path& file) {
+    std::vector<int64_t> times;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return times;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> input(
+        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) return times;
+    const AVRational timeBase = input->streams[video]->time_base;
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == video) times.push_back(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000}));
+        av_packet_unref(packet.get());
+    }
+    return times;
+}
+
+// Two seconds at 10 pictures a second whose last second holds 2.
+std::string WrongInSlowEnd(const fs::path& made) {
+    const std::vector<int64_t> want{0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1500};
+    const std::vector<int64_t> times = VideoPacketTimes(made);
+    return times == want ? "" : "pictures at " + ::testing::PrintToString(times) + " ms, not " + ::testing::PrintToString(want);
 }
 
 class GeneratorArguments : public ::testing::TestWithParam<Row> {
@@ -123,6 +154,9 @@ TEST_P(GeneratorArguments, ReadsItsWholeCommandLineBeforeMakingAnything) {
             EXPECT_TRUE(made.front() == want || made.front() == want + "/") << made.front();
             for (const std::string& path : made)
                 EXPECT_EQ(path.rfind(want, 0), 0u) << path << " made beside " << want;
+            if (row.wrongIn) {
+                EXPECT_EQ(row.wrongIn(root / want), "") << want;
+            }
             break;
         }
     }
@@ -144,6 +178,8 @@ const Row kRows[] = {
     {"RecgenUnknownOption", CORVANE_RECGEN, {"mp4", "--bogus"}, Outcome::Refused, "--bogus"},
     {"RecgenUnknownShortOption", CORVANE_RECGEN, {"mp4", "-x", "--seconds", "1"}, Outcome::Refused, "-x"},
     {"RecgenValid", CORVANE_RECGEN, {"mp4", "clip.mp4", "--seconds", "1", "--prefix", "-h"}, Outcome::Made, "clip.mp4"},
+    {"RecgenSlowEnd", CORVANE_RECGEN, {"mp4", "slow.mp4", "--seconds", "2", "--slow-end", "1:2", "--no-text"},
+     Outcome::Made, "slow.mp4", &WrongInSlowEnd},
 
     {"SkingenHelp", CORVANE_SKINGEN, {"--list", "pics.txt", "--out", "out", "--help"}, Outcome::Usage, ""},
     {"SkingenShortHelp", CORVANE_SKINGEN, {"-h"}, Outcome::Usage, ""},

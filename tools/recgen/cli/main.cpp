@@ -15,18 +15,20 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
     "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]\n"
+    "                          [--slow-end N:F]\n"
     "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
     "       recgen set DIR [--seconds N]\n"
     "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
     "                          [--no-audio] [--seconds N] [--size WxH] [--fps N] [--start ...] [--seed N]\n"
     "                          [--second-seconds N]\n"
     "  --drop-end N        leave out the N frames before the end; the last one lasts until the end\n"
+    "  --slow-end N:F      the last N seconds hold F pictures a second (fewer than --fps)\n"
     "  --second-seconds N  the second video stream ends after N seconds\n";
 
 constexpr corvane::tools::Option kOptions[] = {
     {"--seconds", true}, {"--size", true},   {"--fps", true},     {"--streams", true}, {"--seed", true},
     {"--bitrate", true}, {"--start", true},  {"--prefix", true},  {"--telemetry", true}, {"--drop-end", true},
-    {"--second-seconds", true},
+    {"--second-seconds", true}, {"--slow-end", true},
     {"--hevc"},          {"--no-audio"},     {"--no-text"},       {"--gnrmc"},         {"--compact"},
     {"--side"},
 };
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     if (const auto status = corvane::tools::CheckArguments(argc, argv, "recgen", kUsage, kOptions)) return *status;
     if (argc < 3) return Usage();
     const std::string kind = argv[1], out = argv[2];
-    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1, dropEnd = 0, secondSeconds = 0;
+    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1, dropEnd = 0, secondSeconds = 0, slowSeconds = 0,
+        slowFps = 0;
     int64_t start = 1797235200;  // 2026-12-14 08:00:00 UTC
     int64_t bitRate = 0;
     uint32_t seed = 1;
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
         else if (a == "--streams" && (v = next())) streams = std::atoi(v);
         else if (a == "--drop-end" && (v = next())) dropEnd = std::atoi(v);
         else if (a == "--second-seconds" && (v = next())) secondSeconds = std::atoi(v);
+        else if (a == "--slow-end" && (v = next())) { if (std::sscanf(v, "%d:%d", &slowSeconds, &slowFps) != 2) return Usage(); }
         else if (a == "--seed" && (v = next())) seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         else if (a == "--bitrate" && (v = next())) bitRate = std::atoll(v);
         else if (a == "--start" && (v = next())) { if (!ParseStart(v, &start)) return Usage(); }
@@ -87,7 +91,8 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2 ||
-        dropEnd < 0 || dropEnd >= seconds * fps || secondSeconds < 0 || secondSeconds > seconds)
+        dropEnd < 0 || dropEnd >= seconds * fps || secondSeconds < 0 || secondSeconds > seconds || slowSeconds < 0 ||
+        slowSeconds > seconds || (slowSeconds > 0 && (slowFps < 1 || slowFps >= fps)))
         return Usage();
     recgen::DriveOptions d;
     d.seed = seed;
@@ -112,6 +117,8 @@ int main(int argc, char** argv) {
         o.bitRate = bitRate;
         o.textOptions.gnrmc = gnrmc;
         o.droppedAtEnd = dropEnd;
+        o.slowEndSeconds = slowSeconds;
+        o.slowEndFps = slowFps;
         if (kind == "mp4") {
             ok = recgen::WriteMp4(out, drive, o, &error);
         } else {
