@@ -1,8 +1,8 @@
 // Playing, each pane shows the picture of the place, and past its stream's end that stream's last
 // picture, as a paused seek there does: an MP4 that lost its last frames (its last picture lasts
 // until the end), an AVI whose second stream ends early, front and rear files of different
-// lengths, at several rates. Paused after a stream's end, its pane keeps that stream's last
-// picture.
+// lengths, at several rates; a recording whose frame rate drops near its end shows every
+// picture it holds. Paused after a stream's end, its pane keeps that stream's last picture.
 
 #include "PlaybackTestEnv.h"
 
@@ -78,7 +78,7 @@ struct EndingCase {
     EndingTrack sub;    // the rear file, or the AVI's second stream (not used for a single MP4)
     float rate;
     int fromPercent;    // where playing starts, in percent of the recording's length
-    bool everyPicture = false;   // every picture of a slow end must show
+    bool everyPicture = false;   // every picture it plays must show
 
     bool BothPanes() const { return kind != EndingKind::Mp4; }
 };
@@ -184,9 +184,27 @@ protected:
     void TearDown() override { DecoderFilter::OverrideUsableProcessors(0); }
 };
 
+// The pictures of the track that began after the place it played from and up to `until` but
+// never showed in the pane (their starts in milliseconds); the pane's pictures from `shownFrom`
+// on are the ones it showed since. A busy machine may drop a picture or two as playback starts:
+// those of the first quarter second are not counted.
+std::vector<std::int64_t> MissingPictures(const TestPane& pane, std::size_t shownFrom, const EndingTrack& track,
+                                          std::int64_t from, std::int64_t until)
+{
+    std::vector<std::int64_t> missing;
+    for (std::int64_t start : track.Pictures()) {
+        if (start < from + kEndingSecond / 4 || start > until)
+            continue;
+        const bool seen = std::any_of(pane.times.begin() + static_cast<std::ptrdiff_t>(shownFrom), pane.times.end(),
+                                      [&](std::int64_t t) { return t >= start - 10 && t < track.NextAfter(start) - 10; });
+        if (!seen)
+            missing.push_back(start / 10000);
+    }
+    return missing;
+}
+
 class LastPictures : public EightProcessors, public ::testing::WithParamInterface<EndingCase> {
 protected:
-
     // Opens the case's recording, goes paused to where it plays from, at its rate, and returns
     // that place once each pane shows its picture there.
     void GoToTheStart(Player& p, const EndingCase& c, std::int64_t& from)
@@ -217,7 +235,8 @@ class LastPicturesToTheEnd : public LastPictures {};
 }  // namespace
 
 // Once playback is a little past a stream's last picture (and not yet at the end), its pane shows
-// that picture, as a paused seek there does.
+// that picture, as a paused seek there does; where the frame rate drops, every picture up to it
+// has shown.
 TEST_P(LastPictures, PlayingShowsAStreamsLastPictureOnceItEnds)
 {
     const EndingCase c = GetParam();
@@ -225,6 +244,9 @@ TEST_P(LastPictures, PlayingShowsAStreamsLastPictureOnceItEnds)
     std::int64_t from = 0;
     ASSERT_NO_FATAL_FAILURE(GoToTheStart(p, c, from));
     const auto panes = EndingPanes(p, c);
+    std::vector<std::size_t> shownBefore;
+    for (const EndingPane& e : panes)
+        shownBefore.push_back(e.pane.times.size());
     std::int64_t end = 0;
     p.mgr.Graph()->GetDuration(end);
     std::vector<bool> looked(panes.size(), false);
@@ -243,6 +265,11 @@ TEST_P(LastPictures, PlayingShowsAStreamsLastPictureOnceItEnds)
                 looked[i] = true;
                 EXPECT_TRUE(EndingPaneShows(e.pane, e.track, e.track.Last(), e.which))
                     << "while playing at " << at / 10000 << " ms";
+                if (c.everyPicture) {
+                    EXPECT_EQ(MissingPictures(e.pane, shownBefore[i], e.track, from, e.track.Last()),
+                              std::vector<std::int64_t>{})
+                        << "the starts (ms) of the pictures the " << e.which << " pane never showed";
+                }
             }
             return std::all_of(looked.begin(), looked.end(), [](bool b) { return b; }) || p.dialog.completes > 0;
         },
@@ -289,8 +316,8 @@ TEST_P(LastPictures, PausedAfterAStreamsEndKeepsItsLastPicture)
     EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
 
-// Played through its end, the recording ends with each pane on its stream's last picture; with
-// a slow end, every picture of that end has shown.
+// Played through its end, the recording ends with each pane on its stream's last picture; where
+// the frame rate drops, every picture has shown.
 TEST_P(LastPicturesToTheEnd, PlayedThroughItsEndEachPaneEndsOnItsLastPicture)
 {
     const EndingCase c = GetParam();
@@ -309,23 +336,10 @@ TEST_P(LastPicturesToTheEnd, PlayedThroughItsEndEachPaneEndsOnItsLastPicture)
     for (std::size_t i = 0; i < panes.size(); ++i) {
         const EndingPane& e = panes[i];
         EXPECT_TRUE(EndingPaneShows(e.pane, e.track, e.track.Last(), e.which)) << "at the end";
-        if (!c.everyPicture)
-            continue;
-        // The pictures of the slow end (a busy machine may drop some of the many before it).
-        const std::int64_t slowFrom = std::int64_t{e.track.seconds - e.track.slowSeconds} * kEndingSecond;
-        std::vector<std::int64_t> missing;
-        for (std::int64_t start : e.track.Pictures()) {
-            if (start < slowFrom || start <= e.track.PictureAt(from))
-                continue;
-            const bool seen = std::any_of(e.pane.times.begin() + static_cast<std::ptrdiff_t>(shownBefore[i]),
-                                          e.pane.times.end(), [&](std::int64_t t) {
-                                              return t >= start - 10 && t < e.track.NextAfter(start) - 10;
-                                          });
-            if (!seen)
-                missing.push_back(start / 10000);
+        if (c.everyPicture) {
+            EXPECT_EQ(MissingPictures(e.pane, shownBefore[i], e.track, from, e.track.Last()), std::vector<std::int64_t>{})
+                << "the starts (ms) of the pictures the " << e.which << " pane never showed";
         }
-        EXPECT_TRUE(missing.empty()) << "the " << e.which << " pane never showed the pictures at "
-                                     << ::testing::PrintToString(missing) << " ms";
     }
     EXPECT_TRUE(p.host.boxes.empty()) << p.host.boxes.front().ToUtf8();
 }
@@ -343,7 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"AviSecondStreamEndsEarlyAtFourTimes", EndingKind::Avi, {30}, {6}, 4.0f, 2},
                       EndingCase{"PairFrontLostItsLastFrames", EndingKind::Mp4Pair, {10, 10, 65}, {10}, 1.0f, 14},
                       EndingCase{"PairRearShorter", EndingKind::Mp4Pair, {10}, {3}, 1.0f, 9},
-                      EndingCase{"PairFrontShorterAtTwice", EndingKind::Mp4Pair, {3}, {10}, 2.0f, 9}),
+                      EndingCase{"PairFrontShorterAtTwice", EndingKind::Mp4Pair, {3}, {10}, 2.0f, 9},
+                      EndingCase{"FrameRateDropsNearItsEnd", EndingKind::Mp4, {12, 10, 8, 7, 2}, {}, 1.0f, 33, true},
+                      EndingCase{"PairFrameRateDropsNearItsEnd", EndingKind::Mp4Pair, {12, 10, 8, 7, 2}, {12}, 1.0f, 33,
+                                 true}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,6 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"PlayedOutMp4LostItsLastFramesAtFourTimes", EndingKind::Mp4, {10, 10, 65}, {}, 4.0f, 14},
         EndingCase{"PlayedOutAviSecondStreamEndsEarlyAtFourTimes", EndingKind::Avi, {10}, {3}, 4.0f, 9},
         EndingCase{"PlayedOutPairFrontLostItsLastFramesAtFourTimes", EndingKind::Mp4Pair, {10, 10, 65}, {10}, 4.0f, 14},
-        EndingCase{"PlayedOutPairRearShorterAtTwice", EndingKind::Mp4Pair, {6}, {3}, 2.0f, 45}),
+        EndingCase{"PlayedOutPairRearShorterAtTwice", EndingKind::Mp4Pair, {6}, {3}, 2.0f, 45},
+        EndingCase{"PlayedOutFrameRateDropsNearItsEnd", EndingKind::Mp4, {6, 10, 0, 4, 2}, {}, 1.0f, 29, true},
+        EndingCase{"PlayedOutFrameRateDropsNearItsEndAtFourTimes", EndingKind::Mp4, {12, 10, 8, 7, 2}, {}, 4.0f, 33,
+                   true}),
 
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
