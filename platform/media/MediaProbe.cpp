@@ -45,15 +45,23 @@ int64_t To100ns(int64_t value, AVRational timeBase)
     return av_rescale_q(value, timeBase, AVRational{1, 10'000'000});
 }
 
-// The start of the last picture: the latest entry of the stream's index that is shown (the
-// index is in time order), else one frame before the stream's end.
-int64_t LastPicture(AVStream* st)
+// The time of the latest entry of the stream's index that is shown (the index is in decoding
+// order), -1 when the index has none.
+int64_t LastPacket(AVStream* st)
 {
     for (int i = avformat_index_get_entries_count(st) - 1; i >= 0; --i) {
         const AVIndexEntry* e = avformat_index_get_entry(st, i);
         if (e && !(e->flags & AVINDEX_DISCARD_FRAME) && e->timestamp != AV_NOPTS_VALUE)
             return std::max<int64_t>(To100ns(e->timestamp, st->time_base), 0);
     }
+    return -1;
+}
+
+// The start of the last picture: the stream's last packet, else one frame before the stream's end.
+int64_t LastPicture(AVStream* st)
+{
+    if (const int64_t last = LastPacket(st); last >= 0)
+        return last;
     const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
     if (st->duration == AV_NOPTS_VALUE || st->duration <= 0 || rate.num <= 0 || rate.den <= 0)
         return -1;
@@ -99,8 +107,10 @@ std::optional<MediaInfo> ProbeMedia(const std::string& path)
             // An AVI stream's length counts units of its time base (for sound, which libavformat
             // gives no duration, its samples or blocks).
             s.duration100ns = To100ns(st->nb_frames, st->time_base);
-        if (s.kind == StreamKind::Video)
+        if (s.kind == StreamKind::Video) {
             s.lastPicture100ns = LastPicture(st);
+            s.lastPacket100ns = LastPacket(st);
+        }
         info.streams.push_back(s);
     }
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {

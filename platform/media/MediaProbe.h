@@ -21,6 +21,9 @@ struct StreamInfo {
     // Video: when the stream's last picture begins (100-ns units), from the container's index;
     // -1 when not known. A seek past it finds no picture to show.
     int64_t lastPicture100ns = -1;
+    // Video: the decoding time of the stream's last packet (100-ns units), from the container's
+    // index: nothing of the stream follows it in the file. -1 when not known.
+    int64_t lastPacket100ns = -1;
 };
 
 struct MediaInfo {

@@ -33,6 +33,15 @@ bool Fail(CreateError* error, HRESULT code, std::vector<std::string> missing = {
     return false;
 }
 
+// How far apart the container's index and the demuxer may put the same packet in time.
+constexpr GstClockTime kLastPacketSlack = GST_MSECOND;
+
+GQuark StreamEndKey()
+{
+    static const GQuark key = g_quark_from_static_string("corvane-stream-end");
+    return key;
+}
+
 HRESULT CheckReadable(const std::string& path)
 {
     std::error_code ec;
@@ -84,14 +93,26 @@ Pin* DemuxFilter::PinForPad(const char* padName) const
     return nullptr;
 }
 
-std::int64_t DemuxFilter::StreamLastPicture(const Pin& pin) const
+const StreamInfo* DemuxFilter::VideoStream(const Pin& pin) const
 {
     if (!m_info || pin.Type().kind != StreamKind::Video)
-        return -1;
+        return nullptr;
     for (const StreamInfo& s : m_info->streams)
         if (s.kind == StreamKind::Video && s.kindIndex == pin.KindIndex())
-            return s.lastPicture100ns;
-    return -1;
+            return &s;
+    return nullptr;
+}
+
+std::int64_t DemuxFilter::StreamLastPicture(const Pin& pin) const
+{
+    const StreamInfo* s = VideoStream(pin);
+    return s ? s->lastPicture100ns : -1;
+}
+
+std::int64_t DemuxFilter::StreamLastPacket(const Pin& pin) const
+{
+    const StreamInfo* s = VideoStream(pin);
+    return s ? s->lastPacket100ns : -1;
 }
 
 std::int64_t DemuxFilter::StreamEnd(const Pin& pin) const
@@ -224,6 +245,45 @@ GstPadProbeReturn DemuxFilter::OnSegmentEvent(GstPad* inside, GstPadProbeInfo* i
     return GST_PAD_PROBE_HANDLED;
 }
 
+void DemuxFilter::EndStreamAfter(GstPad* ghost, std::int64_t last)
+{
+    g_object_set_qdata_full(G_OBJECT(ghost), StreamEndKey(), new GstClockTime(static_cast<GstClockTime>(last) * 100),
+                            [](gpointer end) { delete static_cast<GstClockTime*>(end); });
+    // What the demuxer pushes reaches the ghost pad through its internal pad.
+    GstPad* internal = GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(ghost)));
+    gst_pad_set_chain_function(internal, &DemuxFilter::OnStreamData);
+    gst_object_unref(internal);
+}
+
+// A packet of a video stream on its way out: once its last packet has gone, the stream ends.
+GstFlowReturn DemuxFilter::OnStreamData(GstPad* pad, GstObject* parent, GstBuffer* buffer)
+{
+    const GstClockTime decodes = GST_BUFFER_DTS_OR_PTS(buffer);
+    const GstFlowReturn result = gst_proxy_pad_chain_default(pad, parent, buffer);
+    if (result != GST_FLOW_OK || !GST_CLOCK_TIME_IS_VALID(decodes))
+        return result;
+    GstPad* ghost = GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(pad)));
+    if (!ghost)
+        return result;
+    if (GstEvent* segmentEvent = gst_pad_get_sticky_event(ghost, GST_EVENT_SEGMENT, 0)) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(segmentEvent, &segment);
+        const auto* last = static_cast<const GstClockTime*>(g_object_get_qdata(G_OBJECT(ghost), StreamEndKey()));
+        // The index and the demuxer may round the time differently.
+        guint64 at = 0;
+        if (last && segment->format == GST_FORMAT_TIME &&
+            gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, decodes, &at) > 0 &&
+            at + kLastPacketSlack >= *last) {
+            GstEvent* eos = gst_event_new_eos();
+            gst_event_set_seqnum(eos, gst_event_get_seqnum(segmentEvent));
+            gst_pad_push_event(ghost, eos);
+        }
+        gst_event_unref(segmentEvent);
+    }
+    gst_object_unref(ghost);
+    return result;
+}
+
 HRESULT DemuxFilter::LinkOutput(Pin& out, Pin& in)
 {
     GstPad* sink = in.Owner().InputPad(in);
@@ -266,6 +326,8 @@ void DemuxFilter::OnPadAdded(GstElement*, GstPad* pad, gpointer data)
         GstPad* inside = GST_PAD(gst_proxy_pad_get_internal(GST_PROXY_PAD(ghost)));
         gst_pad_add_probe(inside, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &DemuxFilter::OnSegmentEvent, self, nullptr);
         gst_object_unref(inside);
+        if (const std::int64_t last = self->StreamLastPacket(*pin); last >= 0)
+            EndStreamAfter(ghost, last);
         gst_pad_set_active(ghost, TRUE);
         gst_element_add_pad(self->m_bin, ghost);
         gst_pad_link(ghost, it->second);

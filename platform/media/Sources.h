@@ -22,6 +22,13 @@ namespace corvane::media {
 // every stream prerolls at running time 0 on its own picture of that place. A stream that holds
 // nothing there (sound that ended before the pictures) is told so by a gap after its segment,
 // as a demuxer that gives its streams no end (the AVI one) sends it nothing more until the end.
+//
+// A video decoder holds the last pictures it decoded until more of its stream comes (its frame
+// threads each keep one). A stream whose data ends before the rest of the file (its last picture
+// lasting until the end, an AVI's second stream that stops early) gets nothing more until the
+// demuxer reaches the end of the file, seconds later while playing: the pictures held back come
+// late then, and the renderer drops them. So a video stream ends with an end of stream of its
+// own right after its last packet, and its decoder gives out what it holds in time.
 class DemuxFilter : public Filter {
 public:
     ~DemuxFilter() override;
@@ -47,10 +54,17 @@ private:
     static GstPadProbeReturn OnSeekEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnSegmentEvent(GstPad* inside, GstPadProbeInfo* info, gpointer self);
     Pin* PinForPad(const char* padName) const;
+    // The connected video stream's description, nullptr when there is none.
+    const StreamInfo* VideoStream(const Pin& pin) const;
     // The connected video stream's last picture, -1 when not known.
     std::int64_t StreamLastPicture(const Pin& pin) const;
     // When the stream's data ends, -1 when not known.
     std::int64_t StreamEnd(const Pin& pin) const;
+    // The decoding time of the video stream's last packet, -1 when not known.
+    std::int64_t StreamLastPacket(const Pin& pin) const;
+    // The ghost pad's stream ends after the packet that decodes at `last` (100-ns units).
+    static void EndStreamAfter(GstPad* ghost, std::int64_t last);
+    static GstFlowReturn OnStreamData(GstPad* pad, GstObject* parent, GstBuffer* buffer);
 
     std::mutex m_linkMutex;
     std::map<const Pin*, GstPad*> m_targets;   // pin -> downstream sink pad (reference held)

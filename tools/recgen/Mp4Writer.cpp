@@ -5,8 +5,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -54,17 +56,57 @@ std::vector<uint8_t> MovTextDescription() {
     return out;
 }
 
+// One picture of the video track, in ticks of fps * 1000 a second.
+struct PlannedPicture {
+    int gopFrame = 0;   // the frame of the encoded second it shows
+    int64_t start = 0;
+    int64_t duration = 0;
+};
+
+// The pictures of each second: every frame of the encoded second, or in the slow seconds at the
+// end its first frames (a closed GOP still) spread over the second; the frames left out at the
+// end are gone and the last picture lasts until the end.
+std::vector<std::vector<PlannedPicture>> PlanVideo(const Drive& drive, const Mp4Options& o, std::string* error) {
+    std::vector<std::vector<PlannedPicture>> seconds(size_t(drive.seconds));
+    const int64_t second = int64_t(o.fps) * 1000;
+    if (o.slowEndSeconds < 0 || o.slowEndSeconds > drive.seconds ||
+        (o.slowEndSeconds > 0 && (o.slowEndFps < 1 || o.slowEndFps >= o.fps))) {
+        if (error) *error = "the slow end needs seconds within the recording and a lower frame rate";
+        return {};
+    }
+    int64_t total = 0;
+    for (int s = 0; s < drive.seconds; ++s) {
+        const int rate = s >= drive.seconds - o.slowEndSeconds ? o.slowEndFps : o.fps;
+        for (int k = 0; k < rate; ++k) {
+            const int64_t start = s * second + av_rescale(k, second, rate);
+            const int64_t next = s * second + av_rescale(k + 1, second, rate);
+            seconds[size_t(s)].push_back(PlannedPicture{k, start, next - start});
+        }
+        total += rate;
+    }
+    if (o.droppedAtEnd < 0 || o.droppedAtEnd >= total) {
+        if (error) *error = "more frames to leave out than the recording has";
+        return {};
+    }
+    // Whole seconds at the end may lose all their pictures; the picture left last lasts until the end.
+    auto lastPictures = [&]() -> std::vector<PlannedPicture>& {
+        return *std::find_if(seconds.rbegin(), seconds.rend(), [](const auto& v) { return !v.empty(); });
+    };
+    for (int dropped = 0; dropped < o.droppedAtEnd; ++dropped) lastPictures().pop_back();
+    PlannedPicture& last = lastPictures().back();
+    last.duration = int64_t(drive.seconds) * second - last.start;
+    return seconds;
+}
+
 }  // namespace
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, std::string* error) {
-    if (o.droppedAtEnd < 0 || o.droppedAtEnd >= int64_t(drive.seconds) * o.fps) {
-        if (error) *error = "more frames to leave out than the recording has";
-        return false;
-    }
     if (o.soundSeconds < 0 || o.soundSeconds > drive.seconds) {
         if (error) *error = "the sound cannot last longer than the recording";
         return false;
     }
+    const auto plan = PlanVideo(drive, o, error);
+    if (plan.empty()) return false;
     const VideoGop& gop = EncodedSecond(o.codec, o.width, o.height, o.fps, true, o.bitRate, error);
     if (gop.frames.empty()) return false;
     AudioTrack audio;
@@ -82,7 +124,8 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
     std::unique_ptr<AVFormatContext, OutputFree> oc(raw);
 
     AVStream* vs = avformat_new_stream(oc.get(), nullptr);
-    vs->time_base = AVRational{1, o.fps * 1000};
+    const AVRational ticks{1, o.fps * 1000};   // the unit of the planned pictures
+    vs->time_base = ticks;
     vs->avg_frame_rate = AVRational{o.fps, 1};
     AVCodecParameters* vp = vs->codecpar;
     vp->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -154,16 +197,12 @@ bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& o, 
     // A second at a time: its video, its audio, then its text lines, so each second's lines lie
     // together in one chunk as a camera writes them. FFmpeg's muxer closes the text before the
     // next second with an empty 2-byte sample, as in the files it writes.
-    const AVRational frameTb{1, o.fps};
-    const int64_t lastFrame = int64_t(drive.seconds) * o.fps - 1 - o.droppedAtEnd;
     size_t ai = 0, ti = 0;
     for (int s = 0; s < drive.seconds; ++s) {
-        for (int f = 0; f < o.fps; ++f) {
-            const auto& fr = gop.frames[size_t(f)];
-            const int64_t n = int64_t(s) * o.fps + f;
-            if (n > lastFrame) continue;
-            const int64_t frames = n == lastFrame ? 1 + o.droppedAtEnd : 1;
-            if ((rc = write(vs, fr.data, n, frames, frameTb, fr.key)) < 0) return fail("video packet", rc);
+        for (const PlannedPicture& picture : plan[size_t(s)]) {
+            const auto& fr = gop.frames[size_t(picture.gopFrame)];
+            if ((rc = write(vs, fr.data, picture.start, picture.duration, ticks, fr.key)) < 0)
+                return fail("video packet", rc);
         }
         if (as) {
             const AVRational atb{1, audio.sampleRate};

@@ -15,6 +15,7 @@
 //   recgen mp4  OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]
 //                       [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]
 //                       [--sound-seconds N]
+//                       [--slow-end N:F]
 //   recgen pair DIR     [--prefix REC] [--compact] [--side] [mp4 options]   writes an F/R (or SL/SR) pair
 //   recgen set  DIR     [--seconds N]      the standard set of FixtureSet below, names printed
 //   recgen avi  OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]
@@ -49,6 +50,10 @@ struct Mp4Options {
     // the last picture written then lasts until the end of the recording.
     int droppedAtEnd = 0;
     int soundSeconds = 0;         // sound that ends before the pictures: its length (0: all of it)
+    // The frame rate drops to slowEndFps for the last slowEndSeconds seconds, as a camera under
+    // load writes: each of those seconds holds that many pictures, each lasting until the next.
+    int slowEndSeconds = 0;
+    int slowEndFps = 0;
 };
 
 bool WriteMp4(const std::string& path, const Drive& drive, const Mp4Options& options, std::string* error);

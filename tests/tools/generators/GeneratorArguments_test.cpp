@@ -15,6 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -263,6 +267,8 @@ const Row kRows[] = {
      Outcome::BadValue, "--sound-seconds 1"},
     {"RecgenSoundSecondsOfTheFixtureSet", CORVANE_RECGEN, {"set", "sets", "--sound-seconds", "1"}, Outcome::BadValue,
      "--sound-seconds 1"},
+    {"RecgenSlowEnd", CORVANE_RECGEN, {"mp4", "slow.mp4", "--seconds", "2", "--slow-end", "1:2", "--no-text"},
+     Outcome::Made, "slow.mp4", {{AVMEDIA_TYPE_VIDEO, 0, 12, 1.5, 2.0}}},   // 10 pictures in the first second, 2 in the last
 
     {"SkingenHelp", CORVANE_SKINGEN, {"--list", "pics.txt", "--out", "out", "--help"}, Outcome::Usage, ""},
     {"SkingenShortHelp", CORVANE_SKINGEN, {"-h"}, Outcome::Usage, ""},

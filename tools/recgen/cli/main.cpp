@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: recgen mp4 OUT.mp4 [--seconds N] [--size WxH] [--fps N] [--hevc] [--no-audio] [--no-text]\n"
     "                          [--gnrmc] [--start YYYYMMDDhhmmss] [--seed N] [--bitrate BPS] [--drop-end N]\n"
-    "                          [--sound-seconds N]\n"
+    "                          [--sound-seconds N] [--slow-end N:F]\n"
     "       recgen pair DIR [--prefix REC] [--compact] [--side] [mp4 options]\n"
     "       recgen set DIR [--seconds N]\n"
     "       recgen avi OUT.avi [--streams 1|2] [--telemetry blocks|lines|combined|legacy|none]\n"
@@ -26,12 +26,13 @@ constexpr std::string_view kUsage =
     "                          [--second-seconds N] [--sound-seconds N]\n"
     "  --drop-end N        leave out the N frames before the end; the last one lasts until the end\n"
     "  --second-seconds N  the second video stream ends after N seconds (with --streams 2)\n"
-    "  --sound-seconds N   the sound ends after N seconds\n";
+    "  --sound-seconds N   the sound ends after N seconds\n"
+    "  --slow-end N:F      the last N seconds hold F pictures a second (fewer than --fps)\n";
 
 constexpr corvane::tools::Option kOptions[] = {
     {"--seconds", true}, {"--size", true},   {"--fps", true},     {"--streams", true}, {"--seed", true},
     {"--bitrate", true}, {"--start", true},  {"--prefix", true},  {"--telemetry", true}, {"--drop-end", true},
-    {"--second-seconds", true}, {"--sound-seconds", true},
+    {"--second-seconds", true}, {"--sound-seconds", true}, {"--slow-end", true},
     {"--hevc"},          {"--no-audio"},     {"--no-text"},       {"--gnrmc"},         {"--compact"},
     {"--side"},
 };
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     if (const auto status = corvane::tools::CheckArguments(argc, argv, "recgen", kUsage, kOptions)) return *status;
     if (argc < 3) return Usage();
     const std::string kind = argv[1], out = argv[2];
-    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1;
+    int seconds = 5, width = 160, height = 96, fps = 10, streams = 1, slowSeconds = 0, slowFps = 0;
     EarlyEnds early;
     int64_t start = 1797235200;  // 2026-12-14 08:00:00 UTC
     int64_t bitRate = 0;
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         else if (early.Of(a) && (v = next())) {
             if (!(*early.Of(a) = WholeNumber(v))) return Refuse(a + " " + v + ": not a whole number");
         }
+        else if (a == "--slow-end" && (v = next())) { if (std::sscanf(v, "%d:%d", &slowSeconds, &slowFps) != 2) return Usage(); }
         else if (a == "--seed" && (v = next())) seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         else if (a == "--bitrate" && (v = next())) bitRate = std::atoll(v);
         else if (a == "--start" && (v = next())) { if (!ParseStart(v, &start)) return Usage(); }
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
         else if (a == "--side") side = true;
         else return Usage();
     }
-    if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2)
+    if (seconds < 1 || seconds > 3600 || fps < 1 || fps > 60 || width < 16 || height < 16 || width % 2 || height % 2 ||
+        slowSeconds < 0 || slowSeconds > seconds || (slowSeconds > 0 && (slowFps < 1 || slowFps >= fps)))
         return Usage();
     if (const auto why = EarlyEndRefused(early, kind, seconds, fps, streams, audio)) return Refuse(*why);
     recgen::DriveOptions d;
@@ -176,6 +179,8 @@ int main(int argc, char** argv) {
         o.textOptions.gnrmc = gnrmc;
         o.droppedAtEnd = early.dropEnd.value_or(0);
         o.soundSeconds = early.soundSeconds.value_or(0);
+        o.slowEndSeconds = slowSeconds;
+        o.slowEndFps = slowFps;
         if (kind == "mp4") {
             ok = recgen::WriteMp4(out, drive, o, &error);
         } else {
