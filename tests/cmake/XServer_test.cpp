@@ -5,6 +5,7 @@
 // it leaves nothing holding CTest's output open.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FindProgram.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/TestFiles.h"
 
@@ -20,13 +21,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using corvane::testsupport::ChildOptions;
 using corvane::testsupport::ChildRun;
+using corvane::testsupport::FindProgram;
 using corvane::testsupport::PollUntil;
 using corvane::testsupport::ReadFile;
 using corvane::testsupport::RunChild;
@@ -35,18 +36,11 @@ namespace {
 
 const std::string kScript = CORVANE_SOURCE_DIR "/cmake/x-server.sh";
 
-std::string Program(const std::string& name) {
-    std::istringstream path(::getenv("PATH") ? ::getenv("PATH") : "");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (const fs::path p = fs::path(folder) / name; ::access(p.c_str(), X_OK) == 0) return p.string();
-    return {};
-}
-
 class XServerScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb = Program("Xvfb");
-        xprop = Program("xprop");
+        xvfb = FindProgram("Xvfb").string();
+        xprop = FindProgram("xprop").string();
         if (xvfb.empty() || xprop.empty()) GTEST_SKIP() << "needs Xvfb and xprop (scripts/install-deps.sh installs them)";
         std::string t = (fs::temp_directory_path() / "corvane-x-server-XXXXXX").string();
         ASSERT_NE(::mkdtemp(t.data()), nullptr);
@@ -81,6 +75,20 @@ protected:
         const ChildRun run = Script(args, &said);
         if (run.exitCode == 0) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "start ended with " << run.exitCode << ":\n" << said;
+    }
+    // start with the test's server from `sh -c <shell>`, where "$0" is the script and "$@" are
+    // start's arguments: the shell is the run that started the server. Its output in *output.
+    ChildRun StartFrom(const std::string& shell, std::string* output) {
+        std::vector<std::string> args{"/bin/sh", "-c", shell, kScript, "start", folder.string()};
+        const std::vector<std::string> server = Server();
+        args.insert(args.end(), server.begin(), server.end());
+        ChildOptions o;
+        o.argv = args;
+        o.output = base / "starter.txt";
+        o.deadline = std::chrono::seconds(20);
+        const ChildRun run = RunChild(o);
+        *output = ReadFile(o.output);
+        return run;
     }
     // A command run on the server as an entry's, through sh -c; its status, and its output in
     // *output.
@@ -138,7 +146,7 @@ TEST_F(XServerScript, EachEntryFindsTheServerAsFreshAsANewOne) {
 }
 
 TEST_F(XServerScript, AWindowManagerAskedForLivesAsLongAsItsEntry) {
-    if (Program("openbox").empty()) GTEST_SKIP() << "needs openbox (scripts/install-deps.sh installs it)";
+    if (FindProgram("openbox").empty()) GTEST_SKIP() << "needs openbox (scripts/install-deps.sh installs it)";
     ASSERT_TRUE(Start());
     std::string said;
     ASSERT_EQ(Run("kill -0 \"$CORVANE_TEST_WINDOW_MANAGER\" && echo \"manager $CORVANE_TEST_WINDOW_MANAGER\"", &said, true), 0)
@@ -166,13 +174,8 @@ TEST_F(XServerScript, StopEndsTheServer) {
 // A run stopped before its clean-up (CTest killed) leaves no server behind: the keeper ends it
 // with the process that ran start.
 TEST_F(XServerScript, TheServerEndsWithTheRunThatStartedIt) {
-    std::vector<std::string> args{"/bin/sh", "-c", "\"$0\" start \"$@\"", kScript, folder.string()};
-    const std::vector<std::string> server = Server();
-    args.insert(args.end(), server.begin(), server.end());
-    ChildOptions o;
-    o.argv = args;
-    o.output = base / "starter.txt";
-    ASSERT_EQ(RunChild(o).exitCode, 0) << ReadFile(o.output);
+    std::string said;
+    ASSERT_EQ(StartFrom("\"$0\" \"$@\"", &said).exitCode, 0) << said;
     const std::string display = Display();
     ASSERT_FALSE(display.empty());
     EXPECT_TRUE(PollUntil([&] { return Ended(); }, 10000)) << "the server outlived the run that started it by 10 s";
@@ -182,16 +185,10 @@ TEST_F(XServerScript, TheServerEndsWithTheRunThatStartedIt) {
 // CTest reads a test's output until it closes: a server that kept it open would hold the
 // set-up entry until its time-out.
 TEST_F(XServerScript, StartLeavesNothingHoldingItsOutput) {
-    std::vector<std::string> args{"/bin/sh", "-c", "\"$0\" start \"$@\" 2>&1 | cat", kScript, folder.string()};
-    const std::vector<std::string> server = Server();
-    args.insert(args.end(), server.begin(), server.end());
-    ChildOptions o;
-    o.argv = args;
-    o.output = base / "starter.txt";
-    o.deadline = std::chrono::seconds(20);
-    const ChildRun run = RunChild(o);
+    std::string said;
+    const ChildRun run = StartFrom("\"$0\" \"$@\" 2>&1 | cat", &said);
     EXPECT_FALSE(run.timedOut) << "the output of start stayed open";
-    EXPECT_EQ(run.exitCode, 0) << ReadFile(o.output);
+    EXPECT_EQ(run.exitCode, 0) << said;
 }
 
 TEST_F(XServerScript, StartEndsAServerAnEarlierRunLeftBehind) {

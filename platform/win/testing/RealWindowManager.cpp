@@ -3,6 +3,7 @@
 #include "platform/win/WindowManager.h"
 #include "platform/win/Xcb.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FindProgram.h"
 
 #include <QDeadlineTimer>
 #include <QWidget>
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -25,6 +25,7 @@ extern char** environ;
 namespace corvane::wintest {
 namespace {
 
+using corvane::testsupport::FindProgram;
 using corvane::testsupport::RunEventsUntil;
 using corvane::win::TakeReply;
 using corvane::win::XcbAtom;
@@ -34,16 +35,6 @@ using corvane::win::XcbRoot;
 constexpr int kStartMs = 15000;
 constexpr int kStopMs = 10000;
 constexpr int kProbeMs = 40;
-
-std::filesystem::path FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 // What makes a client the window manager: it holds SubstructureRedirect on the root, and it
 // names its live check window there.
