@@ -165,30 +165,48 @@ function(corvane_image_build)
               ENTRIES ${_entries} DEPENDS ${_deps})
 endfunction()
 
-# corvane_add_xcb_test(<name> <gtest filter> [<ctest name>] [ALONE])
+# corvane_add_xcb_test(<name> <gtest filter> [<ctest name>] [ALONE] [WINDOW_MANAGER])
 #   Runs tests of test_<name> again on the xcb platform under a virtual X server, where the X
 #   server, not the test, decides which window lies on top, and where windows can be composed
-#   through OpenGL (the server's GLX with Mesa's software renderer). Skipped when xvfb-run is
+#   through OpenGL (the server's GLX with Mesa's software renderer). Skipped when Xvfb is
 #   missing.
-#   The CTest name is <name>_xcb unless given. ALONE as for corvane_add_test.
-#   One at a time: xvfb-run -a picks its display by looking, which two starts at once can share.
+#   The CTest name is <name>_xcb unless given. ALONE as for corvane_add_test. WINDOW_MANAGER:
+#   openbox starts beside the test program, for tests that take a real window manager
+#   (platform/win/testing/RealWindowManager.h); every test of such an entry must want one.
+#   The entries of a CTest run share one X server (cmake/x-server.sh), started before the first
+#   and ended after the last of them (a CTest fixture). They take turns on it, and it resets
+#   between them, so that each finds it as fresh as a server of its own.
 #   An entry runs several tests in one program: one of them skipped makes the entry skipped
 #   (see skips-as-skips.sh), and a failure beside the skip still makes it fail.
 function(corvane_add_xcb_test name filter)
-  find_program(CORVANE_XVFB_RUN xvfb-run)
-  if(NOT CORVANE_XVFB_RUN)
+  find_program(CORVANE_XVFB Xvfb)
+  if(NOT CORVANE_XVFB)
     return()
   endif()
-  cmake_parse_arguments(ARG "ALONE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ALONE;WINDOW_MANAGER" "" "" ${ARGN})
   set(_test ${name}_xcb)
   if(ARG_UNPARSED_ARGUMENTS)
     list(GET ARG_UNPARSED_ARGUMENTS 0 _test)
   endif()
-  add_test(NAME ${_test} COMMAND ${CMAKE_SOURCE_DIR}/cmake/skips-as-skips.sh
-                                 ${CORVANE_XVFB_RUN} -a "--server-args=-screen 0 1280x1024x24 +extension GLX"
-                                 $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
+  set(_script ${CMAKE_SOURCE_DIR}/cmake/x-server.sh)
+  set(_folder ${CMAKE_BINARY_DIR}/tests/x-server)
+  get_property(_fixture GLOBAL PROPERTY CORVANE_X_SERVER_FIXTURE)
+  if(NOT _fixture)
+    set_property(GLOBAL PROPERTY CORVANE_X_SERVER_FIXTURE ON)
+    add_test(NAME x_server_xcb_start COMMAND ${_script} start ${_folder}
+                                             ${CORVANE_XVFB} -screen 0 1280x1024x24 +extension GLX -nolisten tcp)
+    add_test(NAME x_server_xcb_stop COMMAND ${_script} stop ${_folder})
+    set_tests_properties(x_server_xcb_start PROPERTIES FIXTURES_SETUP x_server ${_corvane_test_properties})
+    set_tests_properties(x_server_xcb_stop PROPERTIES FIXTURES_CLEANUP x_server ${_corvane_test_properties})
+  endif()
+  set(_manager)
+  if(ARG_WINDOW_MANAGER)
+    set(_manager --window-manager)
+  endif()
+  add_test(NAME ${_test} COMMAND ${_script} run ${_folder} ${_manager} $<TARGET_FILE:test_${name}> --gtest_filter=${filter})
   set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1" ${_corvane_test_properties}
-                                              RUN_SERIAL ${ARG_ALONE} RESOURCE_LOCK xvfb_run SKIP_RETURN_CODE 77)
+                                              RUN_SERIAL ${ARG_ALONE} FIXTURES_REQUIRED x_server RESOURCE_LOCK x_server
+                                              SKIP_RETURN_CODE 77)
 endfunction()
 
 # corvane_sanitizer_options()

@@ -3,12 +3,14 @@
 #include "platform/win/WindowManager.h"
 #include "platform/win/Xcb.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FindProgram.h"
 
 #include <QDeadlineTimer>
 #include <QWidget>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +18,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <string>
+
+extern char** environ;
 
 namespace corvane::wintest {
 namespace {
 
+using corvane::testsupport::FindProgram;
 using corvane::testsupport::RunEventsUntil;
 using corvane::win::TakeReply;
 using corvane::win::XcbAtom;
@@ -29,16 +34,7 @@ using corvane::win::XcbRoot;
 
 constexpr int kStartMs = 15000;
 constexpr int kStopMs = 10000;
-
-std::filesystem::path FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+constexpr int kProbeMs = 40;
 
 // What makes a client the window manager: it holds SubstructureRedirect on the root, and it
 // names its live check window there.
@@ -62,6 +58,15 @@ RealWindowManager::RealWindowManager() {
         m_error = "needs an X server (the xcb platform)";
         return;
     }
+    // One that the test's runner started beside the program (cmake/x-server.sh) is taken over
+    // and left running: it started while the program loaded.
+    if (const char* runner = std::getenv("CORVANE_TEST_WINDOW_MANAGER"); runner && *runner) {
+        if (!RunEventsUntil(Managing, kStartMs))
+            m_error = "the window manager started beside the test did not take over the screen within 15 s";
+        else if (!TakesNewWindows())
+            m_error = "the window manager started beside the test never managed a window within 15 s";
+        return;
+    }
     if (!corvane::win::WindowSystemMaximizes() && corvane::win::WindowSystemIconifies()) {
         m_error = "another client holds the X server's window management";
         return;
@@ -71,21 +76,25 @@ RealWindowManager::RealWindowManager() {
         m_error = "needs the window manager openbox (scripts/install-deps.sh installs it)";
         return;
     }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    // Spawned, not forked: a copy of a test program that holds a browser engine costs more
+    // than the manager's whole start.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);   // its own group, ended whole
+    posix_spawnattr_setpgroup(&attributes, 0);
+    std::string name = "openbox", option = "--sm-disable";
+    char* const argv[] = {name.data(), option.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         m_error = "could not start openbox";
         return;
-    }
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        ::execl(program.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        ::_exit(127);
     }
     m_pid = pid;
     int status = 0;
@@ -114,7 +123,9 @@ bool RealWindowManager::TakesNewWindows() {
         xcb_unmap_window(c, probe);
         xcb_map_window(c, probe);
         xcb_flush(c);
-        taken = RunEventsUntil([&] { return WmState(c, probe) >= 0; }, 250);
+        // A request that came while the manager was still starting may go unanswered: it is
+        // asked again soon.
+        taken = RunEventsUntil([&] { return WmState(c, probe) >= 0; }, kProbeMs);
     }
     xcb_destroy_window(c, probe);
     xcb_flush(c);

@@ -13,8 +13,10 @@ namespace corvane::wintest {
 
 class RealWindowManager {
 public:
-    // Starts the manager and waits until it manages the screen. Not started off X or when the
-    // program is not installed: Started() then says why.
+    // Starts the manager and waits until it manages the screen; or, where the test's runner
+    // started one beside the program (cmake/x-server.sh, CORVANE_TEST_WINDOW_MANAGER), waits for
+    // that one and leaves it running. Not started off X or when the program is not installed:
+    // Started() then says why.
     RealWindowManager();
     ~RealWindowManager();
     RealWindowManager(const RealWindowManager&) = delete;
